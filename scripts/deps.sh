@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the window tests need, only those that
 # are missing, so a machine that has them all does not pay for an apt-get update.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libtcod-dev libsdl2-dev libgtest-dev libbenchmark-dev
+packages=(cmake g++ make pkg-config libtcod-dev libsdl2-dev libfreetype-dev libgtest-dev libbenchmark-dev
           xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core clang)
 missing=()
 for p in "${packages[@]}"; do
