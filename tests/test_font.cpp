@@ -1,0 +1,50 @@
+#include "ui/font.h"
+
+#include <libtcod.hpp>
+#include <libtcod/globals.h>
+#include <libtcod/tileset.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+// Counts the cells' pixels that are at least half covered.
+int coveredPixels(int code)
+{
+    TCOD_Tileset *tileset = TCOD_get_default_tileset();
+    std::vector<TCOD_ColorRGBA> pixels(FONT_CELL_WIDTH * FONT_CELL_HEIGHT);
+    if (TCOD_tileset_get_tile_(tileset, code, pixels.data()) < 0)
+        return -1;
+    int covered = 0;
+    for (const TCOD_ColorRGBA &p : pixels)
+        covered += p.a >= 128;
+    return covered;
+}
+
+TEST(Font, MissingFontFileKeepsTheBuiltInFont)
+{
+    EXPECT_FALSE(font_load("/nonexistent/none.ttf", FONT_CELL_WIDTH, FONT_CELL_HEIGHT));
+}
+
+TEST(Font, GlyphsFillTheirCellsAsTheCodePageSays)
+{
+    ASSERT_TRUE(font_load(FONT_DEFAULT_PATH, FONT_CELL_WIDTH, FONT_CELL_HEIGHT));
+    TCOD_Tileset *tileset = TCOD_get_default_tileset();
+    ASSERT_NE(tileset, nullptr);
+    EXPECT_EQ(tileset->tile_width, FONT_CELL_WIDTH);
+    EXPECT_EQ(tileset->tile_height, FONT_CELL_HEIGHT);
+
+    const int all = FONT_CELL_WIDTH * FONT_CELL_HEIGHT;
+    EXPECT_EQ(coveredPixels(' '), 0);
+    EXPECT_EQ(coveredPixels(219), all); // full block
+    EXPECT_NEAR(coveredPixels(177), all / 2, 2); // medium shade
+    int letter = coveredPixels('A');
+    EXPECT_GT(letter, 10);
+    EXPECT_LT(letter, all / 2);
+    EXPECT_GT(coveredPixels(3), 10); // the heart of code page 437, not a control character
+}
+
+} // namespace
