@@ -1,0 +1,408 @@
+#include "game/engine.h"
+
+#include <ctime>
+
+#include "creatures/glbdef.h"
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "game/simulator.h"
+#include "support/check.h"
+#include "support/rand.h"
+#include "ui/msg.h"
+#include "world/map.h"
+
+ENGINE *glbEngine = nullptr;
+
+namespace {
+
+// Only a stop request (ENGINE::stop) posts this action; any other sender's value out of range
+// is ignored like ACTION_NONE.
+const ACTION_NAMES ACTION_STOPENGINE = (ACTION_NAMES)-1;
+
+void *threadstarter(void *arg)
+{
+    static_cast<ENGINE *>(arg)->mainLoop();
+    return nullptr;
+}
+
+// The avatar's inventory entry at idx, or null for an index outside the inventory.
+ITEM *inventoryItem(MOB *avatar, int idx)
+{
+    if (idx < 0 || idx >= avatar->myInventory.entries())
+        return nullptr;
+    return avatar->myInventory(idx);
+}
+
+// Waits for the next entry of a hand-over queue, then empties it; see awaitRebuild.
+int awaitEntry(QUEUE<int> &queue, void (*redraw)())
+{
+    int result = 0;
+    if (redraw) {
+        while (!queue.remove(result))
+            redraw();
+    } else {
+        result = queue.waitAndRemove();
+    }
+    queue.clear();
+    return result;
+}
+
+}  // namespace
+
+ENGINE::ENGINE(DISPLAY *display, long seed)
+    : myLiveMap(nullptr),
+      myPublishedMap(nullptr),
+      myDisplay(display),
+      myThread(nullptr),
+      mySeed(seed),
+      myStopRequested(false),
+      myStopped(false),
+      myIdleCount(0)
+{
+    myThread = THREAD::alloc();
+    myThread->start(threadstarter, this);
+}
+
+ENGINE::~ENGINE()
+{
+    // Destroying the worker while the loop runs would wait for the loop forever.
+    if (!myStopped)
+        stop();
+    if (myLiveMap)
+        myLiveMap->decRef();
+    myMapLock.lock();
+    if (myPublishedMap)
+        myPublishedMap->decRef();
+    myPublishedMap = nullptr;
+    myMapLock.unlock();
+    myLiveMap = nullptr;
+    delete myThread;
+}
+
+void ENGINE::stop()
+{
+    if (myStopped)
+        return;
+    myStopped = true;
+    myStopRequested = true;
+    myCommands.append(COMMAND(ACTION_STOPENGINE, 0, 0, 0, 0));
+    myThread->join();
+}
+
+void ENGINE::updateMap()
+{
+    myMapLock.lock();
+    if (myPublishedMap)
+        myPublishedMap->decRef();
+    myPublishedMap = myLiveMap;
+    myMapLock.unlock();
+
+    // Only this thread writes myPublishedMap, so reading it unlocked here is safe; the copy
+    // only reads the published world, as the interface thread does.
+    if (myPublishedMap) {
+        myLiveMap = new MAP(*myPublishedMap);
+        myLiveMap->incRef();
+    }
+}
+
+MAP *ENGINE::copyMap()
+{
+    myMapLock.lock();
+    MAP *map = myPublishedMap;
+    if (map)
+        map->incRef();
+    myMapLock.unlock();
+    return map;
+}
+
+bool ENGINE::awaitRebuild(void (*redraw)())
+{
+    return awaitEntry(myRebuildDone, redraw) != 0;
+}
+
+void ENGINE::awaitSave(void (*redraw)())
+{
+    awaitEntry(mySaveDone, redraw);
+}
+
+void ENGINE::popupText(const char *text)
+{
+    // A private copy: the caller's text may be a shared buffer the engine goes on changing.
+    BUF copy;
+    copy.strcpy(text ? text : "");
+    myPopups.append(copy);
+}
+
+void ENGINE::popupText(BUF text)
+{
+    popupText(text.buffer());
+}
+
+BUF ENGINE::getNextPopup()
+{
+    BUF text;
+    myPopups.remove(text);
+    return text;
+}
+
+void ENGINE::shopRequest(int id)
+{
+    myShoppers.append(id);
+}
+
+int ENGINE::getNextShopper()
+{
+    int id = -1;
+    if (!myShoppers.remove(id))
+        return -1;
+    return id;
+}
+
+void ENGINE::mainLoop()
+{
+    rand_setseed(mySeed >= 0 ? mySeed : (long)time(nullptr));
+
+    bool newTurn = true;
+    while (true) {
+        MOB *avatar = myLiveMap ? myLiveMap->myAvatar : nullptr;
+        // Any pending command interrupts waiting.
+        if (avatar && myCommands.entries() > 0)
+            avatar->myIsWaiting = false;
+
+        ACTION_NAMES action = ACTION_NONE;
+        bool used = false;
+        bool forced = false;
+        if (newTurn) {
+            if (avatar && avatar->aiForcedAction()) {
+                if (avatar->myIsWaiting)
+                    msg_newturn();
+                used = true;
+                forced = true;
+            } else {
+                msg_newturn();
+            }
+        }
+
+        if (!forced) {
+            updateMap();
+            myIdleCount++;
+            COMMAND cmd = myCommands.waitAndRemove();
+            if (cmd.myAction == ACTION_STOPENGINE && myStopRequested)
+                return;
+            action = cmd.myAction;
+            used = dispatch(cmd, newTurn);
+        }
+
+        if (myLiveMap && used) {
+            avatar = myLiveMap->myAvatar;
+            if (avatar) {
+                if (action != ACTION_SEARCH && action != ACTION_NONE)
+                    avatar->mySearchRadius = 0;
+                if (avatar->myHP > 0 && !avatar->myIsWaiting)
+                    myLiveMap->rebuildFOV();
+                myLiveMap->doMoveNPC();
+                myLiveMap->doHeartbeat();
+                // The avatar may have died or left the map during the turn.
+                avatar = myLiveMap->myAvatar;
+                if (avatar && avatar->myHP > 0 && !avatar->myIsWaiting)
+                    myLiveMap->rebuildFOV();
+            } else {
+                myLiveMap->doMoveNPC();
+                myLiveMap->doHeartbeat();
+            }
+            newTurn = true;
+        }
+
+        updateMap();
+    }
+}
+
+void ENGINE::restart(int level, int difficulty)
+{
+    if (myLiveMap)
+        myLiveMap->decRef();
+    myLiveMap = MAP::load();
+    int result = 1;
+    if (!myLiveMap) {
+        ITEM::initSystem();
+        MOB *avatar = MOB::create(MOBTYPE_YOU);
+        if (difficulty < 0 || difficulty >= NUM_DIFFICULTIES)
+            difficulty = DIFFICULTY_NORMAL;
+        myLiveMap = new MAP(level, (DIFFICULTY_NAMES)difficulty, avatar, myDisplay);
+        result = 0;
+    }
+    myLiveMap->incRef();
+    myLiveMap->myDisplay = myDisplay;
+    myLiveMap->rebuildFOV();
+    myLiveMap->cacheItemPos();
+    myRebuildDone.append(result);
+}
+
+bool ENGINE::dispatch(const COMMAND &cmd, bool &newTurn)
+{
+    newTurn = false;
+    MOB *avatar = myLiveMap ? myLiveMap->myAvatar : nullptr;
+
+    switch (cmd.myAction) {
+    case ACTION_RESTART:
+        restart(cmd.myDX, cmd.myDY);
+        return false;
+
+    case ACTION_ROTATE:
+        return avatar && avatar->actionRotate(cmd.myDX);
+
+    case ACTION_HEAL:
+        if (avatar)
+            avatar->gainHP(avatar->getMaxHP());
+        return false;
+
+    case ACTION_EXPIRE:
+        if (avatar && avatar->myHP > 0) {
+            msg_report("Your time has run out!  ");
+            avatar->gainHP(-avatar->myHP);
+        }
+        return false;
+
+    case ACTION_PASSTURN:
+        return true;
+
+    case ACTION_SAVE:
+        if (avatar && myLiveMap && avatar->myHP > 0)
+            myLiveMap->save();
+        mySaveDone.append(0);
+        return false;
+
+    case ACTION_WAIT:
+    case ACTION_STOPWAIT:
+    case ACTION_GIFT:
+        if (!avatar)
+            return false;
+        if (avatar->myHP <= 0) {
+            msg_report("Dead people can't move.  ");
+            return false;
+        }
+        if (cmd.myAction == ACTION_WAIT) {
+            avatar->myIsWaiting = true;
+            msg_newturn();
+            return true;
+        }
+        if (cmd.myAction == ACTION_STOPWAIT) {
+            avatar->myIsWaiting = false;
+            return false;
+        }
+        if (cmd.myDX >= ITEM_NONE && cmd.myDX < NUM_ITEMS)
+            avatar->addItem(ITEM::create((ITEM_NAMES)cmd.myDX, 0));
+        return false;
+
+    case ACTION_BUMP:
+    case ACTION_FIRE:
+    case ACTION_DROP:
+    case ACTION_BREAK:
+    case ACTION_QUAFF:
+    case ACTION_EAT:
+    case ACTION_MEDITATE:
+    case ACTION_SEARCH:
+    case ACTION_CAST:
+    case ACTION_SHOP:
+    case ACTION_THROW:
+    case ACTION_WEAR:
+        break;
+
+    default:
+        return false;
+    }
+
+    // The avatar's own actions.
+    if (!avatar) {
+        msg_newturn();
+        return false;
+    }
+    if (avatar->myHP <= 0) {
+        msg_report("Dead people can't move.  ");
+        return false;
+    }
+
+    bool used = false;
+    switch (cmd.myAction) {
+    case ACTION_BUMP:
+        used = avatar->actionBump(cmd.myDX, cmd.myDY);
+        break;
+    case ACTION_FIRE:
+        used = avatar->actionFire(cmd.myDX, cmd.myDY);
+        break;
+    case ACTION_DROP:
+        used = avatar->actionDrop(inventoryItem(avatar, cmd.myDX));
+        break;
+    case ACTION_BREAK:
+        used = avatar->actionBreak(inventoryItem(avatar, cmd.myDX));
+        break;
+    case ACTION_QUAFF:
+        used = avatar->actionQuaff(inventoryItem(avatar, cmd.myDX));
+        break;
+    case ACTION_EAT:
+        used = avatar->actionEat(inventoryItem(avatar, cmd.myDX));
+        break;
+    case ACTION_MEDITATE:
+        used = avatar->actionMeditate();
+        break;
+    case ACTION_SEARCH:
+        used = avatar->actionSearch(false);
+        break;
+    case ACTION_CAST:
+        if (cmd.myZ < 0 || cmd.myZ >= NUM_SPELLS)
+            break;
+        used = avatar->actionCast((SPELL_NAMES)cmd.myZ, cmd.myDX, cmd.myDY);
+        break;
+    case ACTION_SHOP:
+        return dispatchShop(cmd);
+    case ACTION_THROW:
+        used = avatar->actionThrow(inventoryItem(avatar, cmd.myZ), cmd.myDX, cmd.myDY);
+        break;
+    case ACTION_WEAR:
+        used = avatar->actionWear(inventoryItem(avatar, cmd.myDX));
+        break;
+    default:
+        break;
+    }
+    if (!used)
+        msg_newturn();
+    return used;
+}
+
+bool ENGINE::dispatchShop(const COMMAND &cmd)
+{
+    MOB *avatar = myLiveMap->myAvatar;
+    // A service number from outside the vocabulary buys nothing; only the engine's own callers
+    // could reach the shop code's invalid-shop check with it.
+    if (cmd.myDX <= SHOP_NONE || cmd.myDX >= NUM_SHOPS) {
+        msg_newturn();
+        return false;
+    }
+    SHOP_NAMES service = (SHOP_NAMES)cmd.myDX;
+
+    MOB *shopkeeper = nullptr;
+    if (service >= SHOP_FORGE && service <= SHOP_DONE)
+        shopkeeper = myLiveMap->findMob(cmd.myDY);
+
+    if (service == SHOP_FORGE || service == SHOP_SMELT || (glb_shopdefs[service] & 1)) {
+        if (service == SHOP_FORGE) {
+            ITEM_NAMES type = (cmd.myZ >= ITEM_NONE && cmd.myZ < NUM_ITEMS) ? (ITEM_NAMES)cmd.myZ
+                                                                              : ITEM_NONE;
+            MATERIAL_NAMES material = (cmd.myW >= 0 && cmd.myW < NUM_MATERIALS)
+                                          ? (MATERIAL_NAMES)cmd.myW
+                                          : MATERIAL_BASE;
+            avatar->actionForge(shopkeeper, type, material);
+        } else if (service == SHOP_SMELT) {
+            avatar->actionSmelt(shopkeeper, cmd.myZ);
+        } else {
+            avatar->actionShopFrom(shopkeeper, service, cmd.myZ, cmd.myW);
+        }
+        msg_newturn();
+        return false;
+    }
+
+    bool used = avatar->actionShop(service, cmd.myDY, cmd.myZ);
+    if (!used)
+        msg_newturn();
+    return used;
+}

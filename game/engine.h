@@ -1,0 +1,144 @@
+#pragma once
+
+// The engine thread owns the live world and runs all game logic.  The interface thread never
+// changes a world: it posts COMMANDs to myCommands and draws from the copy the engine publishes
+// after every command (copyMap).  Four queues carry results back: finished rebuilds, finished
+// saves, pop-up texts and shop-visit requests.
+
+#include <atomic>
+
+#include "support/buf.h"
+#include "support/ptrlist.h"
+#include "support/thread.h"
+
+class MAP;
+class DISPLAY;
+
+// The command vocabulary.  The inventory menu uses the same numbers for its menu actions, so
+// the values are fixed; 8 is unused and any value above ACTION_WEAR is ignored.
+enum ACTION_NAMES
+{
+    ACTION_NONE = 0,
+    ACTION_RESTART = 1,
+    ACTION_BUMP = 2,
+    ACTION_FIRE = 3,
+    ACTION_ROTATE = 4,
+    ACTION_HEAL = 5,
+    ACTION_DROP = 6,
+    ACTION_BREAK = 7,
+    ACTION_QUAFF = 9,
+    ACTION_EAT = 10,
+    ACTION_EXPIRE = 11,
+    ACTION_MEDITATE = 12,
+    ACTION_SEARCH = 13,
+    ACTION_PASSTURN = 14,
+    ACTION_WAIT = 15,
+    ACTION_STOPWAIT = 16,
+    ACTION_EXAMINE = 17,
+    ACTION_SAVE = 18,
+    ACTION_GIFT = 19,
+    ACTION_CAST = 20,
+    ACTION_SHOP = 21,
+    ACTION_THROW = 22,
+    ACTION_WEAR = 23,
+    NUM_ACTIONS
+};
+
+// One request to the engine, copied by value through the queue.  Senders fill all five fields,
+// those they do not need with 0.  The argument meaning depends on the action:
+//  myDX: direction x, inventory index, level, rotation, item type or shop service;
+//  myDY: direction y, difficulty, price or creature id; myZ, myW: further arguments.
+class COMMAND
+{
+public:
+    COMMAND() : myAction(ACTION_NONE) {}
+    // PTRLIST's removeFirst hands out T(0) for an empty list.
+    explicit COMMAND(int) : myAction(ACTION_NONE), myDX(0), myDY(0), myZ(0), myW(0) {}
+    COMMAND(ACTION_NAMES action, int dx, int dy, int z, int w)
+        : myAction(action), myDX(dx), myDY(dy), myZ(z), myW(w)
+    {
+    }
+
+    ACTION_NAMES myAction;
+    int myDX;
+    int myDY;
+    int myZ;
+    int myW;
+};
+
+class ENGINE
+{
+public:
+    // Starts the engine thread at once; it blocks until the first command arrives.  The
+    // random generator of the engine thread is seeded from the clock, or from `seed` when it is
+    // not negative (a seeded engine replays a game as far as the real-time parts of speech
+    // allow).
+    explicit ENGINE(DISPLAY *display, long seed = -1);
+    // Stops the engine thread when it still runs and releases the engine's world references.
+    // The game itself never destroys its engine.
+    ~ENGINE();
+
+    // The command loop of the engine thread.  Returns only after stop().
+    void mainLoop();
+
+    // Engine thread: publish myLiveMap and continue on a fresh full copy of it.
+    void updateMap();
+
+    // Interface thread: a new reference to the last published world, or null when none has been
+    // published.  The caller must decRef() it.
+    MAP *copyMap();
+
+    // Interface thread: wait for the next finished ACTION_RESTART; true when the world came from
+    // the save file.  While waiting, `redraw` (when given) is called again and again so the
+    // screen stays alive; without it the call sleeps on the queue.
+    bool awaitRebuild(void (*redraw)() = nullptr);
+    // Interface thread: wait for the next finished ACTION_SAVE, redrawing as above.
+    void awaitSave(void (*redraw)() = nullptr);
+
+    // Engine thread: ask the interface to show a text as a pop-up.
+    void popupText(const char *text);
+    void popupText(BUF text);
+    // Interface thread: the oldest pending pop-up, or a BUF whose isstring() is false.
+    BUF getNextPopup();
+
+    // Engine thread: ask the interface to run the shop visit of the creature with this id.
+    void shopRequest(int id);
+    // Interface thread: the oldest pending shop request, or -1.
+    int getNextShopper();
+
+    // Interface thread: ends the engine thread after the commands already posted and waits for
+    // it.  Used by the headless tools and tests; the game leaves its engine running.
+    void stop();
+
+    // How many times the engine has finished all its work, published the world and waited for
+    // the next command.  A headless driver that posted n commands sees their outcome once this
+    // reaches n + 1.
+    int idleCount() const { return myIdleCount.load(); }
+
+private:
+    // One command of the loop; returns whether the avatar's turn was used.
+    bool dispatch(const COMMAND &cmd, bool &newTurn);
+    bool dispatchShop(const COMMAND &cmd);
+    void restart(int level, int difficulty);
+
+public:
+    MAP *myLiveMap;
+    MAP *myPublishedMap;
+    LOCK myMapLock;
+    QUEUE<COMMAND> myCommands;
+    DISPLAY *myDisplay;
+    QUEUE<int> myRebuildDone;
+    QUEUE<int> mySaveDone;
+    QUEUE<BUF> myPopups;
+    QUEUE<int> myShoppers;
+    THREAD *myThread;
+
+private:
+    long mySeed;
+    std::atomic<bool> myStopRequested;
+    bool myStopped;             // interface thread only
+    std::atomic<int> myIdleCount;
+};
+
+// The one engine of the program, created by main() (or by a headless driver).
+extern ENGINE *glbEngine;

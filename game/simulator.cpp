@@ -1,0 +1,401 @@
+#include "game/simulator.h"
+
+#include <cstdint>
+#include <istream>
+#include <iterator>
+#include <ostream>
+
+#include "creatures/glbdef.h"
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "support/buf.h"
+#include "support/check.h"
+#include "support/rand.h"
+#include "ui/msg.h"
+#include "world/map.h"
+
+// A save holding more than this many adventurers or events in the cave is damaged: a game
+// never gets anywhere near these numbers.
+static const int SIM_MAXADVENTURERS = 10000;
+static const int SIM_MAXEVENTS = 1000000;
+
+const DIFFICULTY_DEF glb_difficultydefs[] = {
+    // name, arrival base/spread, orc spawn base/spread, leg base/spread,
+    // kill gold base/spread, minor kill gold base/spread, starting gold base/spread,
+    // retire gold, starting orcs, orc colour thresholds, invasion orcs,
+    // adventurer cap base/per retired
+    {"Normal", 1000, 500, 50, 10, 100, 50, 20, 10, 3, 5, 10, 10,
+     300, 50, {25, 75, 100, 125}, 150, 2, 2},
+    {"Long", 1000, 500, 35, 10, 100, 50, 20, 10, 3, 5, 10, 10,
+     500, 100, {50, 200, 250, 275}, 300, 2, 2},
+    {"Difficult", 500, 250, 25, 10, 100, 50, 20, 10, 3, 5, 10, 10,
+     500, 100, {50, 150, 200, 225}, 250, 3, 2},
+};
+static_assert(std::size(glb_difficultydefs) == NUM_DIFFICULTIES,
+              "one game type row per DIFFICULTY_NAMES");
+
+const DIFFICULTY_DEF &
+sim_difficultydef(int difficulty)
+{
+    KB_ASSERT(difficulty >= 0 && difficulty < NUM_DIFFICULTIES);
+    return glb_difficultydefs[difficulty];
+}
+
+static void
+sim_writeint(std::ostream &os, int value)
+{
+    int32_t v = value;
+    os.write(reinterpret_cast<const char *>(&v), sizeof(v));
+}
+
+static bool
+sim_readint(std::istream &is, int &value)
+{
+    int32_t v = 0;
+    if (!is.read(reinterpret_cast<char *>(&v), sizeof(v)))
+        return false;
+    value = v;
+    return true;
+}
+
+void
+SIMULATOR::EVENT::save(std::ostream &os) const
+{
+    sim_writeint(os, myTime);
+    sim_writeint(os, myType);
+    sim_writeint(os, myMobId);
+}
+
+bool
+SIMULATOR::EVENT::load(std::istream &is)
+{
+    return sim_readint(is, myTime) && sim_readint(is, myType) && sim_readint(is, myMobId);
+}
+
+SIMULATOR::SIMULATOR()
+{
+}
+
+SIMULATOR::~SIMULATOR()
+{
+    for (int i = 0; i < myAdventurers.entries(); i++)
+        delete myAdventurers(i);
+    myAdventurers.clear();
+}
+
+void
+SIMULATOR::queueEvent(EVENT e)
+{
+    myEvents.append(e.myTime, e);
+}
+
+SIMULATOR::EVENT
+SIMULATOR::getEvent(int idx) const
+{
+    return myEvents(idx).myValue;
+}
+
+int
+SIMULATOR::getAllAdventurers(PTRLIST<MOB *> &list) const
+{
+    for (int i = 0; i < myAdventurers.entries(); i++)
+        list.append(myAdventurers(i));
+    return list.entries();
+}
+
+void
+SIMULATOR::setMap(MAP *map)
+{
+    for (int i = 0; i < myAdventurers.entries(); i++)
+        myAdventurers(i)->setMap(map);
+}
+
+// Takes a creature off its square and keeps it pointing at its world, so that its name and
+// its relation to the avatar can still be asked while it is away.
+static void
+sim_takeoffmap(MOB *adv, MAP *world)
+{
+    adv->move(POS(), false);
+    adv->setMap(world);
+}
+
+void
+SIMULATOR::startAdventure(MOB *adv)
+{
+    MAP *world = adv->getPos().map();
+    KB_ASSERT(world);
+    const DIFFICULTY_DEF &def = sim_difficultydef(world->getDifficulty());
+    int uid = adv->getUID();
+
+    sim_takeoffmap(adv, world);
+    myAdventurers.append(adv);
+
+    int t = world->getTime();
+    int n = rand_range(10, 15);
+    while (n > 0) {
+        int g = rand_choice(def.legspread);
+        ITEM *weapon = adv->lookupWeapon();
+        if (!weapon) {
+            adv->gainHP(-adv->getHP());
+            break;
+        }
+        int k = weapon->getKillSpeed();
+        ITEM *armour = adv->lookupArmour();
+        int a = armour ? (int)(armour->getAC() - 100) : 0;
+
+        int d = rand_choice(glb_mobdefs[adv->getDefinition()].maxhp);
+        int r = rand_choice(a);
+        float loss = d / ((r + 100) / 100.0f);
+        adv->gainHP(-(int)((double)loss + 0.5));
+        if (adv->getHP() <= 0)
+            break;
+
+        // A melee weapon always has some kill speed; the guard only keeps a damaged table
+        // from dividing by zero.
+        float speed = (k > 0 ? k : 1) / 100.0f;
+        float x = (g + def.legbase) / speed;
+        t += (int)(x + 0.5);
+        n--;
+
+        int m = rand_choice(k);
+        while (m > 100) {
+            queueEvent({t, SIMEVENT_MINORKILL, uid});
+            m -= 100;
+            n--;
+            t += rand_choice((int)x);
+        }
+        queueEvent({t, SIMEVENT_KILL, uid});
+
+        if (adv->getHP() <= adv->getFleeHP())
+            break;
+    }
+
+    t += rand_range(10, 20);
+    queueEvent({t, adv->getHP() > 0 ? SIMEVENT_RETURN : SIMEVENT_DEATH, uid});
+}
+
+void
+SIMULATOR::escapeAdventurer(MOB *adv)
+{
+    MAP *world = adv->getPos().map();
+    KB_ASSERT(world);
+    const DIFFICULTY_DEF &def = sim_difficultydef(world->getDifficulty());
+
+    sim_takeoffmap(adv, world);
+    world->addDeadMob(adv);
+    queueEvent({world->getTime() + def.arrivalbase + rand_choice(def.arrivalspread),
+                SIMEVENT_ARRIVAL, -1});
+}
+
+MOB *
+SIMULATOR::findAdventurer(int uid, bool remove)
+{
+    for (int i = myAdventurers.entries() - 1; i >= 0; i--) {
+        MOB *adv = myAdventurers(i);
+        if (adv->getUID() == uid) {
+            if (remove)
+                myAdventurers.removeAt(i);
+            return adv;
+        }
+    }
+    return nullptr;
+}
+
+void
+SIMULATOR::doArrival(MAP *map)
+{
+    const DIFFICULTY_DEF &def = sim_difficultydef(map->getDifficulty());
+    if (map->getNumOrcs() == 0)
+        return;
+
+    queueEvent({map->getTime() + def.arrivalbase + rand_choice(def.arrivalspread),
+                SIMEVENT_ARRIVAL, -1});
+
+    int about = myAdventurers.entries() + map->getMobCount(MOBTYPE_ADVENTURER);
+    if (about >= def.capbase + def.capperretired * map->getRetiredAdventurers())
+        return;
+
+    // A valley without a pass has nowhere for newcomers to come in.
+    POS pass = map->getRandomTile(TILE_SNOWYPASS);
+    if (!pass.valid())
+        return;
+
+    MOB *adv = MOB::create(MOBTYPE_ADVENTURER);
+    POS pos = map->spiralSearch(pass, 0, true);
+    adv->gainGold(def.startgoldbase + rand_choice(def.startgoldspread));
+
+    BUF name = rand_name();
+    int b = rand_choice(NUM_BRAVERIES);
+    name.strcat(" the ");
+    name.strcat(glb_braverydefs[b].name);
+    adv->setName(name);
+    adv->setFleeHP(glb_mobdefs[MOBTYPE_ADVENTURER].maxhp * glb_braverydefs[b].percent / 100);
+
+    adv->move(pos, false);
+    adv->setStrategy(STRATEGY_BUY);
+    msg_format("%S <enter> the valley seeking fortune.", adv);
+}
+
+// Uniformly one of the item types that take ingots to forge.
+static ITEM_NAMES
+sim_randomcraftable()
+{
+    ITEM_NAMES craftable[NUM_ITEMS];
+    int n = 0;
+    for (int i = 0; i < NUM_ITEMS; i++) {
+        if (glb_itemdefs[i].ingots != 0)
+            craftable[n++] = (ITEM_NAMES)i;
+    }
+    return n ? craftable[rand_choice(n)] : ITEM_NONE;
+}
+
+void
+SIMULATOR::doKill(MAP *map, const EVENT &e)
+{
+    if (map->getNumOrcs() == 0)
+        return;
+    map->killOrc();
+
+    MOB *adv = findAdventurer(e.myMobId, false);
+    if (!adv)
+        return;
+
+    const DIFFICULTY_DEF &def = sim_difficultydef(map->getDifficulty());
+    if (rand_choice(20)) {
+        if (e.myType == SIMEVENT_KILL)
+            adv->gainGold(def.killgoldbase + rand_choice(def.killgoldspread));
+        else
+            adv->gainGold(def.minorgoldbase + rand_choice(def.minorgoldspread));
+        adv->addKills(1);
+        return;
+    }
+
+    // Loot instead of gold: a craftable weapon or armour of a random smithing metal, broken
+    // in the fight.
+    ITEM_NAMES type = sim_randomcraftable();
+    if (type == ITEM_NONE)
+        return;
+
+    ITEM *loot = ITEM::create(type, 0);
+    while (loot->getMaterial() == MATERIAL_BASE)
+        loot->setMaterial((MATERIAL_NAMES)rand_choice(NUM_MATERIALS));
+    loot->setBroken(true);
+    adv->addItem(loot);
+}
+
+void
+SIMULATOR::doHeartbeat(MAP *map)
+{
+    while (myEvents.entries() && myEvents(0).myValue.myTime <= map->getTime()) {
+        EVENT e = myEvents(0).myValue;
+        myEvents.pop();
+
+        switch (e.myType) {
+        case SIMEVENT_ARRIVAL:
+            doArrival(map);
+            break;
+
+        case SIMEVENT_RETURN: {
+            MOB *adv = findAdventurer(e.myMobId, true);
+            if (!adv)
+                break;
+            POS stairs = map->getRandomTile(TILE_DOWNSTAIRS);
+            if (!stairs.valid()) {
+                // No way up: the adventurer stays below.
+                myAdventurers.append(adv);
+                break;
+            }
+            adv->setMap(map);
+            adv->move(map->spiralSearch(stairs, 0, true), false);
+            adv->setStrategy(STRATEGY_RETURNED);
+            msg_format("%S <climb> out of the stygian depths!", adv);
+            break;
+        }
+
+        case SIMEVENT_DEATH: {
+            MOB *adv = findAdventurer(e.myMobId, true);
+            if (!adv)
+                break;
+            msg_format("%S died in the dark depths.", adv);
+            delete adv;
+            map->killAdventurer();
+            break;
+        }
+
+        case SIMEVENT_ORCSPAWN:
+            if (map->getNumOrcs() > 1) {
+                const DIFFICULTY_DEF &def = sim_difficultydef(map->getDifficulty());
+                map->spawnOrc();
+                queueEvent({map->getTime() + def.orcspawnbase + rand_choice(def.orcspawnspread),
+                            SIMEVENT_ORCSPAWN, -1});
+            }
+            break;
+
+        case SIMEVENT_KILL:
+        case SIMEVENT_MINORKILL:
+            doKill(map, e);
+            break;
+
+        default:
+            break;
+        }
+    }
+}
+
+SIMULATOR *
+SIMULATOR::copy() const
+{
+    SIMULATOR *sim = new SIMULATOR;
+    for (int i = 0; i < myAdventurers.entries(); i++)
+        sim->myAdventurers.append(myAdventurers(i)->copy());
+    // Appending a heap's entries in storage order reproduces that storage exactly.
+    for (int i = 0; i < myEvents.entries(); i++)
+        sim->myEvents.append(myEvents(i).myPriority, myEvents(i).myValue);
+    return sim;
+}
+
+void
+SIMULATOR::save(std::ostream &os) const
+{
+    sim_writeint(os, myAdventurers.entries());
+    for (int i = 0; i < myAdventurers.entries(); i++)
+        myAdventurers(i)->save(os);
+    sim_writeint(os, myEvents.entries());
+    for (int i = 0; i < myEvents.entries(); i++)
+        myEvents(i).myValue.save(os);
+}
+
+SIMULATOR *
+SIMULATOR::load(std::istream &is)
+{
+    SIMULATOR *sim = new SIMULATOR;
+
+    int numadv = 0;
+    if (!sim_readint(is, numadv) || numadv < 0 || numadv > SIM_MAXADVENTURERS) {
+        delete sim;
+        return nullptr;
+    }
+    for (int i = 0; i < numadv; i++) {
+        MOB *adv = MOB::load(is);
+        if (!adv) {
+            delete sim;
+            return nullptr;
+        }
+        sim->myAdventurers.append(adv);
+    }
+
+    int numevents = 0;
+    if (!sim_readint(is, numevents) || numevents < 0 || numevents > SIM_MAXEVENTS) {
+        delete sim;
+        return nullptr;
+    }
+    for (int i = 0; i < numevents; i++) {
+        EVENT e;
+        if (!e.load(is)) {
+            delete sim;
+            return nullptr;
+        }
+        sim->queueEvent(e);
+    }
+    return sim;
+}

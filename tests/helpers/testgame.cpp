@@ -1,0 +1,102 @@
+#include "tests/helpers/testgame.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "creatures/mob.h"
+#include "support/ptrlist.h"
+#include "support/text.h"
+#include "world/map.h"
+
+void testgame_loadData()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    MAP::init();
+    text_init();
+}
+
+TESTGAME_FOLDER::TESTGAME_FOLDER()
+{
+    static int serial = 0;
+    if (!getcwd(myOld, sizeof(myOld)))
+        myOld[0] = '\0';
+    std::string path = std::string(myOld) + "/../testgame-" + std::to_string((int)getpid()) + "-"
+                       + std::to_string(++serial);
+    std::snprintf(myPath, sizeof(myPath), "%s", path.c_str());
+    mkdir(myPath, 0700);
+    if (chdir(myPath) != 0)
+        std::fprintf(stderr, "testgame: cannot enter %s\n", myPath);
+}
+
+TESTGAME_FOLDER::~TESTGAME_FOLDER()
+{
+    std::remove("korbalund.sav");
+    std::remove("korbalund.sav.damaged");
+    if (chdir(myOld) != 0)
+        std::fprintf(stderr, "testgame: cannot return to %s\n", myOld);
+    rmdir(myPath);
+}
+
+bool TESTGAME_FOLDER::saveExists() const
+{
+    struct stat st;
+    return stat("korbalund.sav", &st) == 0;
+}
+
+MAP *testgame_newWorld(DIFFICULTY_NAMES difficulty)
+{
+    testgame_loadData();
+    return new MAP(1, difficulty, MOB::create(MOBTYPE_YOU), nullptr);
+}
+
+MAP *testgame_newArena()
+{
+    MAP *map = testgame_newWorld();
+    ROOM *room = map->getRoom(0);
+
+    PTRLIST<MOB *> mobs;
+    map->getAllMobs(mobs);
+    for (int i = 0; i < mobs.entries(); i++) {
+        if (mobs(i) != map->getAvatar())
+            delete mobs(i);
+    }
+    room->deleteAllItems();
+
+    for (int y = 0; y < room->getHeight(); y++) {
+        for (int x = 0; x < room->getWidth(); x++) {
+            bool border = x == 0 || y == 0 || x == room->getWidth() - 1
+                          || y == room->getHeight() - 1;
+            room->setTile(x, y, border ? TILE_WALL : TILE_FLOOR);
+            room->setFlag(x, y, (MAPFLAG_NAMES)0xff, false);
+        }
+    }
+    for (int i = 0; i < MAP_DISTMAPS; i++) {
+        map->myDistMapPos[i] = POS();
+        map->myDistMapWeight[i] = 0;
+    }
+    map->getAvatar()->setPos(testgame_square(map, 1, 1));
+    return map;
+}
+
+POS testgame_square(MAP *map, int x, int y)
+{
+    return map->getRoom(0)->buildPos(x, y);
+}
+
+MOB *testgame_place(MAP *map, MOB_NAMES type, int x, int y)
+{
+    MOB *mob = MOB::create(type);
+    mob->setPos(testgame_square(map, x, y));
+    return mob;
+}
+
+void testgame_setTile(MAP *map, int x, int y, TILE_NAMES tile)
+{
+    map->getRoom(0)->setTile(x, y, tile);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// Shared set-up for tests that play the game: the shipped data, a private folder for save files,
+// and a plain arena world in which creatures can be placed by hand.
+
+#include "creatures/glbdef.h"
+#include "game/simulator.h"
+#include "world/pos.h"
+
+class MAP;
+class MOB;
+
+// Loads the map fragments and the text database once per test program ("../rooms" and
+// "../text.txt" from the folder the tests run in).
+void testgame_loadData();
+
+// While it lives, the working folder is a fresh private folder beside the test folder, so the
+// save files of concurrently running tests never meet.  "../rooms" and "../text.txt" still
+// resolve to the shipped data.
+class TESTGAME_FOLDER
+{
+public:
+    TESTGAME_FOLDER();
+    ~TESTGAME_FOLDER();
+    TESTGAME_FOLDER(const TESTGAME_FOLDER &) = delete;
+    TESTGAME_FOLDER &operator=(const TESTGAME_FOLDER &) = delete;
+
+    bool saveExists() const;
+
+private:
+    char myOld[4096];
+    char myPath[4096];
+};
+
+// A new world of the game type with its avatar.  The caller owns it (delete it when done).
+MAP *testgame_newWorld(DIFFICULTY_NAMES difficulty = DIFFICULTY_NORMAL);
+
+// A new world whose first room is emptied into an arena: floor everywhere inside a wall
+// border, no items, and no creatures but the avatar, which stands at (1, 1).  Distance-map
+// caches are forgotten.
+MAP *testgame_newArena();
+
+// The square (x, y) of the world's first room.
+POS testgame_square(MAP *map, int x, int y);
+
+// A creature of the type placed on the square.
+MOB *testgame_place(MAP *map, MOB_NAMES type, int x, int y);
+
+// Sets the tile of the square (x, y) of the first room.
+void testgame_setTile(MAP *map, int x, int y, TILE_NAMES tile);

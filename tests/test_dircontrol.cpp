@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/dircontrol.h"
+
+namespace
+{
+
+class DirectoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kbdirXXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        myDir = pattern;
+    }
+
+    void TearDown() override
+    {
+        for (const std::string &f : myFiles)
+            std::remove(f.c_str());
+        rmdir(myDir.c_str());
+    }
+
+    void touch(const char *name)
+    {
+        std::string path = myDir + "/" + name;
+        std::ofstream(path) << "x\n";
+        myFiles.push_back(path);
+    }
+
+    std::set<std::string> readAll(DIRECTORY &dir)
+    {
+        std::set<std::string> names;
+        while (const char *name = dir.readdir())
+            names.insert(name);
+        return names;
+    }
+
+    std::string myDir;
+    std::vector<std::string> myFiles;
+};
+
+}  // namespace
+
+TEST_F(DirectoryTest, ListsEveryEntryButDotAndDotDot)
+{
+    touch("village1.map");
+    touch("x1.map");
+    DIRECTORY dir;
+    ASSERT_EQ(0, dir.opendir(myDir.c_str()));
+    EXPECT_EQ((std::set<std::string>{"village1.map", "x1.map"}), readAll(dir));
+    EXPECT_EQ(nullptr, dir.readdir());
+}
+
+TEST_F(DirectoryTest, AnEmptyFolderListsNothing)
+{
+    DIRECTORY dir;
+    ASSERT_EQ(0, dir.opendir(myDir.c_str()));
+    EXPECT_EQ(nullptr, dir.readdir());
+}
+
+TEST_F(DirectoryTest, MissingFoldersAndClosedListings)
+{
+    DIRECTORY dir;
+    EXPECT_EQ(nullptr, dir.readdir());
+    EXPECT_EQ(-1, dir.opendir((myDir + "/absent").c_str()));
+    EXPECT_EQ(nullptr, dir.readdir());
+    EXPECT_EQ(-1, dir.opendir(nullptr));
+
+    touch("a.map");
+    ASSERT_EQ(0, dir.opendir(myDir.c_str()));
+    dir.closedir();
+    EXPECT_EQ(nullptr, dir.readdir());
+    dir.closedir();
+
+    // Opening again starts a fresh listing.
+    ASSERT_EQ(0, dir.opendir(myDir.c_str()));
+    ASSERT_NE(nullptr, dir.readdir());
+    ASSERT_EQ(0, dir.opendir(myDir.c_str()));
+    EXPECT_EQ((std::set<std::string>{"a.map"}), readAll(dir));
+}

@@ -1,0 +1,245 @@
+// The engine thread and its queues, driven as the screen drives them: commands in, published
+// worlds and requests out.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "game/autoplay.h"
+#include "game/engine.h"
+#include "tests/helpers/testgame.h"
+#include "world/map.h"
+
+namespace {
+
+class ENGINETEST : public ::testing::Test
+{
+protected:
+    void SetUp() override { testgame_loadData(); }
+
+    const MOB *avatar(AUTOPLAY &game) { return game.world()->getAvatar(); }
+    int uidAt(AUTOPLAY &game, int idx) { return avatar(game)->getInventory()(idx)->getUID(); }
+
+    TESTGAME_FOLDER myFolder;
+};
+
+TEST_F(ENGINETEST, RequestQueuesHandOverInOrderAndNeverBlock)
+{
+    ENGINE engine(nullptr, 7);
+    EXPECT_EQ(engine.getNextShopper(), -1);
+    EXPECT_FALSE(engine.getNextPopup().isstring());
+    EXPECT_EQ(engine.copyMap(), nullptr);
+
+    engine.shopRequest(5);
+    engine.shopRequest(9);
+    EXPECT_EQ(engine.getNextShopper(), 5);
+    EXPECT_EQ(engine.getNextShopper(), 9);
+    EXPECT_EQ(engine.getNextShopper(), -1);
+
+    // Pop-ups are private copies: changing the caller's text later changes nothing.
+    char text[16];
+    std::strcpy(text, "first");
+    engine.popupText(text);
+    std::strcpy(text, "changed");
+    BUF second;
+    second.strcpy("second");
+    engine.popupText(second);
+    EXPECT_STREQ(engine.getNextPopup().buffer(), "first");
+    EXPECT_STREQ(engine.getNextPopup().buffer(), "second");
+    EXPECT_FALSE(engine.getNextPopup().isstring());
+
+    engine.stop();
+}
+
+TEST_F(ENGINETEST, RestartBuildsAWorldOfTheGameType)
+{
+    for (int type = 0; type < NUM_DIFFICULTIES; type++) {
+        AUTOPLAY game(type, 11, AUTOPLAY_IDLE);
+        EXPECT_FALSE(game.wasLoaded());
+        ASSERT_NE(game.world(), nullptr);
+        ASSERT_NE(avatar(game), nullptr);
+        EXPECT_EQ(game.world()->getDifficulty(), type);
+        EXPECT_EQ(game.world()->getNumOrcs(), glb_difficultydefs[type].startorcs);
+        EXPECT_EQ(avatar(game)->getHP(), avatar(game)->getMaxHP());
+    }
+}
+
+TEST_F(ENGINETEST, SavedGameIsContinuedOnceThenANewOneBegins)
+{
+    int uid;
+    int turn;
+    {
+        AUTOPLAY game(DIFFICULTY_LONG, 12, AUTOPLAY_IDLE);
+        for (int i = 0; i < 10; i++)
+            game.playTurn();
+        uid = avatar(game)->getUID();
+        turn = game.turn();
+        game.save();
+        EXPECT_TRUE(myFolder.saveExists());
+    }
+    {
+        AUTOPLAY game(DIFFICULTY_NORMAL, 13, AUTOPLAY_IDLE);
+        EXPECT_TRUE(game.wasLoaded());
+        EXPECT_FALSE(myFolder.saveExists());
+        EXPECT_EQ(avatar(game)->getUID(), uid);
+        EXPECT_EQ(game.world()->getDifficulty(), DIFFICULTY_LONG);
+        EXPECT_EQ(game.turn(), turn);
+    }
+    AUTOPLAY game(DIFFICULTY_NORMAL, 14, AUTOPLAY_IDLE);
+    EXPECT_FALSE(game.wasLoaded());
+}
+
+TEST_F(ENGINETEST, DeadSmithCannotActButTheWorldMovesOn)
+{
+    AUTOPLAY game(DIFFICULTY_NORMAL, 15, AUTOPLAY_IDLE);
+    game.post(COMMAND(ACTION_EXPIRE, 0, 0, 0, 0));
+    ASSERT_LE(avatar(game)->getHP(), 0);
+
+    POS where = avatar(game)->getPos();
+    int turn = game.turn();
+    for (int dx = -1; dx <= 1; dx++)
+        game.post(COMMAND(ACTION_BUMP, dx, 1, 0, 0));
+    EXPECT_TRUE(avatar(game)->getPos().sameSquare(where));
+    EXPECT_EQ(game.turn(), turn);
+
+    game.post(COMMAND(ACTION_PASSTURN, 0, 0, 0, 0));
+    EXPECT_GT(game.turn(), turn);
+
+    // A dead smith's game is not saved, yet the save is acknowledged.
+    game.save();
+    EXPECT_FALSE(myFolder.saveExists());
+}
+
+TEST_F(ENGINETEST, InventoryIndexOutsideThePackReachesTheActionAsNothing)
+{
+    AUTOPLAY game(DIFFICULTY_NORMAL, 16, AUTOPLAY_IDLE);
+    int items = avatar(game)->getInventory().entries();
+    int turn = game.turn();
+    const int badIndices[] = {-1, items, items + 100};
+    for (int idx : badIndices) {
+        game.post(COMMAND(ACTION_DROP, idx, 0, 0, 0));
+        game.post(COMMAND(ACTION_EAT, idx, 0, 0, 0));
+        game.post(COMMAND(ACTION_WEAR, idx, 0, 0, 0));
+    }
+    EXPECT_EQ(avatar(game)->getInventory().entries(), items);
+    EXPECT_EQ(game.turn(), turn);
+
+    // The copper knife, third in a new smith's pack, is dropped and the turn is used.
+    int knife = uidAt(game, 2);
+    game.post(COMMAND(ACTION_DROP, 2, 0, 0, 0));
+    EXPECT_EQ(avatar(game)->getItemFromId(knife), nullptr);
+    EXPECT_GT(game.turn(), turn);
+}
+
+TEST_F(ENGINETEST, ActionsOutsideTheVocabularyDoNothing)
+{
+    AUTOPLAY game(DIFFICULTY_NORMAL, 17, AUTOPLAY_IDLE);
+    int turn = game.turn();
+    const int actions[] = {ACTION_NONE, 8, ACTION_EXAMINE, 24, 99, -5};
+    for (int action : actions)
+        game.post(COMMAND((ACTION_NAMES)action, 1, 1, 1, 1));
+    game.post(COMMAND(ACTION_SHOP, 0, 0, 0, 0));
+    game.post(COMMAND(ACTION_SHOP, NUM_SHOPS, 0, 0, 0));
+    EXPECT_EQ(game.turn(), turn);
+    EXPECT_GT(avatar(game)->getHP(), 0);
+}
+
+TEST_F(ENGINETEST, GiftAndHealUseNoTurn)
+{
+    AUTOPLAY game(DIFFICULTY_NORMAL, 18, AUTOPLAY_IDLE);
+    int turn = game.turn();
+    game.post(COMMAND(ACTION_GIFT, ITEM_ARROW, 0, 0, 0));
+    EXPECT_TRUE(avatar(game)->hasItem(ITEM_ARROW));
+
+    // Healing has no dead check: it brings even a dead smith back to full health.
+    game.post(COMMAND(ACTION_EXPIRE, 0, 0, 0, 0));
+    game.post(COMMAND(ACTION_HEAL, 0, 0, 0, 0));
+    EXPECT_EQ(avatar(game)->getHP(), avatar(game)->getMaxHP());
+    EXPECT_EQ(game.turn(), turn);
+}
+
+TEST_F(ENGINETEST, TradesAndSmithingNeverCostATurnButServicesDo)
+{
+    struct CASE
+    {
+        const char *what;
+        int service;
+        bool usesTurn;
+    };
+    const CASE cases[] = {
+        {"melting at the forge", SHOP_SMELT, false},
+        {"declining an unknown adventurer", SHOP_DONE, false},
+        {"selling to an unknown adventurer", SHOP_SELLTOADVENTURER, false},
+        {"resting without the gold", SHOP_REST, true},
+        {"buying arrows without the gold", SHOP_BUYITEM, true},
+    };
+    AUTOPLAY game(DIFFICULTY_NORMAL, 19, AUTOPLAY_IDLE);
+    const MOB *forge = game.world()->findMobByType(MOBTYPE_FORGE);
+    ASSERT_NE(forge, nullptr);
+    int forgeId = forge->getUID();
+    for (const CASE &c : cases) {
+        int turn = game.turn();
+        COMMAND cmd(ACTION_SHOP, c.service, 1000, ITEM_ARROW, 0);
+        if (c.service == SHOP_SMELT)
+            cmd = COMMAND(ACTION_SHOP, SHOP_SMELT, forgeId, uidAt(game, 2), 0);
+        if (c.service == SHOP_DONE || c.service == SHOP_SELLTOADVENTURER)
+            cmd = COMMAND(ACTION_SHOP, c.service, -12345, uidAt(game, 2), 5);
+        game.post(cmd);
+        EXPECT_EQ(game.turn() > turn, c.usesTurn) << c.what;
+    }
+    EXPECT_TRUE(game.world()->findMobByType(MOBTYPE_FORGE)->hasItem(ITEM_WORKING));
+}
+
+TEST_F(ENGINETEST, WaitingRunsTheWorldUntilTheForgeCools)
+{
+    AUTOPLAY game(DIFFICULTY_NORMAL, 20, AUTOPLAY_IDLE);
+    const MOB *forge = game.world()->findMobByType(MOBTYPE_FORGE);
+    ASSERT_NE(forge, nullptr);
+    game.post(COMMAND(ACTION_SHOP, SHOP_FORGE, forge->getUID(), ITEM_SWORD, MATERIAL_IRON));
+    forge = game.world()->findMobByType(MOBTYPE_FORGE);
+    ASSERT_TRUE(forge->hasItem(ITEM_WORKING));
+    int job = forge->lookupItem(ITEM_WORKING)->getTimer();
+
+    // A visiting adventurer may wake the smith early; it then waits again.
+    int turn = game.turn();
+    for (int i = 0; i < 20 && forge->hasItem(ITEM_WORKING); i++) {
+        game.post(COMMAND(ACTION_WAIT, 0, 0, 0, 0));
+        EXPECT_FALSE(avatar(game)->isWaiting());
+        forge = game.world()->findMobByType(MOBTYPE_FORGE);
+    }
+    EXPECT_FALSE(forge->hasItem(ITEM_WORKING));
+    EXPECT_TRUE(forge->hasItem(ITEM_SWORD));
+    EXPECT_GT(game.turn() - turn, job);
+}
+
+TEST_F(ENGINETEST, AnyCommandInterruptsWaiting)
+{
+    AUTOPLAY game(DIFFICULTY_NORMAL, 21, AUTOPLAY_IDLE);
+    const COMMAND keys[] = {COMMAND(ACTION_WAIT, 0, 0, 0, 0), COMMAND(ACTION_GIFT, ITEM_ARROW, 0, 0, 0)};
+    game.post(keys, 2);
+    EXPECT_FALSE(avatar(game)->isWaiting());
+    EXPECT_TRUE(avatar(game)->hasItem(ITEM_ARROW));
+}
+
+TEST_F(ENGINETEST, PublishedWorldIsNeverChangedAgain)
+{
+    AUTOPLAY game(DIFFICULTY_NORMAL, 22, AUTOPLAY_IDLE);
+    MAP *held = glbEngine->copyMap();
+    ASSERT_NE(held, nullptr);
+    POS where = held->getAvatar()->getPos();
+    int items = held->getAvatar()->getInventory().entries();
+
+    game.post(COMMAND(ACTION_GIFT, ITEM_ARROW, 0, 0, 0));
+    for (int i = 0; i < 5; i++)
+        game.post(COMMAND(ACTION_PASSTURN, 0, 0, 0, 0));
+    EXPECT_NE(game.world(), held);
+    EXPECT_TRUE(held->getAvatar()->getPos().sameSquare(where));
+    EXPECT_EQ(held->getAvatar()->getInventory().entries(), items);
+    EXPECT_EQ(game.world()->getAvatar()->getInventory().entries(), items + 1);
+    EXPECT_EQ(held->getId(), game.world()->getId());
+    held->decRef();
+}
+
+}  // namespace

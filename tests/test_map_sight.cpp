@@ -1,0 +1,375 @@
+// Distance maps, field of view, the search for a free square and the flight of missiles.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "game/simulator.h"
+#include "game/speed.h"
+#include "ui/display.h"
+#include "world/map.h"
+
+namespace {
+
+struct TESTPORTAL {
+    int room, x, y;
+    int droom, dx, dy, angle;
+};
+
+int
+testTile(char c)
+{
+    switch (c) {
+    case ' ': return TILE_INVALID;
+    case '#': return TILE_WALL;
+    case '>': return TILE_DOWNSTAIRS;
+    case 'W': return TILE_SNOWYPASS;
+    case '&': return TILE_FOREST;
+    case '~': return TILE_WATER;
+    default: return TILE_FLOOR;
+    }
+}
+
+void
+putInt(std::ostream &os, int v)
+{
+    int32_t x = v;
+    os.write(reinterpret_cast<const char *>(&x), sizeof(x));
+}
+
+// A world read through the save format from pictures of its rooms; '@' marks the avatar.
+MAP *
+buildWorld(const std::vector<std::vector<std::string>> &rooms,
+           const std::vector<TESTPORTAL> &portals = {})
+{
+    std::stringstream ss;
+    for (int v : {spd_gettime(), 1, 50, 0, 0, 0, 0, (int)DIFFICULTY_NORMAL})
+        putInt(ss, v);
+    ITEM::saveGlobal(ss);
+    for (int i = 0; i < 2; i++) {
+        POS().save(ss);
+        putInt(ss, 0);
+    }
+    putInt(ss, (int)rooms.size());
+    for (int r = 0; r < (int)rooms.size(); r++) {
+        const std::vector<std::string> &pic = rooms[r];
+        int h = (int)pic.size(), w = (int)pic[0].size();
+        for (int v : {r, 0, (int)ROOMTYPE_VILLAGE, w, h, 0})
+            putInt(ss, v);
+        std::vector<MOB *> mobs;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                if (pic[y][x] == '@') {
+                    MOB *you = MOB::create(MOBTYPE_YOU);
+                    you->myPos = POS(nullptr, r, x, y);
+                    mobs.push_back(you);
+                }
+        putInt(ss, (int)mobs.size());
+        for (MOB *m : mobs) {
+            m->save(ss);
+            delete m;
+        }
+        std::vector<unsigned char> flags(w * h, 0);
+        int n = 0;
+        for (const TESTPORTAL &p : portals)
+            n += p.room == r;
+        putInt(ss, n);
+        for (const TESTPORTAL &p : portals) {
+            if (p.droom == r)
+                flags[p.dx + p.dy * w] |= MAPFLAG_PORTAL;
+            if (p.room != r)
+                continue;
+            flags[p.x + p.y * w] |= MAPFLAG_PORTAL;
+            POS(nullptr, r, p.x, p.y).save(ss);
+            POS(nullptr, p.droom, p.dx, p.dy, p.angle).save(ss);
+        }
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                ss.put((char)testTile(pic[y][x]));
+        ss.write(reinterpret_cast<const char *>(flags.data()), w * h);
+        ss.put(64).put(64).put(64);
+        for (int i = 0; i < 4; i++)
+            putInt(ss, 0);
+    }
+    SIMULATOR().save(ss);
+    MAP *map = new MAP(ss);
+    EXPECT_EQ(map->loadError(), nullptr) << map->loadError();
+    return map;
+}
+
+class MapSightTest : public ::testing::Test {
+protected:
+    void TearDown() override { delete myMap; }
+
+    POS at(int x, int y, int room = 0) const { return myMap->getRoom(room)->buildPos(x, y); }
+    MOB *place(POS pos, MOB_NAMES type = MOBTYPE_FARMER)
+    {
+        MOB *mob = MOB::create(type);
+        mob->setPos(pos);
+        return mob;
+    }
+
+    MAP *myMap = nullptr;
+};
+
+TEST_F(MapSightTest, DistMapIsCachedPerGoal)
+{
+    myMap = buildWorld({{"#####",
+                         "#...#",
+                         "#..@#",
+                         "#####"}});
+    int slot = myMap->buildDistMap(at(1, 1));
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(myMap->myDistMapWeight[slot], 1);
+    EXPECT_EQ(at(3, 2).getDistance(slot), 2);
+
+    // A goal naming the same square in another frame shares the slot, and nothing is
+    // searched again.
+    at(3, 2).setDistance(slot, 99);
+    POS turned = at(1, 1).rotate(1);
+    EXPECT_EQ(myMap->buildDistMap(turned), slot);
+    EXPECT_EQ(myMap->myDistMapWeight[slot], 2);
+    EXPECT_EQ(myMap->lookupDistMap(at(1, 1)), slot);
+    EXPECT_EQ(at(3, 2).getDistance(slot), 99);
+    EXPECT_EQ(myMap->lookupDistMap(at(2, 1)), -1);
+}
+
+TEST_F(MapSightTest, FullCacheEvictsTheLightestSlot)
+{
+    myMap = buildWorld({{"###########",
+                         "#.........#",
+                         "#.........#",
+                         "#.........#",
+                         "#.........#",
+                         "#.........#",
+                         "#.........#",
+                         "#.........#",
+                         "#........@#",
+                         "###########"}});
+    for (int i = 0; i < MAP_DISTMAPS; i++)
+        EXPECT_EQ(myMap->buildDistMap(at(1 + i % 8, 1 + i / 8)), i);
+    for (int i = 0; i < MAP_DISTMAPS; i++)
+        myMap->myDistMapWeight[i] = 5;
+    myMap->myDistMapWeight[30] = 2;
+    myMap->myDistMapWeight[17] = 2;
+
+    EXPECT_EQ(myMap->buildDistMap(at(9, 1)), 17);
+    EXPECT_EQ(myMap->myDistMapWeight[17], 1);
+    EXPECT_EQ(at(9, 1).getDistance(17), 0);
+    EXPECT_EQ(at(1, 1).getDistance(17), 8);
+    EXPECT_EQ(myMap->lookupDistMap(at(2, 3)), -1);
+}
+
+TEST_F(MapSightTest, DistMapWalksRoundWallsAndMissesEnclosedSquares)
+{
+    myMap = buildWorld({{"#######",
+                         "#.#.###",
+                         "#.#.#.#",
+                         "#...###",
+                         "######@"}});
+    int slot = myMap->buildDistMap(at(1, 1));
+    struct { int x, y, dist; } cases[] = {
+        {1, 1, 0}, {1, 2, 1}, {2, 3, 2}, {3, 2, 3}, {3, 1, 4},
+        {5, 2, -1},   // walled in
+        {2, 1, -1},   // wall
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(at(c.x, c.y).getDistance(slot), c.dist) << c.x << "," << c.y;
+}
+
+TEST_F(MapSightTest, DistMapCountsThroughAPortal)
+{
+    myMap = buildWorld({{"######",
+                         "#@...#",
+                         "######"},
+                        {"#####",
+                         "#...#",
+                         "#####"}},
+                       {{0, 4, 1, 1, 1, 1, 0}});
+    int slot = myMap->buildDistMap(at(3, 1));
+    EXPECT_EQ(at(1, 1).getDistance(slot), 2);
+    EXPECT_EQ(at(1, 1, 1).getDistance(slot), 1);
+    EXPECT_EQ(at(3, 1, 1).getDistance(slot), 3);
+}
+
+TEST_F(MapSightTest, SpiralSearchFindsTheNearestFitSquare)
+{
+    myMap = buildWorld({{"#######",
+                         "#.....#",
+                         "#.....#",
+                         "#.....#",
+                         "######@"}});
+    ROOM *room = myMap->getRoom(0);
+    place(at(3, 2));
+    struct { int radius; bool nomob; int x, y; } cases[] = {
+        {0, false, 3, 2},   // the centre itself
+        {1, false, 2, 3},   // never the centre: the first of ring 1
+        {0, true, 2, 3},    // the centre is taken
+        {3, false, 6, 4},   // the only floor of ring 3
+    };
+    for (const auto &c : cases) {
+        POS found = room->spiralSearch(at(3, 2), c.radius, c.nomob);
+        EXPECT_TRUE(found.sameSquare(at(c.x, c.y)))
+            << c.radius << c.nomob << " gave " << found.x() << "," << found.y();
+        EXPECT_EQ(found.angle(), 0);
+    }
+}
+
+TEST_F(MapSightTest, SpiralSearchStopsWhenNoSquareFits)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    myMap = buildWorld({{"###",
+                         "#@#",
+                         "###"}});
+    ROOM *room = myMap->getRoom(0);
+    EXPECT_DEATH(room->spiralSearch(at(1, 1), 0, true), "No valid squares in a room\\.");
+}
+
+TEST_F(MapSightTest, MissilesStopAtCreaturesAndWalls)
+{
+    myMap = buildWorld({{"#########",
+                         "#@......#",
+                         "#.#.....#",
+                         "#########"}});
+    MOB *target = place(at(3, 1));
+    MOB *avatar = myMap->getAvatar();
+    int left = -1;
+    EXPECT_EQ(at(1, 1).traceBullet(3, 1, 0, &left), target);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(at(1, 1).traceBullet(1, 1, 0, &left), nullptr);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(at(1, 2).traceBullet(3, 1, 0, &left), nullptr);
+    EXPECT_EQ(at(1, 1).traceBullet(3, 0, 0, &left), avatar);
+
+    // The whole vector is one step.
+    EXPECT_EQ(at(1, 1).traceBullet(1, 2, 0, nullptr), target);
+
+    struct { int x, y, range, dx; bool stopbefore, stopatmob; int ex, ey; } cases[] = {
+        {1, 2, 5, 1, true, false, 1, 2},    // the last open square before the wall
+        {1, 2, 5, 1, false, false, 2, 2},   // the wall itself
+        {1, 1, 5, 1, true, true, 3, 1},     // the creature's square
+        {1, 1, 5, 1, true, false, 6, 1},    // flies past it to its range
+        {4, 1, 9, 1, true, false, 7, 1},    // the east wall
+        {4, 1, 0, 1, true, false, 4, 1},
+    };
+    for (const auto &c : cases) {
+        POS end = at(c.x, c.y).traceBulletPos(c.range, c.dx, 0, c.stopbefore, c.stopatmob);
+        EXPECT_TRUE(end.sameSquare(at(c.ex, c.ey)))
+            << c.x << "," << c.y << " gave " << end.x() << "," << end.y();
+    }
+}
+
+TEST_F(MapSightTest, ForestHidesAllButTheNearestTrees)
+{
+    struct { bool forest; bool farSeen; } cases[] = {{true, false}, {false, true}};
+    for (const auto &c : cases) {
+        myMap = buildWorld({{"##########",
+                             "#@.......#",
+                             "##########"}});
+        if (c.forest) {
+            for (int x = 1; x <= 4; x++)
+                at(x, 1).setTile(TILE_FOREST);
+        }
+        place(at(2, 1));
+        place(at(6, 1));
+        myMap->rebuildFOV();
+
+        EXPECT_TRUE(at(2, 1).flag() & MAPFLAG_FOV);
+        EXPECT_TRUE(at(3, 1).flag() & MAPFLAG_FOV);
+        EXPECT_EQ((at(5, 1).flag() & MAPFLAG_FOV) != 0, c.farSeen);
+        EXPECT_EQ(glbMobsInFOV[MOBTYPE_FARMER], c.farSeen ? 2 : 1);
+        for (int x = 0; x < 10; x++)
+            EXPECT_TRUE(at(x, 0).flag() & MAPFLAG_ONSCREEN);
+        delete myMap;
+        myMap = nullptr;
+    }
+}
+
+TEST_F(MapSightTest, ScreenDeltaNeedsAFieldOfView)
+{
+    myMap = buildWorld({{"######",
+                         "#@...#",
+                         "######"},
+                        {"#####",
+                         "#...#",
+                         "#...#",
+                         "#####"}},
+                       {{0, 4, 1, 1, 1, 2, 1}});
+    int dx = 0, dy = 0;
+    EXPECT_FALSE(myMap->computeDelta(at(1, 1), at(3, 1), dx, dy));
+
+    myMap->rebuildFOV();
+    ASSERT_TRUE(myMap->computeDelta(at(1, 1), at(3, 1), dx, dy));
+    EXPECT_EQ(dx, 2);
+    EXPECT_EQ(dy, 0);
+
+    // Through the turned portal the far room's (1, 2) is the fourth square east on screen.
+    ASSERT_TRUE(myMap->computeDelta(at(1, 1), at(1, 2, 1), dx, dy));
+    EXPECT_EQ(dx, 3);
+    EXPECT_EQ(dy, 0);
+
+    MAP copy(*myMap);
+    EXPECT_FALSE(copy.computeDelta(copy.getRoom(0)->buildPos(1, 1),
+                                   copy.getRoom(0)->buildPos(3, 1), dx, dy));
+}
+
+TEST_F(MapSightTest, ConnectedRoomsAreListedOnce)
+{
+    myMap = buildWorld({{"######",
+                         "#@...#",
+                         "#....#",
+                         "######"},
+                        {"####",
+                         "#..#",
+                         "#..#",
+                         "####"}},
+                       {{0, 4, 1, 1, 1, 1, 0}, {0, 4, 2, 1, 1, 2, 0}, {0, 3, 2, 0, 2, 2, 0}});
+    PTRLIST<ROOM *> rooms;
+    EXPECT_EQ(myMap->getRoom(0)->getConnectedRooms(rooms), 2);
+    EXPECT_EQ(rooms(0), myMap->getRoom(1));
+    EXPECT_EQ(rooms(1), myMap->getRoom(0));
+
+    MOB *here = place(at(2, 1));
+    MOB *there = place(at(1, 1, 1));
+    PTRLIST<MOB *> mobs;
+    EXPECT_EQ(at(2, 2).getAllConnectedRoomMobs(mobs), 3);
+    EXPECT_EQ(mobs(0), myMap->getAvatar());
+    EXPECT_EQ(mobs(1), here);
+    EXPECT_EQ(mobs(2), there);
+}
+
+// The trail shows every square flown over, not the one that stops the flight.
+TEST_F(MapSightTest, BulletTrailEndsBeforeWhatStopsIt)
+{
+    myMap = buildWorld({{"#########",
+                         "#@......#",
+                         "#########"}});
+    place(at(4, 1));
+    DISPLAY display(0, 0, 80, 40);
+    myMap->setDisplay(&display);
+
+    struct { int range; bool stopatmob; int dx; int shown; } cases[] = {
+        {10, false, 1, 6}, {10, true, 1, 2}, {3, false, 1, 3}, {0, false, 1, 0},
+        {5, false, 0, 0}, {5, false, -1, 0},
+    };
+    for (const auto &c : cases) {
+        at(1, 1).displayBullet(c.range, c.dx, 0, '*', ATTR_WHITE, c.stopatmob);
+        int shown = 0;
+        EVENT e;
+        while (display.myEventQueue.remove(e)) {
+            EXPECT_EQ(e.myType, EVENTTYPE_BULLET);
+            EXPECT_EQ(e.mySymbol, '*');
+            EXPECT_TRUE(e.myPos.sameSquare(at(2 + shown, 1)));
+            shown++;
+        }
+        EXPECT_EQ(shown, c.shown) << c.range << c.stopatmob << c.dx;
+    }
+    myMap->setDisplay(nullptr);
+}
+
+}

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "game/simulator.h"
+#include "game/speed.h"
+#include "support/rand.h"
+#include "tests/world_fixture.h"
+
+namespace {
+
+const char *VILLAGE =
+    "^^^^^^^^\n"
+    "^.<..1.W\n"
+    "^.$(.*.^\n"
+    "^..>.F.^\n"
+    "^^^^^^^^\n";
+
+std::string
+slurp(const char *path)
+{
+    std::ifstream is(path, std::ios::binary);
+    std::ostringstream os;
+    os << is.rdbuf();
+    return os.str();
+}
+
+void
+spit(const char *path, const std::string &data)
+{
+    std::ofstream os(path, std::ios::binary | std::ios::trunc);
+    os.write(data.data(), data.size());
+}
+
+bool
+exists(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0;
+}
+
+std::string
+saved(const MAP &map)
+{
+    std::ostringstream os;
+    map.save(os);
+    return os.str();
+}
+
+void
+putInt(std::string &data, size_t offset, int value)
+{
+    int32_t v = value;
+    std::memcpy(&data[offset], &v, 4);
+}
+
+// Every creature and item stands on a square of its own room and the census matches.
+void
+expectConsistent(MAP *map)
+{
+    ASSERT_NE(map->getAvatar(), nullptr);
+    EXPECT_EQ(map->getAvatar()->getDefinition(), MOBTYPE_YOU);
+    int counts[NUM_MOBS] = {};
+    for (int r = 0; r < map->getNumRooms(); r++) {
+        ROOM *room = map->getRoom(r);
+        EXPECT_EQ(room->myId, r);
+        for (int i = 0; i < room->myMobs.entries(); i++) {
+            MOB *mob = room->myMobs(i);
+            EXPECT_EQ(mob->getPos().room(), room);
+            EXPECT_EQ(mob->getPos().map(), map);
+            counts[mob->getDefinition()]++;
+        }
+        for (int i = 0; i < room->myItems.entries(); i++)
+            EXPECT_EQ(room->myItems(i)->getPos().room(), room);
+        for (int y = 0; y < room->myHeight; y++)
+            for (int x = 0; x < room->myWidth; x++)
+                EXPECT_LT(room->getTile(x, y), NUM_TILES);
+    }
+    for (int t = 0; t < NUM_MOBS; t++)
+        EXPECT_EQ(map->getMobCount((MOB_NAMES)t), counts[t]);
+}
+
+// Each test runs in a folder of its own, so saves never meet those of other tests.
+class MapSave : public ::testing::Test {
+protected:
+    MapSave() : world((rand_setseed(5), VILLAGE), MOB::create(MOBTYPE_YOU))
+    {
+        char cwd[4096];
+        myOldDir = getcwd(cwd, sizeof(cwd));
+        char tmpl[] = "/tmp/kbsaveXXXXXX";
+        myDir = mkdtemp(tmpl);
+        EXPECT_EQ(chdir(myDir.c_str()), 0);
+
+        // A world with something in every part of the file.
+        MAP *map = world.map();
+        ROOM *side = world.addPlainRoom(3, 2);
+        world.addPortal(world.pos(side->myId, 2, 1), world.pos(0, 2, 2, 3));
+        side->myMatrix[1] = 4;
+        MOB *orc = MOB::create(MOBTYPE_ORC);
+        orc->setPos(world.pos(side->myId, 0, 0));
+        MOB *adv = MOB::create(MOBTYPE_ADVENTURER);
+        adv->setPos(world.pos(0, 4, 3));
+        adv->gainGold(40);
+        map->getSimulator()->startAdventure(adv);
+        map->killAdventurer();
+        map->retireAdventurer();
+        map->setForgeTipShown(true);
+        world.pos(0, 4, 1).setFlag(MAPFLAG_TRAP, true);
+        spd_settime(1234);
+    }
+    ~MapSave() override
+    {
+        EXPECT_EQ(chdir(myOldDir.c_str()), 0);
+        std::string cmd = "rm -rf " + myDir;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    // Loads a damaged file: it must be refused, kept aside and leave the game as it was.
+    void expectRefused(const std::string &data, const char *what)
+    {
+        spit("korbalund.sav", data);
+        spd_settime(777);
+        testing::internal::CaptureStderr();
+        MAP *map = MAP::load();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(map, nullptr) << what;
+        delete map;
+        EXPECT_NE(err.find("korbalund.sav is damaged"), std::string::npos) << what << ": " << err;
+        EXPECT_FALSE(exists("korbalund.sav")) << what;
+        EXPECT_EQ(slurp("korbalund.sav.damaged"), data) << what;
+        EXPECT_EQ(spd_gettime(), 777) << what;
+    }
+
+    TESTWORLD world;
+    std::string myOldDir, myDir;
+};
+
+TEST_F(MapSave, SavedWorldLoadsOnceAndEqual)
+{
+    MAP *map = world.map();
+    ASSERT_TRUE(map->save());
+    std::string file = slurp("korbalund.sav");
+    EXPECT_EQ(file, saved(*map));
+    EXPECT_FALSE(exists("korbalund.sav.tmp"));
+
+    spd_settime(5);
+    MAP *back = MAP::load();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->loadError(), nullptr);
+    EXPECT_FALSE(exists("korbalund.sav"));
+    EXPECT_EQ(MAP::load(), nullptr);
+    EXPECT_EQ(spd_gettime(), 1234);
+
+    EXPECT_EQ(saved(*back), file);
+    EXPECT_NE(back->getId(), map->getId());
+    EXPECT_EQ(back->refCount(), 0);
+    expectConsistent(back);
+    EXPECT_EQ(back->getAvatar()->getUID(), map->getAvatar()->getUID());
+    EXPECT_EQ(back->getDeadAdventurers(), 1);
+    EXPECT_EQ(back->getRetiredAdventurers(), 1);
+    EXPECT_TRUE(back->getForgeTipShown());
+    EXPECT_EQ(back->getSimulator()->getNumAdventurers(), 1);
+    ROOM *side = back->getRoom(1);
+    ASSERT_NE(side->getPortal(2, 1), nullptr);
+    EXPECT_EQ(side->getPortal(2, 1)->myDst.map(), back);
+    EXPECT_EQ(side->myMatrix[1], 4);
+    EXPECT_EQ(side->myColor[0], 64);
+    EXPECT_TRUE(POS(back, 0, 4, 1).flag() & MAPFLAG_TRAP);
+    for (int i = 0; i < MAP_DISTMAPS; i++)
+        EXPECT_FALSE(back->myDistMapPos[i].valid());
+    delete back;
+}
+
+TEST_F(MapSave, FailedWriteKeepsThePreviousSave)
+{
+    ASSERT_TRUE(world.map()->save());
+    std::string before = slurp("korbalund.sav");
+    world.map()->killAdventurer();
+    // The temporary file cannot be made: nothing is written over the good save.
+    ASSERT_EQ(mkdir("korbalund.sav.tmp", 0700), 0);
+    EXPECT_FALSE(world.map()->save());
+    EXPECT_EQ(slurp("korbalund.sav"), before);
+    ASSERT_EQ(rmdir("korbalund.sav.tmp"), 0);
+    EXPECT_TRUE(world.map()->save());
+    EXPECT_NE(slurp("korbalund.sav"), before);
+}
+
+TEST_F(MapSave, DamagedValuesAreRefused)
+{
+    const std::string good = saved(*world.map());
+    std::ostringstream globals;
+    ITEM::saveGlobal(globals);
+    const size_t header = 32 + globals.str().size() + 40;
+    const size_t room0 = header + 4;
+
+    struct CASE { const char *what; size_t offset; int value; };
+    const CASE cases[] = {
+        {"negative time", 0, -3},
+        {"negative orc count", 8, -1},
+        {"unknown game type", 28, NUM_DIFFICULTIES},
+        {"portal end beyond the rooms", 32 + globals.str().size() + 12, 2},
+        {"no rooms", header, 0},
+        {"too many rooms", header, 1 << 30},
+        {"room out of order", room0, 1},
+        {"unknown room type", room0 + 8, NUM_ROOMTYPES},
+        {"absurd width", room0 + 12, 1 << 20},
+        {"absurd area", room0 + 12, 4000},
+        {"zero height", room0 + 16, 0},
+        {"negative item count", room0 + 20, -1},
+        {"huge item count", room0 + 20, 1 << 30},
+    };
+    for (const CASE &c : cases) {
+        std::string bad = good;
+        putInt(bad, c.offset, c.value);
+        expectRefused(bad, c.what);
+    }
+
+    // The last room's grids lie just before its colour, its matrix and the cave.
+    std::ostringstream cave;
+    world.map()->getSimulator()->save(cave);
+    const ROOM *side = world.room(1);
+    size_t flags = good.size() - cave.str().size() - 16 - 3 - side->myWidth * side->myHeight;
+    size_t tiles = flags - side->myWidth * side->myHeight;
+    std::string bad = good;
+    bad[tiles] = (char)NUM_TILES;
+    expectRefused(bad, "unknown tile");
+    bad = good;
+    bad[flags] = (char)0x80;
+    expectRefused(bad, "unknown square flag");
+
+    // The portal of room 1 leads outside room 0.
+    bad = good;
+    size_t portal = tiles - 4 * 4 * 2;
+    putInt(bad, portal + 16, 500);
+    expectRefused(bad, "portal leads nowhere");
+}
+
+TEST_F(MapSave, RefusedFileLeavesItemKnowledgeAlone)
+{
+    glbItemIded[ITEM_SWORD] = true;
+    std::string data = saved(*world.map());
+    glbItemIded[ITEM_SWORD] = false;
+    expectRefused(data.substr(0, data.size() - 1), "cut by one byte");
+    EXPECT_FALSE(glbItemIded[ITEM_SWORD]);
+}
+
+TEST_F(MapSave, TruncatedAnywhereIsRefused)
+{
+    const std::string good = saved(*world.map());
+    for (size_t len = 0; len < good.size(); len++) {
+        spit("korbalund.sav", good.substr(0, len));
+        testing::internal::CaptureStderr();
+        MAP *map = MAP::load();
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(map, nullptr) << "cut at " << len;
+        ASSERT_FALSE(exists("korbalund.sav")) << "cut at " << len;
+        ASSERT_TRUE(exists("korbalund.sav.damaged")) << "cut at " << len;
+    }
+}
+
+TEST_F(MapSave, FlippedBytesLoadConsistentlyOrNotAtAll)
+{
+    const std::string good = saved(*world.map());
+    rand_setseed(99);
+    int refused = 0, loaded = 0;
+    for (int n = 0; n < 3000; n++) {
+        std::string bad = good;
+        int flips = 1 + rand_choice(3);
+        for (int f = 0; f < flips; f++)
+            bad[rand_choice((int)bad.size())] ^= (char)(1 + rand_choice(255));
+        spit("korbalund.sav", bad);
+        testing::internal::CaptureStderr();
+        MAP *map = MAP::load();
+        testing::internal::GetCapturedStderr();
+        if (!map) {
+            refused++;
+            continue;
+        }
+        loaded++;
+        expectConsistent(map);
+        MAP copy(*map);
+        expectConsistent(&copy);
+        EXPECT_EQ(saved(copy), saved(*map));
+        delete map;
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(loaded, 0);
+}
+
+}

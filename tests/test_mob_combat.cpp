@@ -1,0 +1,379 @@
+// Combat tried in an empty walled arena: armour, blows, deaths with corpses and loot, the
+// village's answer to murder, and the attacks that cannot be made.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "game/engine.h"
+#include "game/speed.h"
+#include "support/rand.h"
+#include "tests/helpers/testgame.h"
+#include "ui/display.h"
+#include "ui/msg.h"
+#include "ui/panel.h"
+#include "world/map.h"
+
+namespace {
+
+PANEL *theLog = nullptr;
+
+// The engine receives shop requests and pop-ups; its thread idles without a world.
+class ENGINEENV : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        testgame_loadData();
+        theLog = new PANEL(300, 100, true);
+        msg_registerpanel(theLog);
+        glbEngine = new ENGINE(nullptr, 1);
+    }
+    void TearDown() override
+    {
+        glbEngine->stop();
+        delete glbEngine;
+        glbEngine = nullptr;
+        msg_registerpanel(nullptr);
+        delete theLog;
+    }
+};
+const ::testing::Environment *theEnv = ::testing::AddGlobalTestEnvironment(new ENGINEENV);
+
+struct SHOWN
+{
+    int myType;
+    unsigned char mySymbol;
+    ATTR_NAMES myAttr;
+    POS myPos;
+    int myFollow;
+    std::string myText;
+};
+
+class COMBAT : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rand_setseed(1234);
+        mySavedTime = spd_gettime();
+        myMap = testgame_newArena();
+        myMap->setDisplay(&myDisplay);
+        myAvatar = myMap->getAvatar();
+        myAvatar->setPos(at(10, 10));
+        clearLog();
+        events();
+        while (glbEngine->getNextShopper() >= 0) {
+        }
+        while (glbEngine->getNextPopup().isstring()) {
+        }
+    }
+    void TearDown() override
+    {
+        delete myMap;
+        events();
+        spd_settime(mySavedTime);
+    }
+
+    POS at(int x, int y) { return testgame_square(myMap, x, y); }
+    MOB *place(MOB_NAMES type, int x, int y) { return testgame_place(myMap, type, x, y); }
+    void tile(int x, int y, TILE_NAMES t) { testgame_setTile(myMap, x, y, t); }
+    void put(ITEM *item, int x, int y) { item->move(at(x, y)); }
+
+    void clearLog()
+    {
+        glbMsgLock.lock();
+        theLog->clear();
+        theLog->clearHistory();
+        glbBlankNewTurn = false;
+        glbMsgLock.unlock();
+    }
+    // Everything the log holds, its rows joined by blanks.
+    std::string log()
+    {
+        glbMsgLock.lock();
+        std::string text;
+        for (int i = 0; i < theLog->numHistoryLines(); i++)
+            text += std::string(theLog->getHistory(i)) + " ";
+        for (int r = 0; r <= theLog->getCursorRow(); r++)
+            text += std::string(theLog->getLine(r)) + " ";
+        glbMsgLock.unlock();
+        return text;
+    }
+    bool logged(const char *text) { return log().find(text) != std::string::npos; }
+
+    // The display events posted since the last call.
+    std::vector<SHOWN> events()
+    {
+        std::vector<SHOWN> shown;
+        EVENT e;
+        while (myDisplay.myEventQueue.remove(e)) {
+            shown.push_back({e.myType, e.mySymbol, e.myAttr, e.myPos, e.myFollowUID, e.myText ? e.myText : ""});
+            std::free(e.myText);
+        }
+        return shown;
+    }
+
+    DISPLAY myDisplay{0, 0, 80, 40};
+    MAP *myMap = nullptr;
+    MOB *myAvatar = nullptr;
+    int mySavedTime = 0;
+};
+
+ITEM *makeItem(ITEM_NAMES type, MATERIAL_NAMES material = MATERIAL_BASE)
+{
+    ITEM *item = ITEM::create(type);
+    item->setMaterial(material);
+    return item;
+}
+
+// The avatar wears exactly the given armour (none for ITEM_NONE).
+void wearOnly(MOB *mob, ITEM_NAMES type, MATERIAL_NAMES material)
+{
+    for (int i = mob->getInventory().entries() - 1; i >= 0; i--) {
+        ITEM *item = mob->getInventory()(i);
+        if (item->isArmour()) {
+            mob->removeItem(item, true);
+            delete item;
+        }
+    }
+    if (type != ITEM_NONE) {
+        ITEM *armour = makeItem(type, material);
+        armour->setEquipped(true);
+        mob->addItem(armour);
+    }
+}
+
+// ---------------------------------------------------------------- the damage rule
+
+TEST_F(COMBAT, ArmourScalesDamageUnlessTheHarmIsInternal)
+{
+    struct CASE
+    {
+        const char *what;
+        ITEM_NAMES armour;
+        MATERIAL_NAMES material;
+        ATTACKSTYLE_NAMES style;
+        int damage, loss;
+    };
+    const CASE cases[] = {
+        {"no armour", ITEM_NONE, MATERIAL_BASE, ATTACKSTYLE_MELEE, 100, 100},
+        {"base clothes", ITEM_CLOTHES, MATERIAL_BASE, ATTACKSTYLE_MELEE, 100, 50},
+        {"titanium full plate", ITEM_FULLPLATE, MATERIAL_TITANIUM, ATTACKSTYLE_MELEE, 100, 8},
+        {"titanium full plate, missile", ITEM_FULLPLATE, MATERIAL_TITANIUM, ATTACKSTYLE_RANGED, 100, 8},
+        {"titanium full plate, from within", ITEM_FULLPLATE, MATERIAL_TITANIUM, ATTACKSTYLE_INTERNAL, 100, 100},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        wearOnly(myAvatar, c.armour, c.material);
+        for (int i = 0; i < 20; i++) {
+            myAvatar->myHP = 1000;
+            EXPECT_FALSE(myAvatar->applyDamage(nullptr, c.damage, ELEMENT_PHYSICAL, c.style));
+            EXPECT_EQ(1000 - myAvatar->getHP(), c.loss);
+        }
+    }
+}
+
+TEST_F(COMBAT, TheFractionOfScaledDamageIsAChanceOfOneMore)
+{
+    wearOnly(myAvatar, ITEM_RINGMAIL, MATERIAL_COPPER);
+    int twos = 0;
+    for (int i = 0; i < 2000; i++) {
+        myAvatar->myHP = 100;
+        myAvatar->applyDamage(nullptr, 3, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE);
+        int loss = 100 - myAvatar->getHP();
+        ASSERT_TRUE(loss == 1 || loss == 2) << loss;
+        twos += loss == 2;
+    }
+    // 3 x 100 / 275 = 1.09: two points about one time in eleven.
+    EXPECT_GT(twos, 110);
+    EXPECT_LT(twos, 260);
+}
+
+TEST_F(COMBAT, ProtectiveStatusesStopHarm)
+{
+    myAvatar->giftItem(ITEM_BLINDED);
+    EXPECT_FALSE(myAvatar->applyDamage(nullptr, 100, ELEMENT_LIGHT, ATTACKSTYLE_MELEE));
+    EXPECT_EQ(myAvatar->getHP(), 25);
+    myAvatar->giftItem(ITEM_INVULNERABLE);
+    EXPECT_FALSE(myAvatar->applyDamage(nullptr, 100, ELEMENT_PHYSICAL, ATTACKSTYLE_INTERNAL));
+    EXPECT_EQ(myAvatar->getHP(), 25);
+}
+
+TEST_F(COMBAT, OrcBitesKillAnAvatarInClothesThreeTimesInFour)
+{
+    MOB *orc = place(MOBTYPE_ORC, 11, 10);
+    myMap->rebuildFOV();
+    int kills = 0;
+    for (int i = 0; i < 400; i++) {
+        myAvatar->myHP = 25;
+        clearLog();
+        ASSERT_TRUE(orc->actionMelee(-1, 0));
+        if (myAvatar->getHP() <= 0) {
+            kills++;
+            EXPECT_TRUE(logged("An orc bites you.")) << log();
+            EXPECT_TRUE(logged("An orc kills you!")) << log();
+        } else {
+            EXPECT_EQ(myAvatar->getHP(), 25);
+            EXPECT_TRUE(logged("An orc misses you.")) << log();
+        }
+    }
+    EXPECT_GT(kills, 260);
+    EXPECT_LT(kills, 340);
+
+    // The dead avatar stays on its square; the orc saw it die.
+    EXPECT_TRUE(myAvatar->getPos().sameSquare(at(10, 10)));
+    EXPECT_EQ(at(10, 10).mob(), myAvatar);
+    EXPECT_TRUE(orc->myWitnessedDeath);
+    // A dead target is not struck again.
+    myAvatar->myHP = 0;
+    EXPECT_FALSE(orc->actionMelee(-1, 0));
+}
+
+TEST_F(COMBAT, StrikingAFriendRousesItEvenWithoutDamage)
+{
+    MOB *farmer = place(MOBTYPE_FARMER, 11, 10);
+    myMap->rebuildFOV();
+    events();
+
+    EXPECT_FALSE(farmer->applyDamage(myAvatar, 0, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE));
+    EXPECT_EQ(farmer->getHP(), farmer->getMaxHP());
+    EXPECT_TRUE(farmer->hasItem(ITEM_ENRAGED));
+    EXPECT_TRUE(logged("A farmer ")) << log();
+    EXPECT_TRUE(logged("Killer!") || logged("Murderer!")) << log();
+    for (const SHOWN &e : events())
+        EXPECT_NE(e.myAttr, ATTR_HURT);
+
+    // Already enraged, it no longer yells; a real blow flashes its square.
+    clearLog();
+    EXPECT_FALSE(farmer->applyDamage(myAvatar, 5, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE));
+    EXPECT_LT(farmer->getHP(), farmer->getMaxHP());
+    EXPECT_FALSE(logged("Killer!") || logged("Murderer!")) << log();
+    bool hurt = false;
+    for (const SHOWN &e : events())
+        hurt |= e.myType == EVENTTYPE_FLASH && e.myAttr == ATTR_HURT && e.myPos.sameSquare(at(11, 10));
+    EXPECT_TRUE(hurt);
+}
+
+// ---------------------------------------------------------------- death
+
+TEST_F(COMBAT, AKilledAdventurerLeavesItsBodyAndAllItsGear)
+{
+    MOB *adventurer = place(MOBTYPE_ADVENTURER, 11, 10);
+    adventurer->gainGold(40);
+    adventurer->addItem(makeItem(ITEM_SWORD, MATERIAL_COPPER));
+    adventurer->addItem(makeItem(ITEM_CHAINMAIL, MATERIAL_IRON));
+    adventurer->giftItem(ITEM_POISONED);
+    ASSERT_TRUE(adventurer->lookupWeapon());
+    myMap->rebuildFOV();
+
+    EXPECT_TRUE(adventurer->applyDamage(myAvatar, 1000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE));
+    EXPECT_TRUE(logged("You kill an adventurer!")) << log();
+    EXPECT_EQ(myMap->findMob(adventurer->getUID()), nullptr);
+    ASSERT_EQ(myMap->myDeadMobs.entries(), 1);
+    EXPECT_EQ(myMap->myDeadMobs(0), adventurer);
+    EXPECT_FALSE(adventurer->getPos().valid());
+    EXPECT_TRUE(adventurer->getInventory().entries() == 0);
+
+    PTRLIST<ITEM *> loot;
+    at(11, 10).getAllItems(loot);
+    std::vector<std::string> names;
+    for (int i = 0; i < loot.entries(); i++) {
+        names.push_back(loot(i)->getName().buffer());
+        // Loot on the ground is nobody's equipment.
+        EXPECT_FALSE(loot(i)->isEquipped()) << names.back();
+    }
+    std::vector<std::string> expected = {"40 gold coins", "copper sword", "iron chainmail", "adventurer body"};
+    EXPECT_EQ(names, expected);
+    myMap->reapMobs();
+}
+
+TEST_F(COMBAT, MurderIsAnsweredByTheFirstWitnessOnly)
+{
+    MOB *farmer = place(MOBTYPE_FARMER, 11, 10);
+    MOB *fletcher = place(MOBTYPE_FLETCHER, 14, 10);
+    MOB *elder = place(MOBTYPE_ELDER, 15, 10);
+    myMap->rebuildFOV();
+
+    EXPECT_TRUE(farmer->applyDamage(myAvatar, 1000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE));
+    EXPECT_TRUE(fletcher->hasItem(ITEM_ENRAGED));
+    EXPECT_FALSE(elder->hasItem(ITEM_ENRAGED));
+    // The elder heard the fletcher's yell and will turn on its next step.
+    EXPECT_TRUE(elder->myHeardYell[YELL_MURDERER]);
+    EXPECT_TRUE(logged("A fletcher ")) << log();
+    ITEM *body = at(11, 10).item();
+    ASSERT_TRUE(body);
+    EXPECT_STREQ(body->getName().buffer(), "farmer body");
+}
+
+TEST_F(COMBAT, KillingAnOrcIsNoMurder)
+{
+    MOB *orc = place(MOBTYPE_ORC, 11, 10);
+    MOB *elder = place(MOBTYPE_ELDER, 15, 10);
+    myMap->rebuildFOV();
+    EXPECT_TRUE(orc->applyDamage(myAvatar, 1000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE));
+    EXPECT_FALSE(elder->hasItem(ITEM_ENRAGED));
+    EXPECT_FALSE(elder->myHeardYell[YELL_MURDERER]);
+    ITEM *body = at(11, 10).item();
+    ASSERT_TRUE(body);
+    EXPECT_STREQ(body->getName().buffer(), "orc corpse");
+}
+
+TEST_F(COMBAT, HarmWithoutAnAttackerReportsTheDeath)
+{
+    MOB *farmer = place(MOBTYPE_FARMER, 11, 10);
+    myMap->rebuildFOV();
+    EXPECT_TRUE(farmer->applyDamage(nullptr, 100, ELEMENT_POISON, ATTACKSTYLE_INTERNAL));
+    EXPECT_TRUE(logged("A farmer is killed!")) << log();
+}
+
+// ---------------------------------------------------------------- attacks that cannot be made
+
+TEST_F(COMBAT, AttacksWithoutAMeansOrATargetKeepTheTurn)
+{
+    ITEM *sword = makeItem(ITEM_SWORD);
+    myAvatar->addItem(sword);
+    struct CASE
+    {
+        const char *what;
+        bool used;
+        const char *message;
+    };
+    const CASE cases[] = {
+        {"fire", myAvatar->actionFire(1, 0), "You lack a ranged attack!"},
+        {"swing", myAvatar->actionMelee(1, 0), "You swing at empty air!"},
+        {"throw", myAvatar->actionThrow(sword, 1, 0), "A sword is not sufficiently aerodynamic."},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.used);
+        EXPECT_TRUE(logged(c.message)) << log();
+    }
+    EXPECT_EQ(myAvatar->getItemFromId(sword->getUID()), sword);
+}
+
+TEST_F(COMBAT, CastingTheMundaneSpellCostsNothing)
+{
+    EXPECT_TRUE(myAvatar->actionCast(SPELL_NONE, 0, 0));
+    EXPECT_TRUE(logged("You cast a none.")) << log();
+    EXPECT_EQ(myAvatar->getMP(), 0);
+    EXPECT_EQ(myAvatar->getHP(), 25);
+}
+
+TEST_F(COMBAT, MeleeDistributionsFollowTheCreatureTable)
+{
+    DPDF avatar = myAvatar->getMeleeDPDF();
+    EXPECT_NEAR(avatar.probability(0), 0.5, 1e-9);
+    for (int v = 1; v <= 5; v++)
+        EXPECT_NEAR(avatar.probability(v), 0.1, 1e-9);
+    MOB *orc = place(MOBTYPE_ORC, 11, 10);
+    DPDF bite = orc->getMeleeDPDF();
+    EXPECT_NEAR(bite.probability(0), 0.25, 1e-9);
+    EXPECT_NEAR(bite.probability(100), 0.75, 1e-9);
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+// Short whole games played headless through the real engine thread, checked for what a player
+// would see: visitors, trade, the orc count, the invasion, victory and death.
+
+#include <gtest/gtest.h>
+
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "game/autoplay.h"
+#include "game/simulator.h"
+#include "game/speed.h"
+#include "tests/helpers/testgame.h"
+#include "world/map.h"
+
+namespace {
+
+class WHOLEGAME : public ::testing::Test
+{
+protected:
+    void SetUp() override { testgame_loadData(); }
+
+    // Saves the world as the game to continue, so a test can start from a prepared moment.
+    void prepare(MAP *world)
+    {
+        ASSERT_TRUE(world->save());
+        delete world;
+        ASSERT_TRUE(myFolder.saveExists());
+    }
+
+    TESTGAME_FOLDER myFolder;
+};
+
+int orcsOnMap(const MAP *world)
+{
+    return world->getMobCount(MOBTYPE_ORC);
+}
+
+// Adventurers in the valley and in the cave.
+int adventurersAbout(const MAP *world)
+{
+    PTRLIST<MOB *> list;
+    return world->getAllMobsOfType(list, MOBTYPE_ADVENTURER);
+}
+
+TEST_F(WHOLEGAME, EveryGameTypeBringsVisitorsWhoShopAndGoDown)
+{
+    for (int type = 0; type < NUM_DIFFICULTIES; type++) {
+        AUTOPLAY game(type, 100 + type);
+        bool descended = game.playUntil(
+            [](const MAP *w) { return w->getSimulator()->getNumAdventurers() > 0; },
+            game.turn() + 4000);
+        AUTOPLAY_RESULT r = game.result();
+        EXPECT_TRUE(descended) << glb_difficultydefs[type].name;
+        EXPECT_GE(r.myArrived, 1) << glb_difficultydefs[type].name;
+        EXPECT_GE(r.mySales, 1) << glb_difficultydefs[type].name;
+        EXPECT_FALSE(r.myLost) << glb_difficultydefs[type].name;
+        EXPECT_EQ(game.world()->getDifficulty(), type);
+    }
+}
+
+// An adventurer placed beside the stairs, ready to go down.
+MOB *placeAdventurer(MAP *world, int gold, bool armed)
+{
+    MOB *adv = MOB::create(MOBTYPE_ADVENTURER);
+    adv->gainGold(gold);
+    if (armed) {
+        ITEM *sword = ITEM::create(ITEM_BROADSWORD);
+        sword->setMaterial(MATERIAL_TITANIUM);
+        adv->addItem(sword);
+        ITEM *plate = ITEM::create(ITEM_FULLPLATE);
+        plate->setMaterial(MATERIAL_TITANIUM);
+        adv->addItem(plate);
+    }
+    adv->setStrategy(STRATEGY_DESCEND);
+    POS stairs = world->getRandomTile(TILE_DOWNSTAIRS);
+    adv->move(world->spiralSearch(stairs, 1, true), false);
+    return adv;
+}
+
+bool someoneCameBack(const MAP *w)
+{
+    PTRLIST<MOB *> list;
+    w->getAllMobsOfType(list, MOBTYPE_ADVENTURER);
+    for (int i = 0; i < list.entries(); i++) {
+        STRATEGY_STATE s = list(i)->getStrategy();
+        if (list(i)->getPos().valid()
+            && (s == STRATEGY_RETURNED || s == STRATEGY_SELL || s == STRATEGY_HEAL))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(WHOLEGAME, AdventurersComeBackAndRetireOrDie)
+{
+    MAP *world = testgame_newWorld(DIFFICULTY_NORMAL);
+    // A well-armed veteran close to retiring, and a fool without a weapon.
+    placeAdventurer(world, 290, true);
+    placeAdventurer(world, 10, false);
+    prepare(world);
+
+    AUTOPLAY game(DIFFICULTY_NORMAL, 200);
+    ASSERT_TRUE(game.wasLoaded());
+    EXPECT_TRUE(game.playUntil([](const MAP *w) { return w->getDeadAdventurers() > 0; },
+                               game.turn() + 200));
+    EXPECT_TRUE(game.playUntil(someoneCameBack, game.turn() + 3000));
+    EXPECT_TRUE(game.playUntil([](const MAP *w) { return w->getRetiredAdventurers() > 0; },
+                               game.turn() + 3000));
+
+    AUTOPLAY_RESULT r = game.result();
+    EXPECT_GE(r.myArrived, 2);
+    EXPECT_FALSE(r.myLost);
+    // Every adventurer seen is still about, dead or retired.
+    EXPECT_EQ(r.myArrived, adventurersAbout(game.world()) + r.myDead + r.myRetired);
+}
+
+TEST_F(WHOLEGAME, OrcsBreedWhileNobodyFightsThem)
+{
+    MAP *world = testgame_newWorld(DIFFICULTY_DIFFICULT);
+    // A second spawn chain; the few visitors, armed only with what the idle smith sells, kill
+    // far fewer.
+    world->getSimulator()->queueEvent({spd_gettime(), SIMEVENT_ORCSPAWN, -1});
+    int start = world->getNumOrcs();
+    prepare(world);
+
+    AUTOPLAY game(DIFFICULTY_DIFFICULT, 300, AUTOPLAY_IDLE);
+    ASSERT_TRUE(game.wasLoaded());
+    game.playUntil(game.turn() + 600);
+    // Two spawn chains run, each adding an orc every 25 to 34 turns.
+    EXPECT_GE(game.world()->getNumOrcs(), start + 20);
+    EXPECT_FALSE(game.world()->getOrcInvasion());
+}
+
+TEST_F(WHOLEGAME, InvasionBeginsPastTheThresholdAndOrcsClimbTheStairs)
+{
+    MAP *world = testgame_newWorld(DIFFICULTY_NORMAL);
+    world->myNumOrcs = glb_difficultydefs[DIFFICULTY_NORMAL].invasionorcs;
+    world->getSimulator()->queueEvent({spd_gettime(), SIMEVENT_ORCSPAWN, -1});
+    prepare(world);
+
+    AUTOPLAY game(DIFFICULTY_NORMAL, 400, AUTOPLAY_IDLE);
+    ASSERT_TRUE(game.wasLoaded());
+    bool arrived = game.playUntil([](const MAP *w) { return orcsOnMap(w) >= 2; },
+                                  game.turn() + 200);
+    ASSERT_TRUE(arrived);
+    EXPECT_TRUE(game.world()->getOrcInvasion());
+    EXPECT_TRUE(game.result().myInvasion);
+
+    // The villagers now follow the adventurers' plan and make for the pass.
+    PTRLIST<MOB *> mobs;
+    game.world()->getAllMobs(mobs);
+    int fleeing = 0, civilised = 0;
+    for (int i = 0; i < mobs.entries(); i++) {
+        const MOB *m = mobs(i);
+        // Newcomers arrive wanting to shop; the villagers all make for the pass.
+        if (m->getDefinition() < MOBTYPE_FLETCHER || m->getDefinition() > MOBTYPE_FARMER)
+            continue;
+        civilised++;
+        fleeing += m->getStrategy() == STRATEGY_LEAVE && m->getAI() == AI_STRATEGY;
+    }
+    EXPECT_EQ(fleeing, civilised);
+}
+
+TEST_F(WHOLEGAME, SmithsDeathEndsPlayAndNothingIsSaved)
+{
+    MAP *world = testgame_newWorld(DIFFICULTY_NORMAL);
+    world->myNumOrcs = 200;
+    world->triggerOrcInvasion();
+    // The smith waits right beside the stairs the orcs come up.
+    POS stairs = world->getRandomTile(TILE_DOWNSTAIRS);
+    ASSERT_TRUE(stairs.valid());
+    world->getAvatar()->move(world->spiralSearch(stairs, 1, true), false);
+    prepare(world);
+
+    AUTOPLAY game(DIFFICULTY_NORMAL, 500, AUTOPLAY_IDLE);
+    ASSERT_TRUE(game.wasLoaded());
+    game.playUntil(game.turn() + 500);
+    AUTOPLAY_RESULT r = game.result();
+    EXPECT_TRUE(r.myLost);
+    EXPECT_FALSE(r.myWon);
+    EXPECT_LE(r.myHP, 0);
+    EXPECT_FALSE(game.playTurn());
+
+    game.save();
+    EXPECT_FALSE(myFolder.saveExists());
+}
+
+TEST_F(WHOLEGAME, KillingTheLastOrcWinsAndTheValleyEmpties)
+{
+    MAP *world = testgame_newWorld(DIFFICULTY_NORMAL);
+    world->myNumOrcs = 1;
+    // An adventurer long gone below still kills the last orc.
+    world->getSimulator()->queueEvent({spd_gettime() + 3, SIMEVENT_KILL, -1});
+    prepare(world);
+
+    AUTOPLAY game(DIFFICULTY_NORMAL, 600);
+    ASSERT_TRUE(game.wasLoaded());
+    game.playUntil(game.turn() + 50);
+    AUTOPLAY_RESULT r = game.result();
+    EXPECT_TRUE(r.myWon);
+    EXPECT_FALSE(r.myLost);
+    EXPECT_EQ(r.myOrcs, 0);
+    EXPECT_FALSE(game.playTurn());
+
+    // Peace: the adventurers leave for good and no new one comes.
+    int about = adventurersAbout(game.world());
+    for (int i = 0; i < 400; i++)
+        game.post(COMMAND(ACTION_PASSTURN, 0, 0, 0, 0));
+    EXPECT_LE(adventurersAbout(game.world()), about);
+    EXPECT_EQ(game.world()->getNumOrcs(), 0);
+}
+
+}  // namespace

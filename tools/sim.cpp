@@ -1,0 +1,180 @@
+// korbalund-sim: plays a game with no window.  The real engine thread runs the world while a
+// scripted smith posts commands as the screen would; at the end one line tells how the game
+// went.  Like the game, it reads "../rooms" and "../text.txt", so run it from a folder beside
+// them (for example the build's "run" folder).
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+
+#include "game/autoplay.h"
+#include "game/simulator.h"
+#include "support/text.h"
+#include "world/map.h"
+
+namespace {
+
+void usage(FILE *out)
+{
+    std::fprintf(out,
+                 "usage: korbalund-sim [options]\n"
+                 "  -t, --turns N      play until game turn N (default 5000)\n"
+                 "  -g, --type T       game type: normal, long, difficult or 0..2 (default normal)\n"
+                 "  -s, --seed S       seed the engine's random numbers (default: the clock)\n"
+                 "  -i, --idle         the smith only answers adventurers and never leaves\n"
+                 "  -p, --progress     a progress line on standard error every 1000 turns\n"
+                 "      --save         save the world to \"korbalund.sav\" at the end\n"
+                 "      --load         continue the saved game in \"korbalund.sav\"\n"
+                 "  -h, --help         this text\n");
+}
+
+// A whole non-negative decimal number, or -1.
+long parseNumber(const char *text)
+{
+    if (!text || !*text)
+        return -1;
+    errno = 0;
+    char *end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (errno || *end || value < 0)
+        return -1;
+    return value;
+}
+
+int parseType(const char *text)
+{
+    if (!text)
+        return -1;
+    for (int i = 0; i < NUM_DIFFICULTIES; i++) {
+        if (!strcasecmp(text, glb_difficultydefs[i].name))
+            return i;
+    }
+    long n = parseNumber(text);
+    return (n >= 0 && n < NUM_DIFFICULTIES) ? (int)n : -1;
+}
+
+const char *outcome(const AUTOPLAY_RESULT &r)
+{
+    if (r.myLost)
+        return "lost";
+    if (r.myWon)
+        return "won";
+    if (r.myFled)
+        return "fled";
+    return "playing";
+}
+
+void printResult(FILE *out, const AUTOPLAY_RESULT &r)
+{
+    std::fprintf(out,
+                 "turn %d orcs %d arrived %d dead %d retired %d gold %d hp %d invasion %s "
+                 "result %s\n",
+                 r.myTurn, r.myOrcs, r.myArrived, r.myDead, r.myRetired, r.myGold, r.myHP,
+                 r.myInvasion ? "yes" : "no", outcome(r));
+}
+
+void reportProgress(const AUTOPLAY &game)
+{
+    AUTOPLAY_RESULT r = game.result();
+    std::fprintf(stderr,
+                 "korbalund-sim: turn %d orcs %d arrived %d dead %d retired %d gold %d "
+                 "sold %d bought %d forged %d melted %d\n",
+                 r.myTurn, r.myOrcs, r.myArrived, r.myDead, r.myRetired, r.myGold, r.mySales,
+                 r.myPurchases, r.myForged, r.myMelted);
+}
+
+bool fileExists(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    long turns = 5000;
+    int type = DIFFICULTY_NORMAL;
+    long seed = -1;
+    bool progress = false, save = false, load = false;
+    AUTOPLAY_STYLE style = AUTOPLAY_SMITH;
+
+    for (int i = 1; i < argc; i++) {
+        const char *arg = argv[i];
+        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!std::strcmp(arg, "-t") || !std::strcmp(arg, "--turns")) {
+            turns = parseNumber(value);
+            if (turns < 0) {
+                std::fprintf(stderr, "korbalund-sim: bad number of turns \"%s\"\n",
+                             value ? value : "");
+                return 2;
+            }
+            i++;
+        } else if (!std::strcmp(arg, "-g") || !std::strcmp(arg, "--type")) {
+            type = parseType(value);
+            if (type < 0) {
+                std::fprintf(stderr, "korbalund-sim: unknown game type \"%s\"\n",
+                             value ? value : "");
+                return 2;
+            }
+            i++;
+        } else if (!std::strcmp(arg, "-s") || !std::strcmp(arg, "--seed")) {
+            seed = parseNumber(value);
+            if (seed < 0) {
+                std::fprintf(stderr, "korbalund-sim: bad seed \"%s\"\n", value ? value : "");
+                return 2;
+            }
+            i++;
+        } else if (!std::strcmp(arg, "-i") || !std::strcmp(arg, "--idle")) {
+            style = AUTOPLAY_IDLE;
+        } else if (!std::strcmp(arg, "-p") || !std::strcmp(arg, "--progress")) {
+            progress = true;
+        } else if (!std::strcmp(arg, "--save")) {
+            save = true;
+        } else if (!std::strcmp(arg, "--load")) {
+            load = true;
+        } else if (!std::strcmp(arg, "-h") || !std::strcmp(arg, "--help")) {
+            usage(stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "korbalund-sim: unknown option \"%s\"\n", arg);
+            usage(stderr);
+            return 2;
+        }
+    }
+
+    // Starting a game consumes the save file, so a player's saved game is never touched
+    // unless asked.
+    if (!load && fileExists("korbalund.sav")) {
+        std::fprintf(stderr,
+                     "korbalund-sim: \"korbalund.sav\" exists here; run elsewhere or pass "
+                     "--load to continue it\n");
+        return 2;
+    }
+    if (load && !fileExists("korbalund.sav")) {
+        std::fprintf(stderr, "korbalund-sim: no \"korbalund.sav\" to continue\n");
+        return 2;
+    }
+
+    MAP::init();
+    text_init();
+
+    AUTOPLAY_RESULT r;
+    {
+        AUTOPLAY game(type, seed, style);
+        if (load && !game.wasLoaded())
+            std::fprintf(stderr, "korbalund-sim: the save file could not be read; a new game "
+                                 "was started\n");
+        game.playUntil((int)turns, progress ? reportProgress : nullptr, 1000);
+        if (save)
+            game.save();
+        r = game.result();
+        if (progress)
+            reportProgress(game);
+    }
+    printResult(stdout, r);
+    return 0;
+}

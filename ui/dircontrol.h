@@ -1,0 +1,28 @@
+#pragma once
+
+// Listing the entries of a directory, to find the map fragment files.
+
+#include <dirent.h>
+
+#include "support/buf.h"
+
+class DIRECTORY
+{
+public:
+    DIRECTORY();
+    ~DIRECTORY();
+
+    // Closes any open listing and opens path: 0 on success, -1 when it cannot be opened.
+    int opendir(const char *path);
+    // The next entry's name, skipping "." and ".."; null at the end or when nothing is open.
+    // The text stays valid until the next call.
+    const char *readdir();
+    void closedir();
+
+private:
+    DIRECTORY(const DIRECTORY &) = delete;
+    DIRECTORY &operator=(const DIRECTORY &) = delete;
+
+    DIR *myDir;
+    BUF myName;
+};

@@ -1,0 +1,133 @@
+#pragma once
+
+// The map view: the part of the world around a centre square (the avatar) drawn into a
+// rectangle of the console, live where the avatar sees and from memory elsewhere.  The world
+// posts short display events (flashes, bullet trails, trap reveals, speech) into the view's
+// event queue from any thread; the view animates them on the interface thread.
+
+#include "support/ptrlist.h"
+#include "ui/gfxengine.h"
+#include "world/pos.h"
+
+class SCRPOS;
+
+// Bits of an event's type, and the combinations the world posts.
+enum EVENTTYPE_NAMES
+{
+    EVENTTYPE_NONE = 0,
+    EVENTTYPE_FORE = 1,
+    EVENTTYPE_BACK = 2,
+    EVENTTYPE_SYMBOL = 4,
+    EVENTTYPE_TEXT = 8,
+    EVENTTYPE_LONG = 128,
+    EVENTTYPE_FLASH = EVENTTYPE_FORE | EVENTTYPE_BACK,
+    EVENTTYPE_BULLET = EVENTTYPE_FORE | EVENTTYPE_SYMBOL,
+    EVENTTYPE_REVEAL = EVENTTYPE_FORE | EVENTTYPE_BACK | EVENTTYPE_SYMBOL | EVENTTYPE_LONG,
+    EVENTTYPE_SPEECH = EVENTTYPE_TEXT | EVENTTYPE_LONG
+};
+
+// Lifetimes of an event, from the frame that first takes it.
+const int EVENT_SHORTLIFE = 150;
+const int EVENT_LONGLIFE = 2000;
+
+// A plain value record, copied in and out of lists.  myText is owned by whoever holds the
+// event last: allocated with the C allocator by the poster, freed by the view when the event
+// expires (or when the view is destroyed).
+struct EVENT
+{
+    EVENT();
+
+    unsigned char mySymbol;
+    ATTR_NAMES myAttr;
+    POS myPos;
+    int myFollowUID;     // creature whose position the event follows, -1 for none
+    int myTime;          // ms when the view took the event from its queue, -1 until then
+    EVENTTYPE_NAMES myType;
+    char *myText;
+};
+
+class DISPLAY
+{
+public:
+    enum YELL_STATE
+    {
+        YELLSTATE_NONE,
+        YELLSTATE_LINE,     // a leader glyph
+        YELLSTATE_TEXT,     // a character of a speech text
+        YELLSTATE_MARGIN    // the blank kept left and right of a text
+    };
+
+    DISPLAY(int x, int y, int width, int height);
+    ~DISPLAY();
+
+    DISPLAY(const DISPLAY &) = delete;
+    DISPLAY &operator=(const DISPLAY &) = delete;
+
+    // Forgets every remembered square and the last frame's screen positions.
+    void clear();
+
+    // Draws one frame around centre; blind lets only the centre square be seen live.
+    // Interface thread only.
+    void display(POS centre, bool blind);
+
+    // The world square under screen cell (sx, sy) in the last frame; invalid before the first.
+    POS lookup(int sx, int sy) const;
+
+    // Starts ten seconds of fading the view in from white.
+    void fadeFromWhite();
+
+    // Moves the remembered picture by (dx, dy) cells, or turns it by quarter turns clockwise
+    // on the screen about the centre cell.
+    void scrollMemory(int dx, int dy);
+    void rotateMemory(int quarterTurns);
+
+    // View cells (c, r) run from (0, 0) at the view's top-left; outside the view the memory
+    // is blank and invalid and writes are ignored.
+    void note(int c, int r, unsigned char symbol, POS pos);
+    unsigned char recall(int c, int r) const;
+    POS recallPos(int c, int r) const;
+
+    // Speech layout, in view cells.
+    YELL_STATE yellFlag(int c, int r) const;
+    void setYellFlag(int c, int r, YELL_STATE state);
+    bool checkRoomForText(int c, int r, int len) const;
+    void findTextSpace(int &c, int &r, int dy, int len) const;
+    void drawYellMessage(int c, int r, int dx, int dy, const char *text, ATTR_NAMES attr);
+
+    // Appends from any thread; a copy of the event goes into the queue.
+    void postEvent(const EVENT &event);
+
+    int getX() const { return myX; }
+    int getY() const { return myY; }
+    int getWidth() const { return myWidth; }
+    int getHeight() const { return myHeight; }
+    // Events taken from the queue and still shown (interface thread).
+    int numShownEvents() const { return myEvents.entries(); }
+    EVENT shownEvent(int idx) const { return myEvents(idx); }
+
+private:
+    bool inside(int c, int r) const { return c >= 0 && r >= 0 && c < myWidth && r < myHeight; }
+    bool seesLive(POS pos, bool blind, bool isCentre) const;
+    void forgetInconsistent(bool blind);
+    void drawCells(bool blind, float fade);
+    void takeNewEvents(int now);
+    void drawEvents(POS centre, bool blind, int now);
+    void layOutSpeech(bool blind);
+    bool eventOnView(const EVENT &e, bool blind, int &ox, int &oy) const;
+    static void freeEvent(EVENT &e);
+
+    unsigned char *myMemory;
+    POS *myMemoryPos;
+    unsigned char *myYellFlags;
+    int myX, myY;
+    int myWidth, myHeight;
+    int myMapId;
+    SCRPOS *myScrPos;
+    int myFadeStart;
+    bool myFading;
+    PTRLIST<EVENT> myEvents;
+
+public:
+    // Where the world posts events; only the single appends and removals take its lock.
+    QUEUE<EVENT> myEventQueue;
+};

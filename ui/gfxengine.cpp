@@ -1,0 +1,661 @@
+#include "ui/gfxengine.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include <libtcod.hpp>
+
+#include "support/check.h"
+
+// The colour attributes.
+const ATTR_DEF glb_attrdefs[NUM_ATTRS] = {
+    // background r, g, b     foreground r, g, b     flags
+    {0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0},               // ATTR_NORMAL
+    {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0},               // ATTR_HURT
+    {0x00, 0x80, 0x00, 0xFF, 0xFF, 0xFF, 0},               // ATTR_GREENBACK
+    {0x10, 0x60, 0x10, 0xC0, 0xC0, 0xC0, 0},               // ATTR_DARKGREENBACK
+    {0xFF, 0xC0, 0x80, 0xFF, 0xFF, 0xFF, 0},               // ATTR_BORDER
+    {0x80, 0x80, 0x00, 0xFF, 0xFF, 0xFF, 0},               // ATTR_VICTORYBORDER
+    {0x40, 0x40, 0x40, 0xFF, 0xFF, 0xFF, 0},               // ATTR_GREYBACK
+    {0x60, 0x20, 0x20, 0xC0, 0xC0, 0xC0, 0},               // ATTR_DARKREDBACK
+    {0x60, 0x20, 0x20, 0xC0, 0xC0, 0xC0, 0},               // ATTR_PROGRESS
+    {0xC4, 0xC4, 0xC4, 0x00, 0x00, 0x00, 0},               // ATTR_DEATH
+    {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0},               // ATTR_INVERSE
+    {0x80, 0x80, 0x80, 0x00, 0x00, 0x00, 0},               // ATTR_INVERSEPROGRESS
+    {0x40, 0xC4, 0xFF, 0x00, 0x00, 0x00, 0},               // ATTR_MEDITATE
+    {0x00, 0x10, 0x20, 0x20, 0x80, 0xFF, 0},               // ATTR_BLUEONNAVY
+    {0x00, 0x00, 0x00, 0x20, 0x80, 0xC4, 0},               // ATTR_SKYBLUE
+    {0x00, 0x00, 0x00, 0x14, 0x1E, 0x80, ATTRFLAG_PULSE},  // ATTR_BLUEPORTAL
+    {0x00, 0x00, 0x00, 0x80, 0x60, 0x20, ATTRFLAG_PULSE},  // ATTR_ORANGEPORTAL
+    {0x00, 0x00, 0x00, 0xC0, 0x80, 0x40, ATTRFLAG_PULSE},  // ATTR_FIRE
+    {0xC4, 0xC4, 0x00, 0x00, 0x00, 0x00, 0},               // ATTR_SEARCH
+    {0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0},               // ATTR_GOLD
+    {0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0},               // ATTR_YELLOW
+    {0x00, 0x00, 0x00, 0x80, 0xFF, 0x80, 0},               // ATTR_SHOUT
+    {0x00, 0x00, 0x00, 0xFF, 0xC4, 0x80, 0},               // ATTR_EMOTE
+    {0x00, 0x00, 0x00, 0xFF, 0x80, 0x80, 0},               // ATTR_LIGHTRED
+    {0x00, 0x00, 0x00, 0xFF, 0x80, 0xFF, 0},               // ATTR_MAGENTA
+    {0x00, 0x00, 0x00, 0x99, 0x33, 0x00, 0},               // ATTR_DARKORANGE
+    {0x00, 0x00, 0x00, 0x66, 0x00, 0xFF, 0},               // ATTR_PURPLE
+    {0x00, 0x00, 0x00, 0xDC, 0xC4, 0xFF, 0},               // ATTR_LAVENDER
+    {0x00, 0x00, 0x00, 0xCC, 0x99, 0x00, 0},               // ATTR_DARKGOLD
+    {0x00, 0x00, 0x00, 0xC0, 0xC0, 0xC0, 0},               // ATTR_LIGHTGREY
+    {0x00, 0x00, 0x00, 0x60, 0x60, 0x60, 0},               // ATTR_DARKGREY
+    {0x00, 0x00, 0x00, 0x60, 0x60, 0x60, 0},               // ATTR_REMEMBERED
+    {0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0},               // ATTR_WHITE
+    {0x00, 0x00, 0x00, 0xFF, 0xC0, 0x40, 0},               // ATTR_ORANGE
+    {0x00, 0x00, 0x00, 0xFF, 0xC0, 0x80, 0},               // ATTR_TAN
+    {0x00, 0x00, 0x00, 0xC0, 0x80, 0x40, 0},               // ATTR_BROWN
+    {0x00, 0x00, 0x00, 0xFF, 0x20, 0x20, 0},               // ATTR_RED
+    {0x00, 0x00, 0x00, 0xC4, 0x20, 0x20, 0},               // ATTR_DARKRED
+    {0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0},               // ATTR_GREEN
+    {0x00, 0x00, 0xC0, 0x00, 0xFF, 0x00, 0},               // ATTR_GREENONBLUE
+    {0x00, 0x00, 0x00, 0x00, 0xC4, 0x00, 0},               // ATTR_DARKGREEN
+    {0x00, 0x00, 0x00, 0x40, 0x40, 0xFF, 0},               // ATTR_BLUE
+    {0x00, 0x00, 0x00, 0x80, 0x80, 0xFF, 0},               // ATTR_LIGHTBLUE
+    {0x00, 0x00, 0x00, 0x40, 0x80, 0x80, 0},               // ATTR_DARKCYAN
+    {0x00, 0x00, 0x00, 0x40, 0xFF, 0xFF, 0},               // ATTR_CYAN
+    {0x00, 0x00, 0x00, 0x40, 0xC0, 0xC0, 0},               // ATTR_TEAL
+    {0x00, 0x00, 0x00, 0xC4, 0xC4, 0xC4, 0},               // ATTR_SILVER
+};
+static_assert(sizeof(glb_attrdefs) / sizeof(glb_attrdefs[0]) == NUM_ATTRS,
+              "one colour attribute row per ATTR_NAMES value");
+
+TCODNoise *glbPulseNoise = nullptr;
+float glbPulseVal = 1.0f;
+SDL_Joystick *glbJoyStick = nullptr;
+int glbJoyStickNum = 0;
+int glbJoyDelay = 100;
+int glbJoyRepeat = 60;
+int glbButtonRepeat = 300;
+
+static std::atomic<std::thread::id> glbInterfaceThread{std::thread::id()};
+static void (*glbScreenRedraw)() = nullptr;
+static int (*glbClock)() = nullptr;
+
+// libtcod's classic root-console calls are deprecated in favour of its newer context API; the
+// game keeps to the classic ones, so their warnings are silenced here and only here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+static bool tcod_rootOpen()
+{
+    return TCODConsole::root && TCODConsole::root->getWidth() > 0;
+}
+
+static void tcod_setBack(int x, int y, unsigned char r, unsigned char g, unsigned char b)
+{
+    TCODConsole::root->setCharBackground(x, y, TCODColor(r, g, b), TCOD_BKGND_SET);
+}
+
+static void tcod_setFore(int x, int y, unsigned char r, unsigned char g, unsigned char b)
+{
+    TCODConsole::root->setCharForeground(x, y, TCODColor(r, g, b));
+}
+
+static void tcod_setChar(int x, int y, unsigned char c)
+{
+    TCODConsole::root->setChar(x, y, c);
+}
+
+static TCODColor tcod_getBack(int x, int y)
+{
+    return TCODConsole::root->getCharBackground(x, y);
+}
+
+static TCODColor tcod_getFore(int x, int y)
+{
+    return TCODConsole::root->getCharForeground(x, y);
+}
+
+static void tcod_flush()
+{
+    if (tcod_rootOpen())
+        TCODConsole::flush();
+}
+
+static TCOD_key_t tcod_checkKey()
+{
+    if (!tcod_rootOpen()) {
+        TCOD_key_t none;
+        std::memset(&none, 0, sizeof(none));
+        return none;
+    }
+    // libtcod answers "no key" for a poll that meets only a key release, even when presses
+    // wait behind it; keep polling while key events are queued.
+    TCOD_key_t key = TCODConsole::checkForKeypress(TCOD_KEY_PRESSED);
+    for (int tries = 0; key.vk == TCODK_NONE && tries < 64; tries++) {
+        if (!SDL_HasEvents(SDL_KEYDOWN, SDL_TEXTINPUT))
+            break;
+        key = TCODConsole::checkForKeypress(TCOD_KEY_PRESSED);
+    }
+    return key;
+}
+
+static bool tcod_windowClosed()
+{
+    return !tcod_rootOpen() || TCODConsole::isWindowClosed();
+}
+
+static int tcod_elapsedMilli()
+{
+    return (int)TCOD_sys_elapsed_milli();
+}
+
+#pragma GCC diagnostic pop
+
+static bool onScreen(int x, int y)
+{
+    return x >= 0 && y >= 0 && x < 80 && y < 50;
+}
+
+static unsigned char pulseChannel(unsigned char c)
+{
+    float v = c * glbPulseVal;
+    if (v < 0)
+        return 0;
+    if (v > 255)
+        return 255;
+    return (unsigned char)(int)v;
+}
+
+void gfx_attrfore(ATTR_NAMES attr, unsigned char *rgb)
+{
+    KB_ASSERT(attr >= 0 && attr < NUM_ATTRS);
+    const ATTR_DEF &def = glb_attrdefs[attr];
+    rgb[0] = def.fg_r;
+    rgb[1] = def.fg_g;
+    rgb[2] = def.fg_b;
+    if (def.flags & ATTRFLAG_PULSE) {
+        for (int i = 0; i < 3; i++)
+            rgb[i] = pulseChannel(rgb[i]);
+    }
+}
+
+void gfx_attrback(ATTR_NAMES attr, unsigned char *rgb)
+{
+    KB_ASSERT(attr >= 0 && attr < NUM_ATTRS);
+    const ATTR_DEF &def = glb_attrdefs[attr];
+    rgb[0] = def.bg_r;
+    rgb[1] = def.bg_g;
+    rgb[2] = def.bg_b;
+}
+
+void gfx_claimInterfaceThread()
+{
+    glbInterfaceThread = std::this_thread::get_id();
+}
+
+bool gfx_isInterfaceThread()
+{
+    std::thread::id ui = glbInterfaceThread;
+    return ui != std::thread::id() && ui == std::this_thread::get_id();
+}
+
+void gfx_setScreenRedraw(void (*redraw)())
+{
+    glbScreenRedraw = redraw;
+}
+
+void gfx_redrawScreen()
+{
+    if (glbScreenRedraw)
+        glbScreenRedraw();
+}
+
+bool gfx_isWindowClosed()
+{
+    return tcod_windowClosed();
+}
+
+int gfx_millis()
+{
+    return glbClock ? glbClock() : tcod_elapsedMilli();
+}
+
+void gfx_setClock(int (*now)())
+{
+    glbClock = now;
+}
+
+void gfx_init()
+{
+    gfx_claimInterfaceThread();
+    if (!glbPulseNoise)
+        glbPulseNoise = new TCODNoise(1, 0.5f, 2.0f);
+    glbJoyStick = nullptr;
+    if (SDL_NumJoysticks() > glbJoyStickNum) {
+        glbJoyStick = SDL_JoystickOpen(glbJoyStickNum);
+        if (!glbJoyStick)
+            printf("Failed to open joystick %d!\n", glbJoyStickNum);
+    }
+}
+
+void gfx_shutdown()
+{
+    if (glbJoyStick && SDL_JoystickGetAttached(glbJoyStick))
+        SDL_JoystickClose(glbJoyStick);
+    glbJoyStick = nullptr;
+}
+
+void gfx_update()
+{
+    tcod_flush();
+}
+
+void gfx_updatepulsetime()
+{
+    if (!glbPulseNoise)
+        return;
+    float t = (gfx_millis() % 60000) / 1000.0f;
+    glbPulseVal = 2 * glbPulseNoise->getTurbulence(&t, 6, TCOD_NOISE_WAVELET) + 1;
+}
+
+void gfx_printchar(int x, int y, unsigned char c)
+{
+    if (!onScreen(x, y) || !tcod_rootOpen())
+        return;
+    tcod_setChar(x, y, c);
+}
+
+void gfx_printchar(int x, int y, unsigned char c, ATTR_NAMES attr)
+{
+    if (!onScreen(x, y) || !tcod_rootOpen())
+        return;
+    gfx_printattr(x, y, attr);
+    tcod_setChar(x, y, c);
+}
+
+void gfx_printchar(int x, int y, unsigned char c, unsigned char r, unsigned char g,
+                   unsigned char b)
+{
+    gfx_printchar(x, y, c, r, g, b, 0, 0, 0);
+}
+
+void gfx_printchar(int x, int y, unsigned char c, unsigned char fr, unsigned char fg,
+                   unsigned char fb, unsigned char br, unsigned char bg, unsigned char bb)
+{
+    if (!onScreen(x, y) || !tcod_rootOpen())
+        return;
+    tcod_setFore(x, y, fr, fg, fb);
+    tcod_setBack(x, y, br, bg, bb);
+    tcod_setChar(x, y, c);
+}
+
+void gfx_printattr(int x, int y, ATTR_NAMES attr)
+{
+    gfx_printattrback(x, y, attr);
+    gfx_printattrfore(x, y, attr);
+}
+
+void gfx_printattrfore(int x, int y, ATTR_NAMES attr)
+{
+    if (!onScreen(x, y) || !tcod_rootOpen())
+        return;
+    unsigned char rgb[3];
+    gfx_attrfore(attr, rgb);
+    tcod_setFore(x, y, rgb[0], rgb[1], rgb[2]);
+}
+
+void gfx_printattrback(int x, int y, ATTR_NAMES attr)
+{
+    if (!onScreen(x, y) || !tcod_rootOpen())
+        return;
+    unsigned char rgb[3];
+    gfx_attrback(attr, rgb);
+    tcod_setBack(x, y, rgb[0], rgb[1], rgb[2]);
+}
+
+void gfx_printback(int x, int y, unsigned char r, unsigned char g, unsigned char b)
+{
+    if (!onScreen(x, y) || !tcod_rootOpen())
+        return;
+    tcod_setBack(x, y, r, g, b);
+}
+
+void gfx_printfore(int x, int y, unsigned char r, unsigned char g, unsigned char b)
+{
+    if (!onScreen(x, y) || !tcod_rootOpen())
+        return;
+    tcod_setFore(x, y, r, g, b);
+}
+
+// White at t = 0, the colour's grey at t = 0.5, the colour itself at t = 1.
+static TCODColor fadeColour(TCODColor c, float t)
+{
+    int grey = (c.r + c.g + c.b) / 3;
+    int ch[3] = {c.r, c.g, c.b};
+    for (int i = 0; i < 3; i++) {
+        float v;
+        if (t < 0.5f)
+            v = grey * 2 * t + 255 * (1 - 2 * t);
+        else
+            v = ch[i] * (2 * t - 1) + grey * (2 - 2 * t);
+        int iv = (int)v;
+        ch[i] = iv < 0 ? 0 : (iv > 255 ? 255 : iv);
+    }
+    return TCODColor(ch[0], ch[1], ch[2]);
+}
+
+void gfx_fadefromwhite(int x, int y, float t)
+{
+    if (!onScreen(x, y) || !tcod_rootOpen())
+        return;
+    TCODColor fore = fadeColour(tcod_getFore(x, y), t);
+    TCODColor back = fadeColour(tcod_getBack(x, y), t);
+    tcod_setBack(x, y, back.r, back.g, back.b);
+    tcod_setFore(x, y, fore.r, fore.g, fore.b);
+}
+
+//
+// Keys
+//
+
+int cookKey(TCOD_key_t key)
+{
+    switch (key.vk) {
+        case TCODK_ESCAPE: return 27;
+        case TCODK_BACKSPACE: return 8;
+        case TCODK_TAB: return 9;
+        case TCODK_ENTER:
+        case TCODK_KPENTER: return 10;
+        case TCODK_PAGEUP: return GFX_KEYPAGEUP;
+        case TCODK_PAGEDOWN: return GFX_KEYPAGEDOWN;
+        case TCODK_END: return GFX_KEYEND;
+        case TCODK_HOME: return GFX_KEYHOME;
+        case TCODK_UP: return GFX_KEYUP;
+        case TCODK_LEFT: return GFX_KEYLEFT;
+        case TCODK_RIGHT: return GFX_KEYRIGHT;
+        case TCODK_DOWN: return GFX_KEYDOWN;
+        case TCODK_INSERT: return '0';
+        case TCODK_0: case TCODK_1: case TCODK_2: case TCODK_3: case TCODK_4:
+        case TCODK_5: case TCODK_6: case TCODK_7: case TCODK_8: case TCODK_9:
+            return '0' + (key.vk - TCODK_0);
+        case TCODK_KP0: case TCODK_KP1: case TCODK_KP2: case TCODK_KP3: case TCODK_KP4:
+        case TCODK_KP5: case TCODK_KP6: case TCODK_KP7: case TCODK_KP8: case TCODK_KP9:
+            return '0' + (key.vk - TCODK_KP0);
+        case TCODK_KPADD: return '+';
+        case TCODK_KPSUB: return '-';
+        case TCODK_KPDIV: return '/';
+        case TCODK_KPMUL: return '*';
+        case TCODK_KPDEC: return '.';
+        case TCODK_F1: case TCODK_F2: case TCODK_F3: case TCODK_F4:
+        case TCODK_F5: case TCODK_F6: case TCODK_F7: case TCODK_F8:
+        case TCODK_F9: case TCODK_F10: case TCODK_F11: case TCODK_F12:
+            return GFX_KEYF1 + (key.vk - TCODK_F1);
+        case TCODK_SPACE: return ' ';
+        case TCODK_CHAR: return (signed char)key.c;
+        case TCODK_TEXT: return (signed char)key.text[0];
+        default: return 0;
+    }
+}
+
+// Keys whose press SDL follows with the text it types.  For letters, digits and space that text
+// is the character (with shift and caps lock applied, which the press alone does not show); the
+// keypad's digits type the same whether NumLock is on or off, so their text is dropped.
+static bool typesText(TCOD_keycode_t vk)
+{
+    return vk == TCODK_CHAR || vk == TCODK_SPACE || (vk >= TCODK_0 && vk <= TCODK_9);
+}
+
+static bool keypadTypesText(TCOD_keycode_t vk)
+{
+    return vk >= TCODK_KP0 && vk <= TCODK_KPDEC;
+}
+
+// A key press read ahead while looking for the text of the press before it.
+static bool glbHasHeldKey = false;
+static TCOD_key_t glbHeldKey;
+
+// One key press with its typed text folded in: a character key comes back as TCODK_CHAR with
+// the character it typed.
+static TCOD_key_t readKeyPress()
+{
+    TCOD_key_t key;
+    if (glbHasHeldKey) {
+        key = glbHeldKey;
+        glbHasHeldKey = false;
+    } else {
+        key = tcod_checkKey();
+    }
+    if (!typesText(key.vk) && !keypadTypesText(key.vk))
+        return key;
+    TCOD_key_t text = tcod_checkKey();
+    if (text.vk == TCODK_TEXT) {
+        if (typesText(key.vk) && text.text[0]) {
+            key.vk = TCODK_CHAR;
+            key.c = text.text[0];
+        }
+    } else if (text.vk != TCODK_NONE) {
+        glbHeldKey = text;
+        glbHasHeldKey = true;
+    }
+    return key;
+}
+
+static int pollKey()
+{
+    tcod_flush();
+    int code = cookKey(readKeyPress());
+    if (!code)
+        code = cookJoyKeys();
+    return code;
+}
+
+int gfx_getKey(bool wait)
+{
+    int code = pollKey();
+    while (wait && !code && !tcod_windowClosed())
+        code = pollKey();
+    return code;
+}
+
+int gfx_awaitKeyRedrawing()
+{
+    while (!tcod_windowClosed()) {
+        gfx_redrawScreen();
+        int key = gfx_getKey(false);
+        if (key)
+            return key;
+    }
+    return 0;
+}
+
+void gfx_clearKeyBuf()
+{
+    glbHasHeldKey = false;
+    for (;;) {
+        tcod_flush();
+        if (cookKey(readKeyPress()))
+            continue;
+        if (cookJoyKeys())
+            continue;
+        return;
+    }
+}
+
+int cookJoyKeys()
+{
+    static const int sectorCodes[9] = {
+        GFX_KEYHOME, GFX_KEYUP,  GFX_KEYPAGEUP,
+        GFX_KEYLEFT, 0,          GFX_KEYRIGHT,
+        GFX_KEYEND,  GFX_KEYDOWN, GFX_KEYPAGEDOWN,
+    };
+    static const int buttonCodes[16] = {
+        'f', ' ', '+', '-', '/', '*', '/', '*', 'v', 'O', 0, 0, 0, 0, 0, 0,
+    };
+    static int lastSector = 4;
+    static int sectorTime = 0;
+    static bool sectorRepeating = false;
+    static bool buttonDown[16] = {};
+    static int buttonTime[16] = {};
+
+    if (!glbJoyStick)
+        return 0;
+    SDL_JoystickUpdate();
+    int numButtons = SDL_JoystickNumButtons(glbJoyStick);
+    int now = gfx_millis();
+
+    int ax = SDL_JoystickGetAxis(glbJoyStick, 0);
+    int ay = SDL_JoystickGetAxis(glbJoyStick, 1);
+    int col = ax < -16383 ? 0 : (ax > 16384 ? 2 : 1);
+    int row = ay < -16383 ? 0 : (ay > 16384 ? 2 : 1);
+    int sector = col + 3 * row;
+    if (sector != lastSector) {
+        lastSector = sector;
+        sectorTime = now;
+        sectorRepeating = false;
+        if (sectorCodes[sector])
+            return sectorCodes[sector];
+    } else {
+        int wait = sectorRepeating ? glbJoyRepeat : glbJoyDelay;
+        if (now - sectorTime > wait) {
+            sectorTime = now;
+            sectorRepeating = true;
+            if (sectorCodes[sector])
+                return sectorCodes[sector];
+        }
+    }
+
+    if (numButtons > 16)
+        numButtons = 16;
+    for (int i = 0; i < numButtons; i++) {
+        bool down = SDL_JoystickGetButton(glbJoyStick, i) != 0;
+        if (down != buttonDown[i]) {
+            buttonDown[i] = down;
+            if (down) {
+                buttonTime[i] = now;
+                if (buttonCodes[i])
+                    return buttonCodes[i];
+            }
+        } else if (down && now - buttonTime[i] > glbButtonRepeat) {
+            buttonTime[i] = now;
+            if (buttonCodes[i])
+                return buttonCodes[i];
+        }
+    }
+    return 0;
+}
+
+bool gfx_cookDir(int &key, int &dx, int &dy, GFX_Cookdir mode)
+{
+    struct DIRKEY
+    {
+        int key;
+        int dx, dy;
+        int needs;
+    };
+    static const DIRKEY dirKeys[] = {
+        // key             dx  dy  accepted when the mode has
+        {'4', -1, 0, GFX_COOKDIR_HORIZ},
+        {'h', -1, 0, GFX_COOKDIR_HORIZ},
+        {GFX_KEYLEFT, -1, 0, GFX_COOKDIR_HORIZ},
+        {'6', 1, 0, GFX_COOKDIR_HORIZ},
+        {'l', 1, 0, GFX_COOKDIR_HORIZ},
+        {GFX_KEYRIGHT, 1, 0, GFX_COOKDIR_HORIZ},
+        {'8', 0, -1, GFX_COOKDIR_VERT},
+        {'k', 0, -1, GFX_COOKDIR_VERT},
+        {GFX_KEYUP, 0, -1, GFX_COOKDIR_VERT},
+        {'2', 0, 1, GFX_COOKDIR_VERT},
+        {'j', 0, 1, GFX_COOKDIR_VERT},
+        {GFX_KEYDOWN, 0, 1, GFX_COOKDIR_VERT},
+        {'7', -1, -1, GFX_COOKDIR_HORIZ | GFX_COOKDIR_VERT},
+        {'y', -1, -1, GFX_COOKDIR_HORIZ | GFX_COOKDIR_VERT},
+        {GFX_KEYHOME, -1, -1, GFX_COOKDIR_HORIZ | GFX_COOKDIR_VERT},
+        {'9', 1, -1, GFX_COOKDIR_HORIZ | GFX_COOKDIR_VERT},
+        {'u', 1, -1, GFX_COOKDIR_HORIZ | GFX_COOKDIR_VERT},
+        {GFX_KEYPAGEUP, 1, -1, GFX_COOKDIR_HORIZ | GFX_COOKDIR_VERT},
+        {'1', -1, 1, GFX_COOKDIR_HORIZ | GFX_COOKDIR_VERT},
+        {'b', -1, 1, GFX_COOKDIR_HORIZ | GFX_COOKDIR_VERT},
+        {GFX_KEYEND, -1, 1, GFX_COOKDIR_HORIZ | GFX_COOKDIR_VERT},
+        {'3', 1, 1, GFX_COOKDIR_HORIZ | GFX_COOKDIR_VERT},
+        {'n', 1, 1, GFX_COOKDIR_HORIZ | GFX_COOKDIR_VERT},
+        {GFX_KEYPAGEDOWN, 1, 1, GFX_COOKDIR_HORIZ | GFX_COOKDIR_VERT},
+        {'5', 0, 0, GFX_COOKDIR_STAY},
+        {'.', 0, 0, GFX_COOKDIR_STAY},
+        {' ', 0, 0, GFX_COOKDIR_STAY},
+    };
+    for (const DIRKEY &d : dirKeys) {
+        if (d.key != key)
+            continue;
+        if ((mode & d.needs) != d.needs)
+            return false;
+        dx = d.dx;
+        dy = d.dy;
+        key = 0;
+        return true;
+    }
+    return false;
+}
+
+//
+// String entry
+//
+
+static void drawTyped(int x, int y, ATTR_NAMES attr, const char *buf)
+{
+    if (y < 0)
+        return;
+    for (int i = 0; buf[i]; i++)
+        gfx_printchar(x + i, y, (unsigned char)buf[i], attr);
+}
+
+void gfx_getString(int x, int y, ATTR_NAMES attr, char *buf, int maxlen)
+{
+    if (maxlen <= 0)
+        return;
+    buf[0] = 0;
+    // The cell being typed into; it stops at the last one the buffer has room for, which each
+    // further character then replaces.
+    int n = 0;
+    int last = maxlen - 2;
+    if (last < 0)
+        return;
+    while (!tcod_windowClosed()) {
+        gfx_redrawScreen();
+        drawTyped(x, y, attr, buf);
+        tcod_flush();
+        tcod_flush();
+        TCOD_key_t key = readKeyPress();
+        if (key.vk == TCODK_ESCAPE || key.vk == TCODK_ENTER || key.vk == TCODK_KPENTER)
+            return;
+        if (key.vk == TCODK_CHAR && (key.c == 10 || key.c == 27))
+            return;
+        if (key.vk == TCODK_BACKSPACE || (key.vk == TCODK_CHAR && key.c == 8)) {
+            if (buf[n]) {
+                buf[n] = 0;
+            } else if (n > 0) {
+                n--;
+                buf[n] = 0;
+            }
+            if (y >= 0)
+                gfx_printchar(x + n, y, ' ', attr);
+            continue;
+        }
+        switch (key.vk) {
+            case TCODK_PAGEUP: case TCODK_PAGEDOWN: case TCODK_HOME: case TCODK_END:
+            case TCODK_UP: case TCODK_DOWN: case TCODK_LEFT: case TCODK_RIGHT:
+            case TCODK_F1: case TCODK_F2: case TCODK_F3: case TCODK_F4:
+            case TCODK_F5: case TCODK_F6: case TCODK_F7: case TCODK_F8:
+            case TCODK_F9: case TCODK_F10: case TCODK_F11: case TCODK_F12:
+                continue;
+            default:
+                break;
+        }
+        int c = cookKey(key);
+        if (!c)
+            c = cookJoyKeys();
+        if (c == 0 || c > 127)
+            continue;
+        buf[n] = (char)c;
+        buf[n + 1] = 0;
+        if (y >= 0)
+            gfx_printchar(x + n, y, (unsigned char)c, attr);
+        if (n < last)
+            n++;
+    }
+}

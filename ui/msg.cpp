@@ -1,0 +1,290 @@
+#include "ui/msg.h"
+
+#include <cstring>
+
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "support/check.h"
+#include "ui/gfxengine.h"
+#include "ui/panel.h"
+
+PANEL *glbPanel = nullptr;
+LOCK glbMsgLock;
+bool glbBlankNewTurn = false;
+
+void msg_registerpanel(PANEL *panel)
+{
+    glbMsgLock.lock();
+    glbPanel = panel;
+    glbMsgLock.unlock();
+}
+
+void msg_newturn()
+{
+    glbMsgLock.lock();
+    if (glbPanel && !glbBlankNewTurn) {
+        glbBlankNewTurn = true;
+        glbPanel->newLineIfStarted();
+        glbPanel->appendText("> ");
+    }
+    glbMsgLock.unlock();
+}
+
+void msg_report(const char *text)
+{
+    if (!text)
+        return;
+    glbMsgLock.lock();
+    if (glbPanel) {
+        glbPanel->appendText(text);
+        size_t len = std::strlen(text);
+        if (len && gram_isendsentence(text[len - 1]))
+            glbPanel->appendText("  ");
+        glbBlankNewTurn = false;
+    }
+    glbMsgLock.unlock();
+}
+
+void msg_report(BUF text)
+{
+    msg_report(text.buffer());
+}
+
+void msg_quote(const char *text)
+{
+    glbMsgLock.lock();
+    if (glbPanel) {
+        glbPanel->setIndent(1);
+        glbPanel->newLine();
+        msg_report(text);
+        glbPanel->setIndent(0);
+    }
+    glbMsgLock.unlock();
+}
+
+void msg_getString(const char *prompt, char *buf, int maxlen)
+{
+    if (!glbPanel)
+        return;
+    // The prompt goes after whatever a pause still holds back.
+    msg_resumeAfterMore();
+    glbPanel->getString(prompt, buf, maxlen);
+}
+
+void msg_scrolltohistory(int n)
+{
+    glbMsgLock.lock();
+    if (glbPanel) {
+        glbPanel->scrollToHistoryLine(n);
+        glbPanel->setCurrentLine("> ");
+        glbBlankNewTurn = true;
+    }
+    glbMsgLock.unlock();
+}
+
+void msg_clearhistory()
+{
+    glbMsgLock.lock();
+    if (glbPanel)
+        glbPanel->clearHistory();
+    glbMsgLock.unlock();
+}
+
+int msg_gethistoryline()
+{
+    glbMsgLock.lock();
+    int line = glbPanel ? glbPanel->getHistoryLine() : 0;
+    glbMsgLock.unlock();
+    return line;
+}
+
+void msg_update()
+{
+    if (glbPanel)
+        glbPanel->redraw();
+}
+
+bool msg_isMorePending()
+{
+    glbMsgLock.lock();
+    bool pending = glbPanel && glbPanel->isMorePending();
+    glbMsgLock.unlock();
+    return pending;
+}
+
+void msg_resumeAfterMore()
+{
+    // The key is waited for without any lock held, so the engine keeps reporting meanwhile
+    // (behind the pause).
+    while (msg_isMorePending()) {
+        if (!gfx_awaitKeyRedrawing())
+            return;
+        glbMsgLock.lock();
+        if (glbPanel)
+            glbPanel->releaseHeldText();
+        glbMsgLock.unlock();
+    }
+}
+
+//
+// Formatting
+//
+
+VERB_PERSON msg_getPerson(MOB *m, ITEM *i, const char *name)
+{
+    if (m)
+        return m->getPerson();
+    if (i)
+        return i->getPerson();
+    if (name)
+        return gram_isnameplural(name) ? VERB_THEY : VERB_IT;
+    return VERB_IT;
+}
+
+BUF msg_buildFullName(MOB *m, ITEM *i, const char *name, bool article)
+{
+    BUF base;
+    if (m)
+        base = m->getName();
+    else if (i)
+        base = i->getName();
+    else if (name)
+        base.reference(name);
+    else
+        base.reference("no tea");
+    if (!article)
+        return base;
+    BUF full;
+    full.strcpy(gram_getarticle(base.buffer() ? base.buffer() : ""));
+    full.strcat(base.buffer());
+    return full;
+}
+
+BUF msg_buildPossessive(MOB *m, ITEM *i, const char *name)
+{
+    BUF result;
+    result.reference(gram_getpossessive(msg_getPerson(m, i, name)));
+    return result;
+}
+
+BUF msg_buildReflexive(MOB *m, ITEM *i, const char *name)
+{
+    BUF result;
+    result.reference(gram_getreflexive(msg_getPerson(m, i, name)));
+    return result;
+}
+
+BUF msg_buildVerb(const char *verb, MOB *m, ITEM *i, const char *name)
+{
+    return gram_conjugate(verb, msg_getPerson(m, i, name), false);
+}
+
+BUF msg_build(const char *msg, MOB *s, ITEM *si, const char *sname, const char *verb, MOB *o,
+              ITEM *oi, const char *oname)
+{
+    bool objectIsSubject = (s && s == o) || (si && si == oi);
+    VERB_PERSON person = msg_getPerson(s, si, sname);
+    BUF result;
+    result.strcpy("");
+    while (*msg) {
+        if (*msg == '%') {
+            msg++;
+            char code = *msg;
+            if (!code)
+                break;
+            msg++;
+            switch (code) {
+                case 'S':
+                    result.strcat(msg_buildFullName(s, si, sname, true).buffer());
+                    break;
+                case 'O':
+                case 'o':
+                    if (objectIsSubject)
+                        result.strcat(msg_buildReflexive(o, oi, oname).buffer());
+                    else
+                        result.strcat(msg_buildFullName(o, oi, oname, code == 'O').buffer());
+                    break;
+                case 'r':
+                    result.strcat(msg_buildPossessive(s, si, sname).buffer());
+                    break;
+                case 'v':
+                    KB_ASSERT(verb);
+                    result.strcat(gram_conjugate(verb, person, false).buffer());
+                    break;
+                case '%':
+                    result.append('%');
+                    break;
+                case '<':
+                    result.append('<');
+                    break;
+                default:
+                    break;
+            }
+            continue;
+        }
+        if (*msg == '<') {
+            const char *start = msg + 1;
+            const char *end = start;
+            while (*end && *end != '>')
+                end++;
+            msg = end;
+            KB_ASSERT(*msg == '>');
+            msg++;
+            // Only the first word is the verb: "<pick> up" and "<cool down>" alike.
+            const char *blank = start;
+            while (blank < end && *blank != ' ')
+                blank++;
+            BUF word;
+            word.strcpy("");
+            for (const char *c = start; c < blank; c++)
+                word.append(*c);
+            result.strcat(gram_conjugate(word.buffer(), person, false).buffer());
+            for (const char *c = blank; c < end; c++)
+                result.append(*c);
+            continue;
+        }
+        result.append(*msg);
+        msg++;
+    }
+    if (result.strlen() && gram_isendsentence(result.lastchar()))
+        result.strcat("  ");
+    return gram_capitalize(result);
+}
+
+void msg_format(const char *msg, MOB *s, ITEM *si, const char *sname, const char *verb, MOB *o,
+                ITEM *oi, const char *oname)
+{
+    glbMsgLock.lock();
+    msg_report(msg_build(msg, s, si, sname, verb, o, oi, oname));
+    glbMsgLock.unlock();
+}
+
+void msg_format(const char *msg, MOB *s)
+{
+    msg_format(msg, s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void msg_format(const char *msg, ITEM *si)
+{
+    msg_format(msg, nullptr, si, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void msg_format(const char *msg, MOB *s, MOB *o)
+{
+    msg_format(msg, s, nullptr, nullptr, nullptr, o, nullptr, nullptr);
+}
+
+void msg_format(const char *msg, MOB *s, ITEM *oi)
+{
+    msg_format(msg, s, nullptr, nullptr, nullptr, nullptr, oi, nullptr);
+}
+
+void msg_format(const char *msg, MOB *s, const char *oname)
+{
+    msg_format(msg, s, nullptr, nullptr, nullptr, nullptr, nullptr, oname);
+}
+
+void msg_format(const char *msg, MOB *s, const char *verb, MOB *o)
+{
+    msg_format(msg, s, nullptr, nullptr, verb, o, nullptr, nullptr);
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+// A rectangle of text on the console, written like a terminal: text is appended at a cursor,
+// wraps at the right edge and scrolls up at the bottom.  Every cell has its own colour
+// attribute.  The text model works without a console (the engine thread writes the message
+// log); only redraw, erase and the waiting calls touch the console.
+//
+// "-- MORE --" pauses: an append that would scroll unseen text away pauses after each
+// height - 2 lines.  On the interface thread the pause waits for a key there and then.  On any
+// other thread (the engine's) the panel shows "-- MORE --" and holds back the rest of that
+// text, and every write after it, until the interface thread acknowledges the pause with
+// resumeAfterMore(); so only the interface thread ever waits for keys.
+
+#include "support/ptrlist.h"
+#include "support/thread.h"
+#include "ui/gfxengine.h"
+
+class PANEL
+{
+public:
+    PANEL(int width, int height, bool history);
+    virtual ~PANEL();
+
+    PANEL(const PANEL &) = delete;
+    PANEL &operator=(const PANEL &) = delete;
+
+    // Layout.
+    void resize(int width, int height);
+    // Shrinks a pop-up to the rows written so far, keeping it centred where it was.
+    void shrinkToFit();
+    void move(int x, int y);
+    void setIndent(int indent);
+    void setRigthMargin(int margin);
+    void setBorder(bool on, unsigned char ch, ATTR_NAMES attr);
+    void setTransparent(bool transparent);
+    // Sets the current attribute and recolours every cell.
+    void setAttr(ATTR_NAMES attr);
+    // Sets only the attribute that following text (and cleared cells) get.
+    void setCurrentAttr(ATTR_NAMES attr);
+    ATTR_NAMES getCurrentAttr() const;
+    void fillRect(int x, int y, int w, int h, ATTR_NAMES attr);
+
+    // Writing.  Null text does nothing.
+    void appendText(const char *text, int linesSoFar = 0);
+    void newLine();
+    // newLine() unless the cursor is already at column 0.
+    void newLineIfStarted();
+    void setCurrentLine(const char *text);
+    void clear();
+    void clearHistory();
+    // The index, in the whole log, of the current line.
+    int getHistoryLine() const;
+    void scrollToHistoryLine(int n);
+    void scrollUp();
+    void scrollDown();
+
+    // Interface thread: shows "-- MORE --" and waits for a key, redrawing the screen.
+    void awaitKey();
+    // Interface thread: prompt, then a line of text entry at the cursor.
+    void getString(const char *prompt, char *buf, int maxlen);
+
+    // A pause reached off the interface thread that the player has not acknowledged yet.
+    bool isMorePending() const;
+    // Interface thread: waits for the key of a pending pause (redrawing the screen), then
+    // writes what was held back; repeats while that reaches further pauses.  Returns at once
+    // when nothing is pending, and when the window is closed.
+    void resumeAfterMore();
+    // Writes what was held back up to the next pause, without waiting: the key has been had.
+    void releaseHeldText();
+
+    // Drawing (interface thread).
+    void redraw();
+    void erase();
+
+    // Reading the text model.
+    int getX() const { return myX; }
+    int getY() const { return myY; }
+    int getWidth() const { return myWidth; }
+    int getHeight() const { return myHeight; }
+    int getCursorRow() const;
+    int getCursorCol() const;
+    // The text of a row ("" outside), the attribute of a cell (the current one outside).
+    const char *getLine(int row) const;
+    ATTR_NAMES getCellAttr(int row, int col) const;
+    int numHistoryLines() const;
+    const char *getHistory(int idx) const;
+
+private:
+    // A write that waits behind an unacknowledged pause.
+    enum HELD_OP
+    {
+        HELD_TEXT,
+        HELD_NEWLINE,
+        HELD_NEWLINEIFSTARTED,
+        HELD_INDENT
+    };
+    struct HELD
+    {
+        HELD(int op = HELD_TEXT) : myOp(op), myValue(0), myText(nullptr) {}
+        int myOp;
+        int myValue;
+        char *myText;   // owned, allocated with the C allocator
+    };
+
+    void allocLines(int width, int height, char **&lines, int **&attrs) const;
+    void freeLines();
+    void clearRow(int row);
+    void putChar(char c);
+    void writeIndent();
+    int wrapColumn() const;
+    void doNewLine();
+    void writeText(const char *text, int linesSoFar);
+    bool startNewLine(int &linesSoFar, const char *rest);
+    void writeMore();
+    bool pausesHere() const;
+    void holdBack(HELD_OP op, int value, const char *text);
+    void dropHeld();
+
+    char **myLines;
+    int myX, myY;
+    int myWidth, myHeight;
+    int myCursorRow, myCursorCol;
+    int myIndent;
+    int myRightMargin;
+    int **myAttrs;
+    mutable LOCK myLock;
+    bool myBorder;
+    ATTR_NAMES myBorderAttr;
+    unsigned char myBorderChar;
+    bool myTransparent;
+    ATTR_NAMES myCurAttr;
+    bool myHasHistory;
+    PTRLIST<char *> myHistory;
+
+    // Whether an unacknowledged "-- MORE --" holds writes back, the held writes in order,
+    // whether held writes are being written out now, and whether the pause line itself is.
+    bool myMorePending;
+    PTRLIST<HELD> myHeld;
+    bool myReleasing;
+    bool myWritingMore;
+};

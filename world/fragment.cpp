@@ -1,0 +1,341 @@
+#include "world/fragment.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "game/speed.h"
+#include "support/rand.h"
+#include "ui/dircontrol.h"
+#include "world/map.h"
+
+namespace {
+// Longer lines end the picture as if the file ended there.
+const size_t FRAGMENT_MAXLINE = 499;
+
+// Bytes 128 and above are picture characters, whatever the locale says.
+bool
+isBlank(char c)
+{
+    unsigned char u = (unsigned char)c;
+    return u < 128 && std::isspace(u);
+}
+
+bool
+isBlankLine(const std::string &line)
+{
+    for (char c : line) {
+        if (!isBlank(c))
+            return false;
+    }
+    return true;
+}
+
+bool
+hasMapExtension(const char *name)
+{
+    const char *dot = std::strrchr(name, '.');
+    return dot && !strcasecmp(dot + 1, "map");
+}
+}
+
+FRAGMENT::FRAGMENT() : myWidth(0), myHeight(0), myData(nullptr)
+{
+}
+
+FRAGMENT::FRAGMENT(const char *path) : FRAGMENT()
+{
+    if (const char *error = read(path)) {
+        std::fprintf(stderr, "%s%s\n", error, path);
+        std::exit(-1);
+    }
+}
+
+FRAGMENT::~FRAGMENT()
+{
+    delete [] myData;
+}
+
+const char *
+FRAGMENT::read(const char *path)
+{
+    myName.strcpy(path);
+    std::ifstream is(path, std::ios::binary);
+    if (!is)
+        return "Empty map fragment ";
+    return parse(is);
+}
+
+const char *
+FRAGMENT::parse(std::istream &is)
+{
+    delete [] myData;
+    myData = nullptr;
+    myWidth = myHeight = 0;
+
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(is, line)) {
+        size_t cut = line.find_first_of("\r\n");
+        if (cut != std::string::npos)
+            line.erase(cut);
+        if (line.size() > FRAGMENT_MAXLINE)
+            break;
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    if (lines.empty())
+        return "Empty map fragment ";
+
+    size_t first = 0, last = lines.size();
+    while (first < last && isBlankLine(lines[first]))
+        first++;
+    while (last > first && isBlankLine(lines[last - 1]))
+        last--;
+    if (first == last)
+        return "Blank map fragment ";
+
+    size_t left = std::string::npos, right = 0;
+    for (size_t i = first; i < last; i++) {
+        const std::string &l = lines[i];
+        size_t start = 0;
+        while (start < l.size() && isBlank(l[start]))
+            start++;
+        if (start < left)
+            left = start;
+        if (start < l.size()) {
+            size_t end = l.size() - 1;
+            while (isBlank(l[end]))
+                end--;
+            if (end > right)
+                right = end;
+        }
+    }
+    for (size_t i = first; i < last; i++) {
+        if (lines[i].size() < right + 1)
+            return "Short line in fragment ";
+    }
+
+    myWidth = (int)(right - left + 3);
+    myHeight = (int)(last - first + 2);
+    myData = new char[myWidth * myHeight];
+    for (int i = 0; i < myWidth * myHeight; i++)
+        myData[i] = ' ';
+    for (size_t i = first; i < last; i++) {
+        int row = (int)(i - first) + 1;
+        for (size_t col = left; col <= right; col++)
+            myData[(int)(col - left) + 1 + row * myWidth] = lines[i][col];
+    }
+    return nullptr;
+}
+
+void
+FRAGMENT::swizzlePos(int &x, int &y, int flags) const
+{
+    if (flags & 1)
+        x = myWidth - 1 - x;
+    if (flags & 2)
+        y = myHeight - 1 - y;
+    if (flags & 4) {
+        int t = x;
+        x = y;
+        y = t;
+    }
+}
+
+namespace {
+void
+placeMob(MOB *mob, const POS &pos)
+{
+    if (mob)
+        mob->move(pos, false);
+}
+
+void
+placeGold(ROOM *room, const POS &pos)
+{
+    ITEM *gold = ITEM::create(ITEM_GOLD);
+    gold->myCount = rand_roll(room->myDepth + 15, 1);
+    gold->move(pos);
+}
+
+void
+placeRandomItem(ROOM *room, const POS &pos)
+{
+    if (ITEM *item = ITEM::createRandom(room->myDepth))
+        item->move(pos);
+}
+}
+
+ROOM *
+FRAGMENT::buildRoom(MAP *map, ROOMTYPE_NAMES type) const
+{
+    const ROOMTYPE_DEF &def = glb_roomtypedefs[type];
+    bool village = type == ROOMTYPE_VILLAGE;
+
+    int orient = 0;
+    if (def.flags & ROOMTYPEFLAG_ROTATE)
+        orient = rand_choice(7);
+
+    ROOM *room = new ROOM();
+    room->myFragment = this;
+    if (orient & 4)
+        room->resize(myHeight, myWidth);
+    else
+        room->resize(myWidth, myHeight);
+    room->setMap(map);
+    room->myType = type;
+    room->myId = map->myRooms.entries();
+    room->myDepth = def.depth;
+    map->myRooms.append(room);
+
+    int numgold = 0, numitems = 0, nummobs = 0;
+    for (int i = 0; i < myHeight; i++) {
+        for (int k = 0; k < myWidth; k++) {
+            int x = k, y = i;
+            swizzlePos(x, y, orient);
+            POS pos = room->buildPos(x, y);
+            char c = myData[k + i * myWidth];
+            TILE_NAMES tile = TILE_INVALID;
+            bool trapRoll = false;
+            switch (c) {
+            case ' ': break;
+            case '.': case '%': tile = TILE_FLOOR; trapRoll = true; break;
+            case '#': tile = TILE_WALL; break;
+            case 'F': tile = TILE_SOLIDWALL; break;
+            case 'S': tile = TILE_SECRETDOOR; break;
+            case 'x': tile = TILE_DOOR; break;
+            case '+': tile = village ? TILE_MOUNTAINPROTOPORTAL : TILE_PROTOPORTAL; break;
+            case 'P': tile = TILE_USERPROTOPORTAL; break;
+            case '^': tile = TILE_MOUNTAIN; break;
+            case 'V': tile = TILE_ICYMOUNTAIN; break;
+            case 'W': tile = TILE_SNOWYPASS; break;
+            case '>': tile = TILE_DOWNSTAIRS; break;
+            case '<': tile = TILE_STARTFLOOR; break;
+            case ',': tile = TILE_GRASS; break;
+            case ';': tile = TILE_SNOW; break;
+            case '"': tile = TILE_FIELD; break;
+            case '&': tile = TILE_FOREST; break;
+            case '~': tile = TILE_WATER; break;
+            case '=': tile = TILE_BRIDGE; break;
+            case 'Q': tile = TILE_SACREDISLE; break;
+            case 'K': tile = TILE_KOBOLDSTATUE; break;
+            case '_': tile = TILE_ALTAR; break;
+            case 'h': tile = TILE_CHAIR; break;
+            case 'O': tile = TILE_TABLE; break;
+            case '*':
+                if (village) {
+                    tile = TILE_FLOOR;
+                    placeMob(MOB::create(MOBTYPE_FORGE), pos);
+                    trapRoll = true;
+                } else {
+                    tile = TILE_COOKINGFIRE;
+                }
+                break;
+            case '1': tile = TILE_FLOOR; placeMob(MOB::create(MOBTYPE_FLETCHER), pos); trapRoll = true; break;
+            case '2': tile = TILE_FLOOR; placeMob(MOB::create(MOBTYPE_ELDER), pos); trapRoll = true; break;
+            case '3': tile = TILE_FLOOR; placeMob(MOB::create(MOBTYPE_HEALER), pos); trapRoll = true; break;
+            case '4': tile = TILE_SNOW; placeMob(MOB::create(MOBTYPE_MERCHANT), pos); break;
+            case '5': tile = TILE_FIELD; placeMob(MOB::create(MOBTYPE_FARMER), pos); break;
+            case '$':
+                tile = TILE_FLOOR;
+                placeGold(room, pos);
+                numgold++;
+                trapRoll = true;
+                break;
+            case '(':
+                tile = TILE_FLOOR;
+                placeRandomItem(room, pos);
+                numitems++;
+                trapRoll = true;
+                break;
+            case 'A':
+                tile = TILE_FLOOR;
+                if (nummobs < def.nummobs) {
+                    placeMob(MOB::createNPC(room->myDepth), pos);
+                    nummobs++;
+                }
+                trapRoll = true;
+                break;
+            default:
+                std::fprintf(stderr, "Unknown map char %c\r\n", c);
+                break;
+            }
+            if (trapRoll && !rand_choice(500) && !village)
+                room->setFlag(x, y, MAPFLAG_TRAP, true);
+            room->setTile(x, y, tile);
+        }
+    }
+
+    for (; numgold < def.numgold; numgold++) {
+        POS pos = room->getRandomTile(TILE_FLOOR, POS(), nullptr);
+        if (pos.valid())
+            placeGold(room, pos);
+    }
+    for (; numitems < def.numitems; numitems++) {
+        POS pos = room->getRandomTile(TILE_FLOOR, POS(), nullptr);
+        if (pos.valid())
+            placeRandomItem(room, pos);
+    }
+    for (; nummobs < def.nummobs; nummobs++) {
+        POS pos = room->getRandomTile(TILE_FLOOR, POS(), nullptr);
+        if (pos.valid())
+            placeMob(MOB::createNPC(room->myDepth), pos);
+    }
+
+    for (int i = 0; i < 3; i++)
+        room->myColor[i] = def.color[i];
+    return room;
+}
+
+const char *
+MAP::loadFragments(const char *dir, BUF &badpath)
+{
+    DIRECTORY listing;
+    if (listing.opendir(dir) != 0)
+        return nullptr;
+
+    while (const char *name = listing.readdir()) {
+        if (!hasMapExtension(name))
+            continue;
+        BUF path;
+        path.sprintf("%s/%s", dir, name);
+        // Every fragment serves as a plain room; a type's prefix also lists it for that type.
+        for (int type = 0; type <= NUM_ROOMTYPES; type++) {
+            int list = type < NUM_ROOMTYPES ? type : ROOMTYPE_X;
+            const char *prefix = glb_roomtypedefs[list].name;
+            if (type < NUM_ROOMTYPES && std::strncmp(name, prefix, std::strlen(prefix)))
+                continue;
+            FRAGMENT *frag = new FRAGMENT();
+            if (const char *error = frag->read(path.buffer())) {
+                delete frag;
+                badpath = path;
+                return error;
+            }
+            theFragRooms[list].append(frag);
+        }
+    }
+    return nullptr;
+}
+
+void
+MAP::init()
+{
+    spd_init();
+    BUF badpath;
+    if (const char *error = loadFragments("../rooms", badpath)) {
+        std::fprintf(stderr, "%s%s\n", error, badpath.buffer());
+        std::exit(-1);
+    }
+    if (!theFragRooms[ROOMTYPE_X].entries()) {
+        std::fprintf(stderr, "No .map files found in ../rooms\n");
+        std::exit(-1);
+    }
+}

@@ -1,0 +1,269 @@
+#pragma once
+
+// The world of one game: its rooms with their grids, creatures, items and portals, the cave's
+// adventure simulator and the game's counters.  The engine thread changes its own world and
+// publishes a full copy after every command; only the reference count is shared between threads.
+
+#include <atomic>
+#include <iosfwd>
+
+#include "creatures/glbdef.h"
+#include "game/simulator.h"
+#include "support/buf.h"
+#include "support/ptrlist.h"
+#include "world/pos.h"
+#include "world/tiles.h"
+
+class DISPLAY;
+class FRAGMENT;
+class ITEM;
+class MOB;
+class SCRPOS;
+
+// Stepping onto mySrc lands on myDst; myDst's angle is the quarter turns added to the traveller's.
+struct PORTAL {
+    POS mySrc;
+    POS myDst;
+};
+
+// A creature's wish to walk into an occupied square, kept while a turn's moves are resolved.
+struct MOBDELAY {
+    MOB *myMob = nullptr;
+    int myDX = 0, myDY = 0;
+};
+
+// Distance-map layers per square: one per cache slot of the world.
+const int ROOM_DISTLAYERS = 64;
+
+class ROOM {
+public:
+    ROOM();
+    ROOM(const ROOM &other);
+    ROOM &operator=(const ROOM &other);
+    ~ROOM();
+
+    // Frees the old grids; tiles and flags come zero-filled, distances uninitialised.
+    void resize(int w, int h);
+
+    int getId() const { return myId; }
+    int getWidth() const { return myWidth; }
+    int getHeight() const { return myHeight; }
+    ROOMTYPE_NAMES getType() const { return myType; }
+    int getDepth() const { return myDepth; }
+    MAP *getMap() const { return myMap; }
+
+    // TILE_INVALID outside the grid.
+    int getTile(int x, int y) const;
+    // The square must exist: these do not check x and y.
+    void setTile(int x, int y, TILE_NAMES tile) { myTiles[x + y * myWidth] = (unsigned char)tile; }
+    int getFlag(int x, int y) const { return myFlags[x + y * myWidth]; }
+    void setFlag(int x, int y, MAPFLAG_NAMES flag, bool on);
+    void setAllFlags(MAPFLAG_NAMES flag, bool on);
+
+    int getDistance(int layer, int x, int y) const
+    { return myDists[(layer * myHeight + y) * myWidth + x]; }
+    void setDistance(int layer, int x, int y, int dist)
+    { myDists[(layer * myHeight + y) * myWidth + x] = dist; }
+    // Fills the layer with -1.
+    void clearDistMap(int layer);
+
+    POS buildPos(int x, int y) const;
+
+    // Skips creatures held inside another creature.
+    MOB *getMob(int x, int y) const;
+    // Prefers anything over a corpse; of corpses only, the last one.
+    ITEM *getItem(int x, int y) const;
+    int getAllMobs(int x, int y, PTRLIST<MOB *> &list) const;
+    int getAllItems(int x, int y, PTRLIST<ITEM *> &list) const;
+
+    // The creature's own position says where it stands.
+    void addMob(int x, int y, MOB *mob);
+    void removeMob(MOB *mob);
+    // Merges into a stack on the square when it can; the added item is then deleted.
+    void addItem(int x, int y, ITEM *item);
+    void removeItem(ITEM *item);
+    void deleteAllItems();
+    void deleteContents();
+
+    PORTAL *getPortal(int x, int y) const;
+    void addPortal(const PORTAL &portal);
+
+    // Gives every creature, item and portal the map and counts the creatures into it.
+    void setMap(MAP *map);
+
+    // A uniformly random square of the tile; seen carries the count of candidates so far so that
+    // one draw can span several rooms.  fallback when no square matches.
+    POS getRandomTile(TILE_NAMES tile, POS fallback, int *seen) const;
+    // A uniformly random passable square without a creature.
+    POS getRandomPos(POS fallback, int *seen) const;
+    POS findCentralPos() const;
+
+    // -- distance maps, sight, search and lines (world/map_sight.cpp) --
+    POS spiralSearch(POS centre, int radius, bool nomob) const;
+    int getConnectedRooms(PTRLIST<ROOM *> &list) const;
+
+    int myId;
+    PTRLIST<MOB *> myMobs;
+    PTRLIST<ITEM *> myItems;
+    PTRLIST<PORTAL> myPortals;
+    int myWidth, myHeight;
+    unsigned char *myTiles;
+    unsigned char *myFlags;
+    int *myDists;
+    MAP *myMap;
+    int myMatrix[4];
+    unsigned char myColor[3];
+    ROOMTYPE_NAMES myType;
+    int myDepth;
+    const FRAGMENT *myFragment;
+
+private:
+    void freeGrids();
+    void copyFrom(const ROOM &other);
+};
+
+// Number of distance-map slots of a world.
+const int MAP_DISTMAPS = ROOM_DISTLAYERS;
+
+class MAP {
+public:
+    // A new world (built from a random village fragment).
+    MAP(int level, DIFFICULTY_NAMES difficulty, MOB *avatar, DISPLAY *display);
+    // A world read from a save stream; on damage the world is left empty and loadError() says why.
+    explicit MAP(std::istream &is);
+    MAP(const MAP &other);
+    MAP &operator=(const MAP &other);
+    ~MAP();
+
+    void incRef();
+    // Deletes the world when the last holder lets go.
+    void decRef();
+    int refCount() const { return myRefCount.load(); }
+
+    void deleteContents();
+
+    // Reads every fragment from "../rooms"; called once at start-up.
+    static void init();
+    // Reads the fragment files of a folder into theFragRooms.  Null when every file was good (a
+    // folder without fragments included); otherwise the message of the bad file, whose path is
+    // left in badpath.
+    static const char *loadFragments(const char *dir, BUF &badpath);
+    static PTRLIST<FRAGMENT *> theFragRooms[NUM_ROOMTYPES];
+
+    int getId() const { return myId; }
+    int getLevel() const { return myLevel; }
+    DIFFICULTY_NAMES getDifficulty() const { return myDifficulty; }
+    MOB *getAvatar() const { return myAvatar; }
+    void setAvatar(MOB *avatar) { myAvatar = avatar; }
+    DISPLAY *getDisplay() const { return myDisplay; }
+    void setDisplay(DISPLAY *display) { myDisplay = display; }
+    SIMULATOR *getSimulator() const { return mySimulator; }
+    SCRPOS *getScreen() const { return myScreen; }
+    int getNumRooms() const { return myRooms.entries(); }
+    ROOM *getRoom(int id) const { return myRooms(id); }
+    int getMobCount(MOB_NAMES type) const { return myMobCount[type]; }
+    // Kept up by the rooms as creatures come and go.
+    void adjustMobCount(MOB_NAMES type, int delta) { myMobCount[type] += delta; }
+    bool getForgeTipShown() const { return myForgeTipShown; }
+    void setForgeTipShown(bool shown) { myForgeTipShown = shown; }
+    bool getOrcInvasion() const { return myOrcInvasion; }
+
+    // Searches visit rooms in order and, in each, creatures or items in order.
+    MOB *findMob(int uid) const;
+    MOB *findAvatar();
+    MOB *findMobByType(MOB_NAMES type) const;
+    int getAllMobs(PTRLIST<MOB *> &list) const;
+    // Those in the rooms, then the simulator's.
+    int getAllMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const;
+    int getNumMobs() const;
+    int getAllItems(PTRLIST<ITEM *> &list) const;
+    POS getRandomTile(TILE_NAMES tile) const;
+    POS findRoomOfType(ROOMTYPE_NAMES type);
+    POS spiralSearch(POS start, int radius, bool nomob) const;
+    void setAllFlags(MAPFLAG_NAMES flag, bool on);
+    void clearDistMap(int layer);
+    void addDeadMob(MOB *mob);
+    void reapMobs();
+    void cacheItemPos();
+
+    int getNumOrcs() const { return myNumOrcs; }
+    int getDeadAdventurers() const { return myDeadAdventurers; }
+    int getRetiredAdventurers() const { return myRetiredAdventurers; }
+    void killAdventurer() { myDeadAdventurers++; }
+    void retireAdventurer() { myRetiredAdventurers++; }
+    int getPhase() const;
+    int getTime() const;
+
+    // Writes "korbalund.sav" through a temporary file, so a failed write keeps the old save.
+    bool save() const;
+    void save(std::ostream &os) const;
+    // Reads "korbalund.sav" and deletes it; null when there is none.  A damaged file is reported,
+    // kept as "korbalund.sav.damaged" and null is returned.
+    static MAP *load();
+    const char *loadError() const { return myLoadError; }
+
+    // -- movement resolution (world/map_move.cpp) --
+    void doMoveNPC();
+    bool requestDelayedMove(MOB *mob, int dx, int dy);
+
+    // -- distance maps, sight, search and lines (world/map_sight.cpp) --
+    int buildDistMap(POS goal);
+    int lookupDistMap(POS goal) const;
+    int allocDistMap(POS goal);
+    void rebuildFOV();
+    bool computeDelta(POS a, POS b, int &dx, int &dy);
+
+    // -- heartbeat and invasion (world/map_heartbeat.cpp) --
+    void doHeartbeat();
+    void spawnOrc();
+    void triggerOrcInvasion();
+    void killOrc();
+
+    std::atomic<int> myRefCount;
+    int myId;
+    int myLevel;
+    POS myDistMapPos[MAP_DISTMAPS];
+    double myDistMapWeight[MAP_DISTMAPS];
+    POS myUserPortal[2];
+    int myUserPortalDir[2];
+    PTRLIST<ROOM *> myRooms;
+    PTRLIST<MOB *> myDeadMobs;
+    SIMULATOR *mySimulator;
+    MOB *myAvatar;
+    SCRPOS *myScreen;
+    DISPLAY *myDisplay;
+    bool myDelayMoves;
+    PTRLIST<MOBDELAY> myDelayedMoves;
+    int myMobCount[NUM_MOBS];
+    int myNumOrcs;
+    int myDeadAdventurers;
+    int myRetiredAdventurers;
+    bool myOrcInvasion;
+    bool myForgeTipShown;
+    DIFFICULTY_NAMES myDifficulty;
+
+private:
+    // Every field of an empty world: no rooms, free distance slots, count 0.
+    void initEmpty();
+    bool readFrom(std::istream &is);
+
+    const char *myLoadError;
+};
+
+// Process-wide counter of world numbers; the first world gets 1.
+extern std::atomic<int> glbMapId;
+// The item code's cached index; MAP::cacheItemPos resets it to -1.
+extern int glbItemCache;
+
+// -- movement resolution (world/map_move.cpp) --
+void mapBuildContactGraph(const PTRLIST<MOBDELAY> &moves);
+void mapReduceList(const PTRLIST<MOB *> &mobs, PTRLIST<MOBDELAY> &moves);
+MOB *mapFindCycle(MOB *mob);
+void mapResolveCycle(MOB *start);
+bool mapPushMob(MOB *mob, int dx, int dy);
+bool mapRandomPushMob(MOB *mob, int dx, int dy);
+void mapAddAllToFinal(MOB *mob, PTRLIST<MOBDELAY> &final, const PTRLIST<MOBDELAY> &moves);
+
+// -- distance maps, sight, search and lines (world/map_sight.cpp) --
+// Creatures of each type in the avatar's field of view.
+extern int glbMobsInFOV[NUM_MOBS];

@@ -1,0 +1,164 @@
+// The world's turn-level bookkeeping: the heartbeat after the creatures' turn, the orc war that
+// turns the trading village into a battlefield and at last brings peace, and the square services
+// that belong to the world: display events, describing, digging.
+
+#include <cstring>
+
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "game/simulator.h"
+#include "game/speed.h"
+#include "support/buf.h"
+#include "support/ptrlist.h"
+#include "support/rand.h"
+#include "ui/display.h"
+#include "ui/msg.h"
+#include "world/map.h"
+
+void
+MAP::doHeartbeat()
+{
+    if (mySimulator)
+        mySimulator->doHeartbeat(this);
+
+    // During the invasion the village holds as many orcs as remain to be killed, arriving one a
+    // turn up the stairs.  A world without stairs gets none.
+    if (myOrcInvasion && myMobCount[MOBTYPE_ORC] < myNumOrcs) {
+        POS stairs = getRandomTile(TILE_DOWNSTAIRS);
+        if (stairs.valid()) {
+            MOB *orc = MOB::create(MOBTYPE_ORC);
+            orc->move(stairs.room()->spiralSearch(stairs, 0, true), false);
+        }
+    }
+
+    spd_inctime();
+}
+
+void
+MAP::spawnOrc()
+{
+    myNumOrcs++;
+    if (myNumOrcs > sim_difficultydef(myDifficulty).invasionorcs && !myOrcInvasion)
+        triggerOrcInvasion();
+}
+
+void
+MAP::triggerOrcInvasion()
+{
+    myOrcInvasion = true;
+
+    PTRLIST<MOB *> mobs;
+    getAllMobs(mobs);
+    for (int i = 0; i < mobs.entries(); i++) {
+        if (mobs(i)->hasFlag(MOBFLAG_CIVILISED))
+            mobs(i)->setStrategy(STRATEGY_LEAVE);
+    }
+
+    if (myAvatar) {
+        myAvatar->setWaiting(false);
+        myAvatar->formatAndReport("%S <hear> a distant rumble.");
+    }
+}
+
+void
+MAP::killOrc()
+{
+    myNumOrcs--;
+    if (myNumOrcs > 0)
+        return;
+    if (myAvatar && myNumOrcs == 0) {
+        myAvatar->setWaiting(false);
+        myAvatar->formatAndReport("%S <feel> a sense of peace.");
+    }
+    myNumOrcs = 0;
+}
+
+void
+POS::postEvent(int type, unsigned char symbol, ATTR_NAMES attr, const char *text) const
+{
+    DISPLAY *display = myMap ? myMap->getDisplay() : nullptr;
+    if (!display)
+        return;
+
+    EVENT e;
+    e.mySymbol = symbol;
+    e.myAttr = attr;
+    e.myPos = *this;
+    e.myFollowUID = -1;
+    e.myTime = -1;
+    e.myType = (EVENTTYPE_NAMES)type;
+    e.myText = text ? strdup(text) : nullptr;
+    display->postEvent(e);
+}
+
+void
+POS::postEvent(int type, unsigned char symbol, ATTR_NAMES attr) const
+{
+    postEvent(type, symbol, attr, nullptr);
+}
+
+void
+POS::describeSquare(bool blind) const
+{
+    if (blind)
+        return;
+
+    int t = tile();
+    if (t < 0 || t >= NUM_TILES)
+        t = TILE_INVALID;
+    msg_format("You see %O.", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+               glb_tiledefs[t].name);
+
+    MOB *here = mob();
+    if (here)
+        msg_format("You see %O.", nullptr, nullptr, nullptr, nullptr, here, nullptr, nullptr);
+
+    PTRLIST<ITEM *> items;
+    getAllItems(items);
+    if (!items.entries())
+        return;
+
+    BUF text;
+    text.strcpy("You see ");
+    for (int i = 0; i < items.entries(); i++) {
+        if (i)
+            text.strcat(i == items.entries() - 1 ? " and " : ", ");
+        text.strcat(items(i)->getArticleName().buffer());
+    }
+    text.strcat(".");
+    msg_report(text);
+}
+
+bool
+POS::prepSquareForDestruction() const
+{
+    if (!valid())
+        return false;
+    ROOM *r = room();
+    if (myX == 0 || myX == r->getWidth() - 1 || myY == 0 || myY == r->getHeight() - 1)
+        return false;
+
+    // Walls are raised where nothing was, so a dug-out square never opens onto nothing; next to
+    // a portal nothing may be destroyed.
+    for (int angle = 0; angle < 8; angle++) {
+        int dx, dy;
+        rand_angletodir(angle, dx, dy);
+        int nx = myX + dx, ny = myY + dy;
+        if (r->getTile(nx, ny) == TILE_INVALID)
+            r->setTile(nx, ny, TILE_WALL);
+        if (r->getFlag(nx, ny) & MAPFLAG_PORTAL)
+            return false;
+    }
+    return !(flag() & MAPFLAG_PORTAL);
+}
+
+bool
+POS::digSquare() const
+{
+    if (!(glb_tileflags(tile()) & TILEFLAG_DIGGABLE))
+        return false;
+    if (!prepSquareForDestruction())
+        return false;
+    setTile(tile() == TILE_WALL ? TILE_BROKENWALL : TILE_FLOOR);
+    return true;
+}

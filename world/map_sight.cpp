@@ -1,0 +1,307 @@
+// Spatial queries that creatures and the display need: cached breadth-first distance maps, the
+// avatar's field of view, screen offsets between rooms, the search for a free square, and the
+// flight of missiles.  Everything steps with POS::delta, so it all works through portals.
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <libtcod.hpp>
+
+#include "creatures/mob.h"
+#include "support/check.h"
+#include "support/rand.h"
+#include "ui/display.h"
+#include "world/map.h"
+#include "world/scrpos.h"
+
+int glbMobsInFOV[NUM_MOBS];
+
+// The field of view is computed on a screen-shaped window of 81 x 51 cells around the viewer.
+static const int SIGHT_RADIUSX = 40;
+static const int SIGHT_RADIUSY = 25;
+
+static bool
+sight_passable(const POS &pos)
+{
+    return (glb_tileflags(pos.tile()) & TILEFLAG_PASSABLE) != 0;
+}
+
+// The position names a square of the grid of an existing room, so its flags may be touched.
+static bool
+sight_ongrid(const POS &pos)
+{
+    MAP *map = pos.map();
+    if (!map || pos.roomId() < 0 || pos.roomId() >= map->getNumRooms())
+        return false;
+    ROOM *room = map->getRoom(pos.roomId());
+    return room && pos.x() >= 0 && pos.y() >= 0 && pos.x() < room->getWidth() &&
+           pos.y() < room->getHeight();
+}
+
+int
+MAP::lookupDistMap(POS goal) const
+{
+    for (int i = 0; i < MAP_DISTMAPS; i++) {
+        if (myDistMapPos[i].valid() && myDistMapPos[i].sameSquare(goal))
+            return i;
+    }
+    return -1;
+}
+
+int
+MAP::allocDistMap(POS goal)
+{
+    int slot = -1;
+    for (int i = 0; i < MAP_DISTMAPS; i++) {
+        if (!myDistMapPos[i].valid()) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0) {
+        slot = 0;
+        for (int i = 1; i < MAP_DISTMAPS; i++) {
+            if (myDistMapWeight[i] < myDistMapWeight[slot])
+                slot = i;
+        }
+    }
+
+    myDistMapWeight[slot] = 1;
+    myDistMapPos[slot] = goal;
+    clearDistMap(slot);
+    return slot;
+}
+
+int
+MAP::buildDistMap(POS goal)
+{
+    KB_ASSERT(goal.valid());
+
+    // A cached map is reused as first computed, even if doors or walls changed since.
+    int slot = lookupDistMap(goal);
+    if (slot >= 0) {
+        myDistMapWeight[slot] += 1;
+        return slot;
+    }
+
+    slot = allocDistMap(goal);
+    goal.setDistance(slot, 0);
+
+    std::vector<POS> queue;
+    queue.reserve(1000);
+    queue.push_back(goal);
+    for (size_t head = 0; head < queue.size(); head++) {
+        POS p = queue[head];
+        int d = p.getDistance(slot) + 1;
+        for (int angle = 0; angle < 8; angle++) {
+            int dx, dy;
+            rand_angletodir(angle, dx, dy);
+            POS q = p.delta(dx, dy);
+            if (!q.valid() || !sight_passable(q))
+                continue;
+            if (q.getDistance(slot) >= 0)
+                continue;
+            q.setDistance(slot, d);
+            queue.push_back(q);
+        }
+    }
+    return slot;
+}
+
+void
+MAP::rebuildFOV()
+{
+    setAllFlags(MAPFLAG_FOV, false);
+    setAllFlags(MAPFLAG_ONSCREEN, false);
+    std::memset(glbMobsInFOV, 0, sizeof(glbMobsInFOV));
+
+    if (!myAvatar)
+        return;
+
+    POS centre = myAvatar->getMeditatePos().valid() ? myAvatar->getMeditatePos()
+                                                     : myAvatar->getPos();
+    delete myScreen;
+    myScreen = new SCRPOS(centre, SIGHT_RADIUSX, SIGHT_RADIUSY);
+
+    const int width = 2 * SIGHT_RADIUSX + 1;
+    const int height = 2 * SIGHT_RADIUSY + 1;
+    TCODMap fov(width, height);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            int ox = x - SIGHT_RADIUSX, oy = y - SIGHT_RADIUSY;
+            POS p = myScreen->lookup(ox, oy);
+            if (sight_ongrid(p))
+                p.setFlag(MAPFLAG_ONSCREEN, true);
+
+            int flags = glb_tileflags(p.tile());
+            if (!ox && !oy) {
+                fov.setProperties(x, y, true, true);
+            } else if (std::abs(ox) <= 1 && std::abs(oy) <= 1 &&
+                       (flags & TILEFLAG_NEARTRANSPARENT)) {
+                // Forest next to the viewer does not hide what stands in it.
+                fov.setProperties(x, y, true, true);
+            } else {
+                fov.setProperties(x, y, (flags & TILEFLAG_TRANSPARENT) != 0,
+                                  (flags & TILEFLAG_PASSABLE) != 0);
+            }
+        }
+    }
+
+    fov.computeFov(SIGHT_RADIUSX, SIGHT_RADIUSY, 0, true, FOV_BASIC);
+
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            if (!fov.isInFov(x, y))
+                continue;
+            POS p = myScreen->lookup(x - SIGHT_RADIUSX, y - SIGHT_RADIUSY);
+            if (!sight_ongrid(p))
+                continue;
+            p.setFlag(MAPFLAG_FOV, true);
+            MOB *mob = p.mob();
+            if (mob)
+                glbMobsInFOV[mob->getDefinition()]++;
+        }
+    }
+}
+
+bool
+MAP::computeDelta(POS a, POS b, int &dx, int &dy)
+{
+    if (!myScreen || !sight_ongrid(a) || !sight_ongrid(b))
+        return false;
+    if (!(a.flag() & MAPFLAG_ONSCREEN) || !(b.flag() & MAPFLAG_ONSCREEN))
+        return false;
+
+    int ax, ay, bx, by;
+    if (!myScreen->find(a, ax, ay) || !myScreen->find(b, bx, by))
+        return false;
+
+    dx = bx - ax;
+    dy = by - ay;
+    // Screen frame to a's room frame, then to a's own frame.
+    POS shown = myScreen->lookup(ax, ay);
+    shown.rotateToLocal(dx, dy);
+    a.rotateToWorld(dx, dy);
+    return true;
+}
+
+POS
+ROOM::spiralSearch(POS centre, int radius, bool nomob) const
+{
+    const int cx = centre.x(), cy = centre.y();
+    const int maxr = std::max(myWidth, myHeight);
+
+    for (int r = radius; r <= maxr; r++) {
+        for (int m = -r; m <= r; m++) {
+            const int tries[4][2] = {
+                {cx + m, cy + r}, {cx + m, cy - r}, {cx + r, cy + m}, {cx - r, cy + m}};
+            for (const auto &t : tries) {
+                int x = t[0], y = t[1];
+                if (x < 0 || y < 0 || x >= myWidth || y >= myHeight)
+                    continue;
+                if (!(glb_tileflags(getTile(x, y)) & TILEFLAG_PASSABLE))
+                    continue;
+                if (nomob && getMob(x, y))
+                    continue;
+                return buildPos(x, y);
+            }
+        }
+    }
+    KB_ASSERT(!"No valid squares in a room.");
+    return POS();
+}
+
+int
+ROOM::getConnectedRooms(PTRLIST<ROOM *> &list) const
+{
+    for (int i = 0; i < myPortals.entries(); i++) {
+        ROOM *room = myPortals(i).myDst.room();
+        if (!room)
+            continue;
+        bool known = false;
+        for (int j = 0; j < list.entries() && !known; j++)
+            known = list(j) == room;
+        if (!known)
+            list.append(room);
+    }
+    return list.entries();
+}
+
+int
+POS::getAllConnectedRoomMobs(PTRLIST<MOB *> &list) const
+{
+    ROOM *home = room();
+    if (!home)
+        return list.entries();
+    getAllRoomMobs(list);
+
+    PTRLIST<ROOM *> rooms;
+    home->getConnectedRooms(rooms);
+    for (int i = 0; i < rooms.entries(); i++) {
+        ROOM *other = rooms(i);
+        if (other == home)
+            continue;
+        for (int j = 0; j < other->myMobs.entries(); j++)
+            list.append(other->myMobs(j));
+    }
+    return list.entries();
+}
+
+MOB *
+POS::traceBullet(int range, int dx, int dy, int *left) const
+{
+    if (left)
+        *left = 0;
+    if (!dx && !dy)
+        return mob();
+
+    POS p = *this;
+    for (int step = 0; step < range; step++) {
+        p = p.delta(dx, dy);
+        MOB *hit = p.mob();
+        if (hit) {
+            if (left)
+                *left = range - step - 1;
+            return hit;
+        }
+        if (!sight_passable(p))
+            return nullptr;
+    }
+    return nullptr;
+}
+
+POS
+POS::traceBulletPos(int range, int dx, int dy, bool stopbefore, bool stopatmob) const
+{
+    if (!dx && !dy)
+        return *this;
+
+    POS p = *this;
+    for (int step = 0; step < range; step++) {
+        POS q = p.delta(dx, dy);
+        if (stopatmob && q.mob())
+            return q;
+        if (!sight_passable(q))
+            return stopbefore ? p : q;
+        p = q;
+    }
+    return p;
+}
+
+void
+POS::displayBullet(int range, int dx, int dy, unsigned char symbol, ATTR_NAMES attr,
+                   bool stopatmob) const
+{
+    if ((!dx && !dy) || range <= 0)
+        return;
+
+    POS p = delta(dx, dy);
+    for (int shown = 0; shown < range; shown++) {
+        if (!p.valid() || !sight_passable(p) || (stopatmob && p.mob()))
+            break;
+        p.postEvent(EVENTTYPE_BULLET, symbol, attr);
+        p = p.delta(dx, dy);
+    }
+}

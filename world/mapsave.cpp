@@ -1,0 +1,361 @@
+// The save file: raw little-endian 32-bit integers and bytes, no header.  Loading trusts
+// nothing: every count, size and value is checked, and a damaged file is refused whole rather
+// than half-loaded.
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "game/simulator.h"
+#include "game/speed.h"
+#include "world/map.h"
+#include "world/savefile.h"
+
+namespace {
+const char *SAVE_NAME = "korbalund.sav";
+const char *SAVE_TEMP = "korbalund.sav.tmp";
+const char *SAVE_DAMAGED = "korbalund.sav.damaged";
+
+// Bounds far beyond anything a game produces; they only keep a damaged file from asking for
+// absurd amounts of memory.
+const int SAVE_MAXROOMS = 4096;
+const int SAVE_MAXSIDE = 4096;
+const int SAVE_MAXSQUARES = 1 << 18;
+const int SAVE_MAXLIST = 1 << 20;
+
+void
+saveRoom(std::ostream &os, const ROOM *room)
+{
+    save_int(os, room->myId);
+    save_int(os, room->myDepth);
+    save_int(os, room->myType);
+    save_int(os, room->myWidth);
+    save_int(os, room->myHeight);
+    save_int(os, room->myItems.entries());
+    for (int i = 0; i < room->myItems.entries(); i++)
+        room->myItems(i)->save(os);
+    save_int(os, room->myMobs.entries());
+    for (int i = 0; i < room->myMobs.entries(); i++)
+        room->myMobs(i)->save(os);
+    save_int(os, room->myPortals.entries());
+    for (int i = 0; i < room->myPortals.entries(); i++) {
+        room->myPortals(i).mySrc.save(os);
+        room->myPortals(i).myDst.save(os);
+    }
+    int squares = room->myWidth * room->myHeight;
+    save_bytes(os, room->myTiles, squares);
+    save_bytes(os, room->myFlags, squares);
+    save_bytes(os, room->myColor, 3);
+    for (int i = 0; i < 4; i++)
+        save_int(os, room->myMatrix[i]);
+}
+}
+
+void
+MAP::save(std::ostream &os) const
+{
+    save_int(os, spd_gettime());
+    save_int(os, myLevel);
+    save_int(os, myNumOrcs);
+    save_int(os, myDeadAdventurers);
+    save_int(os, myRetiredAdventurers);
+    save_int(os, myOrcInvasion ? 1 : 0);
+    save_int(os, myForgeTipShown ? 1 : 0);
+    save_int(os, myDifficulty);
+    ITEM::saveGlobal(os);
+    for (int i = 0; i < 2; i++) {
+        myUserPortal[i].save(os);
+        save_int(os, myUserPortalDir[i]);
+    }
+    save_int(os, myRooms.entries());
+    for (int i = 0; i < myRooms.entries(); i++)
+        saveRoom(os, myRooms(i));
+    if (mySimulator) {
+        mySimulator->save(os);
+    } else {
+        // An empty cave: no adventurers, no events.
+        save_int(os, 0);
+        save_int(os, 0);
+    }
+}
+
+bool
+MAP::save() const
+{
+    std::ostringstream os;
+    save(os);
+    const std::string data = os.str();
+
+    // The old save stays in place until the new one is completely on disk.
+    FILE *fp = std::fopen(SAVE_TEMP, "wb");
+    if (!fp)
+        return false;
+    bool ok = std::fwrite(data.data(), 1, data.size(), fp) == data.size();
+    ok = std::fflush(fp) == 0 && ok;
+    ok = fsync(fileno(fp)) == 0 && ok;
+    ok = std::fclose(fp) == 0 && ok;
+    if (ok)
+        ok = std::rename(SAVE_TEMP, SAVE_NAME) == 0;
+    if (!ok) {
+        std::fprintf(stderr, "Could not write %s; the previous save is kept.\n", SAVE_NAME);
+        std::remove(SAVE_TEMP);
+    }
+    return ok;
+}
+
+namespace {
+bool
+angleOk(const POS &pos)
+{
+    return pos.myAngle >= 0 && pos.myAngle <= 3;
+}
+
+// A position that names no room or one of the world's rooms.
+bool
+roomRefOk(const POS &pos, int numrooms)
+{
+    return angleOk(pos) && pos.myRoomId >= -1 && pos.myRoomId < numrooms;
+}
+
+bool
+insideRoom(const POS &pos, const ROOM *room)
+{
+    return angleOk(pos) && pos.myRoomId == room->myId && pos.myX >= 0 && pos.myY >= 0 &&
+           pos.myX < room->myWidth && pos.myY < room->myHeight;
+}
+
+bool
+inRange(int value, int count)
+{
+    return value >= 0 && value < count;
+}
+
+bool
+itemOk(const ITEM *item)
+{
+    return inRange(item->myDefinition, NUM_ITEMS) && inRange(item->myMobType, NUM_MOBS) &&
+           inRange(item->myMaterial, NUM_MATERIALS) && item->myCount >= 0 &&
+           item->myTimer >= -1;
+}
+
+bool
+mobOk(const MOB *mob, int numrooms)
+{
+    if (!inRange(mob->myDefinition, NUM_MOBS) || !inRange(mob->myStrategy, NUM_STRATEGIES))
+        return false;
+    if (!roomRefOk(mob->myPos, numrooms) || !roomRefOk(mob->myMeditatePos, numrooms) ||
+        !roomRefOk(mob->myTarget, numrooms) || !roomRefOk(mob->myHome, numrooms))
+        return false;
+    const PTRLIST<ITEM *> &inv = mob->getInventory();
+    for (int i = 0; i < inv.entries(); i++) {
+        if (!itemOk(inv(i)) || !roomRefOk(inv(i)->myPos, numrooms))
+            return false;
+    }
+    return true;
+}
+
+bool
+countOk(int n, int max)
+{
+    return n >= 0 && n <= max;
+}
+}
+
+MAP::MAP(std::istream &is)
+{
+    initEmpty();
+    myId = glbMapId.fetch_add(1) + 1;
+
+    // A refused file must leave the game as it was, so the item knowledge is kept aside.
+    std::ostringstream oldGlobals;
+    ITEM::saveGlobal(oldGlobals);
+
+    if (!readFrom(is)) {
+        deleteContents();
+        for (int i = 0; i < NUM_MOBS; i++)
+            myMobCount[i] = 0;
+        std::istringstream restore(oldGlobals.str());
+        ITEM::loadGlobal(restore);
+    }
+}
+
+bool
+MAP::readFrom(std::istream &is)
+{
+    auto refuse = [this](const char *why) {
+        myLoadError = why;
+        return false;
+    };
+    const char *shortFile = "the file ends early";
+
+    int time = load_int(is);
+    myLevel = load_int(is);
+    myNumOrcs = load_int(is);
+    myDeadAdventurers = load_int(is);
+    myRetiredAdventurers = load_int(is);
+    myOrcInvasion = load_int(is) != 0;
+    myForgeTipShown = load_int(is) != 0;
+    int difficulty = load_int(is);
+    if (!is)
+        return refuse(shortFile);
+    if (time < 0)
+        return refuse("the game time is negative");
+    if (myNumOrcs < 0 || myDeadAdventurers < 0 || myRetiredAdventurers < 0)
+        return refuse("a counter is negative");
+    if (difficulty < 0 || difficulty >= NUM_DIFFICULTIES)
+        return refuse("the game type is unknown");
+    myDifficulty = (DIFFICULTY_NAMES)difficulty;
+
+    if (!ITEM::loadGlobal(is))
+        return refuse("the item knowledge is damaged");
+
+    for (int i = 0; i < 2; i++) {
+        myUserPortal[i].load(is);
+        myUserPortal[i].myMap = this;
+        myUserPortalDir[i] = load_int(is);
+    }
+
+    int numrooms = load_int(is);
+    if (!is)
+        return refuse(shortFile);
+    if (numrooms < 1 || numrooms > SAVE_MAXROOMS)
+        return refuse("the number of rooms is impossible");
+    for (int i = 0; i < 2; i++) {
+        if (!roomRefOk(myUserPortal[i], numrooms))
+            return refuse("a portal end is out of range");
+    }
+
+    for (int r = 0; r < numrooms; r++) {
+        ROOM *room = new ROOM();
+        myRooms.append(room);
+
+        room->myId = load_int(is);
+        room->myDepth = load_int(is);
+        int type = load_int(is);
+        int w = load_int(is);
+        int h = load_int(is);
+        if (!is)
+            return refuse(shortFile);
+        if (room->myId != r)
+            return refuse("a room is out of order");
+        if (type < 0 || type >= NUM_ROOMTYPES)
+            return refuse("a room type is unknown");
+        room->myType = (ROOMTYPE_NAMES)type;
+        if (w < 1 || h < 1 || w > SAVE_MAXSIDE || h > SAVE_MAXSIDE || w * h > SAVE_MAXSQUARES)
+            return refuse("a room has an impossible size");
+        room->resize(w, h);
+
+        int numitems = load_int(is);
+        if (!is)
+            return refuse(shortFile);
+        if (!countOk(numitems, SAVE_MAXLIST))
+            return refuse("an item count is impossible");
+        for (int i = 0; i < numitems; i++) {
+            ITEM *item = ITEM::load(is);
+            if (!item)
+                return refuse("an item is damaged");
+            room->myItems.append(item);
+            if (!itemOk(item) || !insideRoom(item->myPos, room))
+                return refuse("an item is damaged");
+        }
+
+        int nummobs = load_int(is);
+        if (!is)
+            return refuse(shortFile);
+        if (!countOk(nummobs, SAVE_MAXLIST))
+            return refuse("a creature count is impossible");
+        for (int i = 0; i < nummobs; i++) {
+            MOB *mob = MOB::load(is);
+            if (!mob)
+                return refuse("a creature is damaged");
+            room->myMobs.append(mob);
+            if (!mobOk(mob, numrooms) || !insideRoom(mob->myPos, room))
+                return refuse("a creature is damaged");
+        }
+
+        int numportals = load_int(is);
+        if (!is)
+            return refuse(shortFile);
+        if (!countOk(numportals, w * h))
+            return refuse("a portal count is impossible");
+        for (int i = 0; i < numportals; i++) {
+            PORTAL portal;
+            portal.mySrc.load(is);
+            portal.myDst.load(is);
+            if (!is)
+                return refuse(shortFile);
+            if (!insideRoom(portal.mySrc, room) || !roomRefOk(portal.myDst, numrooms) ||
+                portal.myDst.myRoomId < 0)
+                return refuse("a portal is damaged");
+            room->myPortals.append(portal);
+        }
+
+        if (!load_bytes(is, room->myTiles, w * h) || !load_bytes(is, room->myFlags, w * h) ||
+            !load_bytes(is, room->myColor, 3))
+            return refuse(shortFile);
+        for (int i = 0; i < 4; i++)
+            room->myMatrix[i] = load_int(is);
+        if (!is)
+            return refuse(shortFile);
+        for (int i = 0; i < w * h; i++) {
+            if (room->myTiles[i] >= NUM_TILES)
+                return refuse("a tile is unknown");
+            if (room->myFlags[i] & ~MAPFLAG_ALL)
+                return refuse("a square's flags are unknown");
+        }
+    }
+
+    // Portals may lead into rooms read after theirs, so their far ends are checked last.
+    for (int r = 0; r < numrooms; r++) {
+        const ROOM *room = myRooms(r);
+        for (int i = 0; i < room->myPortals.entries(); i++) {
+            const POS &dst = room->myPortals(i).myDst;
+            if (!insideRoom(dst, myRooms(dst.myRoomId)))
+                return refuse("a portal is damaged");
+        }
+    }
+
+    mySimulator = SIMULATOR::load(is);
+    if (!mySimulator)
+        return refuse("the adventurers in the cave are damaged");
+    for (int i = 0; i < mySimulator->getAdventurers().entries(); i++) {
+        if (!mobOk(mySimulator->getAdventurers()(i), numrooms))
+            return refuse("an adventurer in the cave is damaged");
+    }
+
+    for (int r = 0; r < numrooms; r++)
+        myRooms(r)->setMap(this);
+    mySimulator->setMap(this);
+    myAvatar = findAvatar();
+    if (!myAvatar)
+        return refuse("the smith is missing");
+
+    spd_settime(time);
+    return true;
+}
+
+MAP *
+MAP::load()
+{
+    std::ifstream is(SAVE_NAME, std::ios::binary);
+    if (!is)
+        return nullptr;
+    MAP *map = new MAP(is);
+    is.close();
+
+    if (const char *why = map->loadError()) {
+        delete map;
+        // Nothing the player had is thrown away: the damaged file stays for inspection.
+        std::fprintf(stderr, "The save file %s is damaged (%s).  It is kept as %s and a new "
+                     "world begins.\n", SAVE_NAME, why, SAVE_DAMAGED);
+        if (std::rename(SAVE_NAME, SAVE_DAMAGED) != 0)
+            std::fprintf(stderr, "Could not rename %s.\n", SAVE_NAME);
+        return nullptr;
+    }
+    std::remove(SAVE_NAME);
+    return map;
+}

@@ -1,0 +1,370 @@
+#include "world/pos.h"
+
+#include "support/check.h"
+#include "support/rand.h"
+#include "world/map.h"
+#include "world/savefile.h"
+
+namespace {
+int
+sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+bool
+passable(int tile)
+{
+    return (glb_tileflags(tile) & TILEFLAG_PASSABLE) != 0;
+}
+}
+
+POS::POS() : myRoomId(-1), myMap(nullptr), myX(0), myY(0), myAngle(0)
+{
+}
+
+POS::POS(MAP *map, int roomid, int x, int y, int angle)
+    : myRoomId(roomid), myMap(map), myX(x), myY(y), myAngle(angle & 3)
+{
+}
+
+bool
+POS::sameSquare(const POS &other) const
+{
+    return myRoomId == other.myRoomId && myX == other.myX && myY == other.myY;
+}
+
+bool
+POS::operator==(const POS &other) const
+{
+    return sameSquare(other) && myMap == other.myMap && myAngle == other.myAngle;
+}
+
+ROOM *
+POS::room() const
+{
+    if (myRoomId < 0 || !myMap)
+        return nullptr;
+    return myMap->myRooms(myRoomId);
+}
+
+int
+POS::tile() const
+{
+    ROOM *r = room();
+    if (!r)
+        return TILE_INVALID;
+    return r->getTile(myX, myY);
+}
+
+// The room when the square lies inside it.  The grids do not check their indices, so every
+// square access below goes through here.
+static ROOM *
+squareRoom(const POS &pos)
+{
+    ROOM *r = pos.room();
+    if (!r || pos.myX < 0 || pos.myY < 0 || pos.myX >= r->myWidth || pos.myY >= r->myHeight)
+        return nullptr;
+    return r;
+}
+
+int
+POS::flag() const
+{
+    ROOM *r = squareRoom(*this);
+    return r ? r->getFlag(myX, myY) : 0;
+}
+
+void
+POS::setFlag(MAPFLAG_NAMES flag, bool on) const
+{
+    if (ROOM *r = squareRoom(*this))
+        r->setFlag(myX, myY, flag, on);
+}
+
+void
+POS::setTile(TILE_NAMES tile) const
+{
+    if (ROOM *r = squareRoom(*this))
+        r->setTile(myX, myY, tile);
+}
+
+ROOMTYPE_NAMES
+POS::roomType() const
+{
+    ROOM *r = room();
+    return r ? r->myType : ROOMTYPE_X;
+}
+
+const unsigned char *
+POS::color() const
+{
+    static const unsigned char white[3] = {255, 255, 255};
+    ROOM *r = room();
+    return r ? r->myColor : white;
+}
+
+MOB *
+POS::mob() const
+{
+    ROOM *r = room();
+    return r ? r->getMob(myX, myY) : nullptr;
+}
+
+ITEM *
+POS::item() const
+{
+    ROOM *r = room();
+    return r ? r->getItem(myX, myY) : nullptr;
+}
+
+int
+POS::getAllMobs(PTRLIST<MOB *> &list) const
+{
+    if (ROOM *r = room())
+        r->getAllMobs(myX, myY, list);
+    return list.entries();
+}
+
+int
+POS::getAllItems(PTRLIST<ITEM *> &list) const
+{
+    if (ROOM *r = room())
+        r->getAllItems(myX, myY, list);
+    return list.entries();
+}
+
+int
+POS::allItems(PTRLIST<ITEM *> &list) const
+{
+    list.clear();
+    return getAllItems(list);
+}
+
+int
+POS::getAllRoomMobs(PTRLIST<MOB *> &list) const
+{
+    if (ROOM *r = room()) {
+        for (int i = 0; i < r->myMobs.entries(); i++)
+            list.append(r->myMobs(i));
+    }
+    return list.entries();
+}
+
+int
+POS::getAllRoomItems(PTRLIST<ITEM *> &list) const
+{
+    if (ROOM *r = room()) {
+        for (int i = 0; i < r->myItems.entries(); i++)
+            list.append(r->myItems(i));
+    }
+    return list.entries();
+}
+
+void
+POS::addMob(MOB *mob) const
+{
+    if (ROOM *r = room())
+        r->addMob(myX, myY, mob);
+}
+
+void
+POS::removeMob(MOB *mob) const
+{
+    if (ROOM *r = room())
+        r->removeMob(mob);
+}
+
+void
+POS::addItem(ITEM *item) const
+{
+    if (ROOM *r = room())
+        r->addItem(myX, myY, item);
+}
+
+void
+POS::removeItem(ITEM *item) const
+{
+    if (ROOM *r = room())
+        r->removeItem(item);
+}
+
+int
+POS::getDistance(int layer) const
+{
+    ROOM *r = squareRoom(*this);
+    return r ? r->getDistance(layer, myX, myY) : -1;
+}
+
+void
+POS::setDistance(int layer, int dist) const
+{
+    if (ROOM *r = squareRoom(*this))
+        r->setDistance(layer, myX, myY, dist);
+}
+
+POS
+POS::delta(int dx, int dy) const
+{
+    if (!valid() || (!dx && !dy))
+        return *this;
+
+    if (dx && dy) {
+        // Round a corner by whichever way is open, x first when both are.
+        int sx = sign(dx), sy = sign(dy);
+        POS a = delta(sx, 0).delta(0, sy);
+        POS b = delta(0, sy).delta(sx, 0);
+        const POS &via = (a.valid() && (!b.valid() || passable(a.tile()))) ? a : b;
+        return via.delta(dx - sx, dy - sy);
+    }
+
+    int lx = dx, ly = dy;
+    rotateToLocal(lx, ly);
+    int sx = sign(lx), sy = sign(ly);
+    int restx = lx - sx, resty = ly - sy;
+    rotateToWorld(restx, resty);
+
+    if (PORTAL *portal = room()->getPortal(myX + sx, myY + sy)) {
+        const POS &dst = portal->myDst;
+        KB_ASSERT(dst.map() == myMap);
+        POS next = dst;
+        next.setAngle(myAngle + dst.angle());
+        return next.delta(restx, resty);
+    }
+
+    POS next = *this;
+    next.myX += sx;
+    next.myY += sy;
+    ROOM *r = room();
+    if (next.myX < 0 || next.myY < 0 || next.myX >= r->myWidth || next.myY >= r->myHeight) {
+        next.myRoomId = -1;
+        return next;
+    }
+    return next.delta(restx, resty);
+}
+
+POS
+POS::delta4Direction(int dir) const
+{
+    int dx, dy;
+    rand_getdirection(dir, dx, dy);
+    return delta(dx, dy);
+}
+
+POS
+POS::rotate(int turns) const
+{
+    POS result = *this;
+    result.setAngle(myAngle + turns);
+    return result;
+}
+
+void
+POS::rotateToLocal(int &dx, int &dy) const
+{
+    int x = dx, y = dy;
+    switch (myAngle & 3) {
+    case 0: dx = x; dy = y; break;
+    case 1: dx = -y; dy = x; break;
+    case 2: dx = -x; dy = -y; break;
+    case 3: dx = y; dy = -x; break;
+    }
+}
+
+void
+POS::rotateToWorld(int &dx, int &dy) const
+{
+    int x = dx, y = dy;
+    switch (myAngle & 3) {
+    case 0: dx = x; dy = y; break;
+    case 1: dx = y; dy = -x; break;
+    case 2: dx = -x; dy = -y; break;
+    case 3: dx = -y; dy = x; break;
+    }
+}
+
+void
+POS::dirTo(POS target, int &dx, int &dy) const
+{
+    if (myRoomId == target.myRoomId) {
+        dx = sign(target.myX - myX);
+        dy = sign(target.myY - myY);
+        rotateToWorld(dx, dy);
+        return;
+    }
+    if (myMap && myMap->computeDelta(*this, target, dx, dy)) {
+        dx = sign(dx);
+        dy = sign(dy);
+        return;
+    }
+    rand_direction(dx, dy);
+}
+
+int
+POS::dist(POS other) const
+{
+    ROOM *r = room();
+    if (!r)
+        return 1 << 20;
+    if (valid() && other.valid()) {
+        int dx = 0, dy = 0;
+        bool known = true;
+        if (myRoomId == other.myRoomId) {
+            dx = other.myX - myX;
+            dy = other.myY - myY;
+        } else {
+            known = myMap->computeDelta(*this, other, dx, dy);
+        }
+        if (known) {
+            dx = dx < 0 ? -dx : dx;
+            dy = dy < 0 ? -dy : dy;
+            return dx > dy ? dx : dy;
+        }
+    }
+    return r->myWidth + r->myHeight;
+}
+
+int *
+POS::rotationMatrix() const
+{
+    static int result[4];
+    ROOM *r = room();
+    if (!r)
+        return result;
+    const int *m = r->myMatrix;
+    int r0[2] = {m[0], m[1]}, r1[2] = {m[2], m[3]};
+    switch (myAngle & 3) {
+    case 0:
+        result[0] = r0[0]; result[1] = r0[1]; result[2] = r1[0]; result[3] = r1[1];
+        break;
+    case 1:
+        result[0] = r1[0]; result[1] = r1[1]; result[2] = -r0[0]; result[3] = -r0[1];
+        break;
+    case 2:
+        result[0] = -r0[0]; result[1] = -r0[1]; result[2] = -r1[0]; result[3] = -r1[1];
+        break;
+    case 3:
+        result[0] = -r1[0]; result[1] = -r1[1]; result[2] = r0[0]; result[3] = r0[1];
+        break;
+    }
+    return result;
+}
+
+void
+POS::save(std::ostream &os) const
+{
+    save_int(os, myX);
+    save_int(os, myY);
+    save_int(os, myAngle);
+    save_int(os, myRoomId);
+}
+
+void
+POS::load(std::istream &is)
+{
+    myX = load_int(is);
+    myY = load_int(is);
+    myAngle = load_int(is);
+    myRoomId = load_int(is);
+    myMap = nullptr;
+}
