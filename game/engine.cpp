@@ -33,6 +33,18 @@ ITEM *inventoryItem(MOB *avatar, int idx)
     return avatar->myInventory(idx);
 }
 
+// Whether the avatar can act; a dead one is told so.
+bool livingAvatar(MOB *avatar)
+{
+    if (!avatar)
+        return false;
+    if (avatar->myHP <= 0) {
+        msg_report("Dead people can't move.  ");
+        return false;
+    }
+    return true;
+}
+
 // Waits for the next entry of a hand-over queue, then empties it; see awaitRebuild.
 int awaitEntry(QUEUE<int> &queue, void (*redraw)())
 {
@@ -273,24 +285,19 @@ bool ENGINE::dispatch(const COMMAND &cmd, bool &newTurn)
         return false;
 
     case ACTION_WAIT:
+        if (!livingAvatar(avatar))
+            return false;
+        avatar->myIsWaiting = true;
+        msg_newturn();
+        return true;
+
     case ACTION_STOPWAIT:
-    case ACTION_GIFT:
-        if (!avatar)
-            return false;
-        if (avatar->myHP <= 0) {
-            msg_report("Dead people can't move.  ");
-            return false;
-        }
-        if (cmd.myAction == ACTION_WAIT) {
-            avatar->myIsWaiting = true;
-            msg_newturn();
-            return true;
-        }
-        if (cmd.myAction == ACTION_STOPWAIT) {
+        if (livingAvatar(avatar))
             avatar->myIsWaiting = false;
-            return false;
-        }
-        if (cmd.myDX >= ITEM_NONE && cmd.myDX < NUM_ITEMS)
+        return false;
+
+    case ACTION_GIFT:
+        if (livingAvatar(avatar) && cmd.myDX >= ITEM_NONE && cmd.myDX < NUM_ITEMS)
             avatar->addItem(ITEM::create((ITEM_NAMES)cmd.myDX, 0));
         return false;
 
@@ -317,10 +324,8 @@ bool ENGINE::dispatch(const COMMAND &cmd, bool &newTurn)
         msg_newturn();
         return false;
     }
-    if (avatar->myHP <= 0) {
-        msg_report("Dead people can't move.  ");
+    if (!livingAvatar(avatar))
         return false;
-    }
 
     bool used = false;
     switch (cmd.myAction) {

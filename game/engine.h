@@ -15,8 +15,9 @@ class MAP;
 class DISPLAY;
 
 // The command vocabulary.  The inventory menu uses the same numbers for its menu actions, so
-// the values are fixed; 8 is unused and any value above ACTION_WEAR is ignored.
-enum ACTION_NAMES
+// the values are fixed; 8 is unused and any value above ACTION_WEAR is ignored.  A command may
+// carry any 32-bit value, hence the fixed underlying type.
+enum ACTION_NAMES : int
 {
     ACTION_NONE = 0,
     ACTION_RESTART = 1,

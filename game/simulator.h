@@ -59,7 +59,7 @@ public:
         int myMobId;   // unique id of the adventurer concerned, or -1
 
         void save(std::ostream &os) const;
-        // False when the stream ran out; the fields are then unspecified.
+        // False when the stream ran out; the fields then hold whatever was read.
         bool load(std::istream &is);
     };
 

@@ -337,4 +337,20 @@ TEST_F(MapMoveTest, TurnOfVillagersEndsClean)
     }
 }
 
+// The smith who fled the invasion lies among the turn's dead, off every square, as leaving over
+// the pass leaves it; once the dead are deleted the world no longer names it.
+TEST_F(MapMoveTest, FledAvatarIsForgottenWithTheDead)
+{
+    build({"#####",
+           "#@W.#",
+           "#####"});
+    MOB *avatar = myMap->getAvatar();
+    myMap->addDeadMob(avatar);
+    avatar->move(POS(), false);
+    myMap->doMoveNPC();
+    EXPECT_EQ(myMap->getAvatar(), nullptr);
+    EXPECT_EQ(myMap->myDeadMobs.entries(), 0);
+    myMap->rebuildFOV();
+}
+
 }

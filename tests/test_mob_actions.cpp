@@ -508,26 +508,28 @@ TEST_F(ACTIONS, ItemActionsRefuseItemsOfTheWrongKind)
     struct CASE
     {
         const char *what;
-        bool (MOB::*action)(ITEM *);
+        bool (*action)(MOB *, ITEM *);
         ITEM *item;
         const char *message;
     };
+    auto wear = [](MOB *m, ITEM *i) { return m->actionWear(i); };
+    ITEM *ingots = myAvatar->lookupItem(ITEM_INGOT);
     const CASE cases[] = {
-        {"eat", &MOB::actionEat, sword, "You cannot eat a sword."},
-        {"quaff", &MOB::actionQuaff, sword, "You cannot drink a sword."},
-        {"break", &MOB::actionBreak, sword, "You cannot break a sword."},
-        {"wear weapon", &MOB::actionWear, sword, "You already know the best weapon to use."},
-        {"wear armour", &MOB::actionWear, mail, "You already know the best armour to wear."},
-        {"wear ingots", &MOB::actionWear, myAvatar->lookupItem(ITEM_INGOT), "You cannot wear 3 iron ingots."},
+        {"eat", [](MOB *m, ITEM *i) { return m->actionEat(i); }, sword, "You cannot eat a sword."},
+        {"quaff", [](MOB *m, ITEM *i) { return m->actionQuaff(i); }, sword, "You cannot drink a sword."},
+        {"break", [](MOB *m, ITEM *i) { return m->actionBreak(i); }, sword, "You cannot break a sword."},
+        {"wear weapon", wear, sword, "You already know the best weapon to use."},
+        {"wear armour", wear, mail, "You already know the best armour to wear."},
+        {"wear ingots", wear, ingots, "You cannot wear 3 iron ingots."},
     };
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.what);
         clearLog();
-        EXPECT_FALSE((myAvatar->*c.action)(c.item));
+        EXPECT_FALSE(c.action(myAvatar, c.item));
         EXPECT_TRUE(logged(c.message)) << log();
         // No item at all is refused without a word.
         clearLog();
-        EXPECT_FALSE((myAvatar->*c.action)(nullptr));
+        EXPECT_FALSE(c.action(myAvatar, nullptr));
         EXPECT_EQ(log().find("You"), std::string::npos) << log();
     }
     EXPECT_EQ(myAvatar->getItemFromId(sword->getUID()), sword);

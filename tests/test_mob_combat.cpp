@@ -292,6 +292,27 @@ TEST_F(COMBAT, AKilledAdventurerLeavesItsBodyAndAllItsGear)
     myMap->reapMobs();
 }
 
+TEST_F(COMBAT, FightingAnEnragedVillagerToTheDeath)
+{
+    MOB *farmer = place(MOBTYPE_FARMER, 11, 10);
+    farmer->giftItem(ITEM_ENRAGED);
+    myMap->rebuildFOV();
+    int uid = farmer->getUID();
+    int blows = 0;
+    // An enraged villager is no friend, so bumping into it strikes it.
+    while (myMap->findMob(uid) && blows < 500) {
+        ASSERT_TRUE(myAvatar->actionBump(1, 0));
+        blows++;
+    }
+    EXPECT_EQ(myMap->findMob(uid), nullptr);
+    EXPECT_TRUE(logged("You hit a farmer.")) << log();
+    EXPECT_TRUE(logged("You kill a farmer!")) << log();
+    ITEM *body = at(11, 10).item();
+    ASSERT_TRUE(body);
+    EXPECT_STREQ(body->getName().buffer(), "farmer body");
+    EXPECT_TRUE(myAvatar->getPos().sameSquare(at(10, 10)));
+}
+
 TEST_F(COMBAT, MurderIsAnsweredByTheFirstWitnessOnly)
 {
     MOB *farmer = place(MOBTYPE_FARMER, 11, 10);

@@ -163,7 +163,9 @@ TEST(Panel, ScrollingDownWithoutHistoryGivesEmptyRows)
 TEST(Panel, ResizeKeepsTheTopLeftAndClampsTheCursor)
 {
     PANEL panel(10, 4, false);
-    panel.appendText("abcdefgh\n12\nxyz\nlast");
+    panel.appendText("abcdefgh\n12");
+    panel.appendText("\nxyz");
+    panel.appendText("\nlast");
     panel.resize(5, 2);
     EXPECT_STREQ(panel.getLine(0), "abcde");
     EXPECT_STREQ(panel.getLine(1), "12");
@@ -270,6 +272,7 @@ TEST_F(LogPanel, PauseOnTheInterfaceThreadWaitsForAKey)
     EXPECT_STREQ(myLog.getLine(8), "row11");
     EXPECT_STREQ(myLog.getLine(4), "-- MORE --");
     gfx_setScreenRedraw(nullptr);
+    gfx_releaseInterfaceThread();
 }
 
 TEST(PanelDraw, TextBorderAndTransparency)
@@ -305,12 +308,12 @@ TEST(PanelDraw, TextBorderAndTransparency)
     EXPECT_EQ(screenRow(21, 13, 27), "#" + std::string(12, ' ') + "#");
 
     // Rows off the screen are skipped, the rest still drawn.
-    PANEL low(5, 3, false);
+    PANEL low(6, 3, false);
     low.move(0, 48);
     low.appendText("one\ntwo\nthree");
     low.redraw();
-    EXPECT_EQ(screenRow(48, 0, 5), "one  ");
-    EXPECT_EQ(screenRow(49, 0, 5), "two  ");
+    EXPECT_EQ(screenRow(48, 0, 6), "one   ");
+    EXPECT_EQ(screenRow(49, 0, 6), "two   ");
 }
 
 TEST(PanelDraw, GetStringTypesAtTheCursor)

@@ -13,6 +13,7 @@
 #include "game/autoplay.h"
 #include "game/simulator.h"
 #include "support/text.h"
+#include "world/fragment.h"
 #include "world/map.h"
 
 namespace {
@@ -84,6 +85,17 @@ void reportProgress(const AUTOPLAY &game)
                  "sold %d bought %d forged %d melted %d\n",
                  r.myTurn, r.myOrcs, r.myArrived, r.myDead, r.myRetired, r.myGold, r.mySales,
                  r.myPurchases, r.myForged, r.myMelted);
+}
+
+// Frees what lives as long as the program, so that a leak check reports only real leaks.
+void releaseData()
+{
+    text_shutdown();
+    for (int type = 0; type < NUM_ROOMTYPES; type++) {
+        for (int i = 0; i < MAP::theFragRooms[type].entries(); i++)
+            delete MAP::theFragRooms[type](i);
+        MAP::theFragRooms[type].clear();
+    }
 }
 
 bool fileExists(const char *path)
@@ -176,5 +188,6 @@ int main(int argc, char **argv)
             reportProgress(game);
     }
     printResult(stdout, r);
+    releaseData();
     return 0;
 }

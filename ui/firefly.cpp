@@ -183,6 +183,12 @@ FIREFLY::FIREFLY(int count, int width, int height, FireCurve curve, bool horizon
     init(count, width, height, curve, horizontal);
 }
 
+FIREFLY::~FIREFLY()
+{
+    KB_ASSERT(!myThread);
+    myTex->decRef();
+}
+
 void FIREFLY::init(int count, int width, int height, FireCurve curve, bool horizontal)
 {
     myWidth = width < 1 ? 1 : width;

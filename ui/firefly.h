@@ -115,6 +115,8 @@ public:
     {
     };
     FIREFLY(int count, int width, int height, FireCurve curve, bool horizontal, NOTHREAD);
+    // Only an animator without a thread can go; the others live as long as the program.
+    ~FIREFLY();
 
 private:
     void init(int count, int width, int height, FireCurve curve, bool horizontal);

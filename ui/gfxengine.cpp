@@ -190,6 +190,11 @@ void gfx_claimInterfaceThread()
     glbInterfaceThread = std::this_thread::get_id();
 }
 
+void gfx_releaseInterfaceThread()
+{
+    glbInterfaceThread = std::thread::id();
+}
+
 bool gfx_isInterfaceThread()
 {
     std::thread::id ui = glbInterfaceThread;

@@ -133,6 +133,8 @@ void gfx_updatepulsetime();
 // ever waiting for a key.
 void gfx_claimInterfaceThread();
 bool gfx_isInterfaceThread();
+// Afterwards no thread is the interface thread (as before gfx_init).
+void gfx_releaseInterfaceThread();
 
 // The world screen painter (without flushing) that waiting loops of this layer and of the
 // panels call between key polls.  Null (the default) paints nothing.

@@ -42,7 +42,7 @@ public:
     ROOM &operator=(const ROOM &other);
     ~ROOM();
 
-    // Frees the old grids; tiles and flags come zero-filled, distances uninitialised.
+    // Frees the old grids; tiles and flags come zero-filled, every distance -1.
     void resize(int w, int h);
 
     int getId() const { return myId; }

@@ -1,6 +1,7 @@
 #include "tests/helpers/testgame.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -9,7 +10,24 @@
 #include "creatures/mob.h"
 #include "support/ptrlist.h"
 #include "support/text.h"
+#include "world/fragment.h"
 #include "world/map.h"
+
+namespace {
+
+// The text database and the fragments live as long as the program; freeing them before the
+// leak check keeps its report about the code under test.
+void releaseData()
+{
+    text_shutdown();
+    for (int type = 0; type < NUM_ROOMTYPES; type++) {
+        for (int i = 0; i < MAP::theFragRooms[type].entries(); i++)
+            delete MAP::theFragRooms[type](i);
+        MAP::theFragRooms[type].clear();
+    }
+}
+
+}  // namespace
 
 void testgame_loadData()
 {
@@ -19,6 +37,7 @@ void testgame_loadData()
     loaded = true;
     MAP::init();
     text_init();
+    std::atexit(releaseData);
 }
 
 TESTGAME_FOLDER::TESTGAME_FOLDER()

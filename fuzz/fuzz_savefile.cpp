@@ -1,0 +1,37 @@
+// Reads arbitrary bytes as a save file.  A world the reader accepts must also survive what the
+// engine does with a loaded game at once: copy it, compute the field of view, run a turn's
+// heartbeat and write it back out.
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "creatures/item.h"
+#include "game/speed.h"
+#include "world/map.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static bool started = false;
+    if (!started) {
+        ITEM::initSystem();
+        started = true;
+    }
+    spd_settime(0);
+
+    std::istringstream is(std::string(reinterpret_cast<const char *>(data), size));
+    MAP *map = new MAP(is);
+    map->incRef();
+    if (!map->loadError()) {
+        MAP *copy = new MAP(*map);
+        copy->incRef();
+        copy->rebuildFOV();
+        copy->doHeartbeat();
+        std::ostringstream os;
+        copy->save(os);
+        copy->decRef();
+    }
+    map->decRef();
+    return 0;
+}

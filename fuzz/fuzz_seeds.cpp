@@ -1,0 +1,56 @@
+// Writes the seed inputs of the fuzz targets into the folder given as argument: a new world's
+// save file, the save file of a world played for a while by the scripted smith (adventurers in
+// the cave, items on the floor, pending events), and a configuration written by the game.
+// Run it from a folder beside "../rooms" and "../text.txt", like the game.
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "game/autoplay.h"
+#include "support/text.h"
+#include "ui/config.h"
+#include "world/map.h"
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
+        return 2;
+    }
+    std::string out = argv[1];
+    mkdir((out + "/savefile").c_str(), 0755);
+    mkdir((out + "/config").c_str(), 0755);
+
+    MAP::init();
+    text_init();
+
+    ITEM::initSystem();
+    for (int type = 0; type < NUM_DIFFICULTIES; type++) {
+        MAP *world = new MAP(1, (DIFFICULTY_NAMES)type, MOB::create(MOBTYPE_YOU), nullptr);
+        world->incRef();
+        std::ofstream os(out + "/savefile/new_" + std::to_string(type) + ".sav", std::ios::binary);
+        world->save(os);
+        world->decRef();
+    }
+
+    {
+        AUTOPLAY game(DIFFICULTY_NORMAL, 7);
+        game.playUntil(3000);
+        std::ofstream os(out + "/savefile/played.sav", std::ios::binary);
+        game.world()->save(os);
+    }
+
+    CONFIG config;
+    config.setDefaults();
+    config.save((out + "/config/defaults.cfg").c_str());
+    config.myFullScreen = true;
+    config.myDynamicCoins = false;
+    config.myMusicEnable = true;
+    config.myMusicVolume = 40;
+    config.save((out + "/config/changed.cfg").c_str());
+    return 0;
+}

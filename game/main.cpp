@@ -1,0 +1,6 @@
+#include "ui/gameloop.h"
+
+int main()
+{
+    return game_main();
+}

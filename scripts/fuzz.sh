@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Fuzzes the game's file readers with libFuzzer: the save file, the text database, a map
+# fragment and the configuration file.
+#
+#   bash scripts/fuzz.sh              CI mode: a fixed number of runs per target
+#   bash scripts/fuzz.sh 600          about 600 seconds per target
+#   bash scripts/fuzz.sh 600 config   only the named targets (savefile textdb fragment config)
+#
+# Builds into build-fuzz with clang.  Each target starts from the seeds in fuzz/corpus/NAME
+# and keeps what it learns in build-fuzz/corpus/NAME, so the repository's seeds stay as they
+# are.  A crash stops the run; the input that caused it is left in build-fuzz/crashes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-0}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(savefile textdb fragment config)
+ci_runs=${KORBALUND_FUZZ_RUNS:-20000}
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORBALUND_FUZZ=ON -DKORBALUND_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j "$(nproc)" >/dev/null
+mkdir -p build-fuzz/crashes
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+for t in "${targets[@]}"; do
+  [ -x "build-fuzz/fuzz/fuzz_$t" ] || { echo "no fuzz target \"$t\"" >&2; exit 2; }
+  mkdir -p "build-fuzz/corpus/$t"
+  if [ "$seconds" -gt 0 ]; then
+    limit=(-max_total_time="$seconds")
+  else
+    limit=(-runs="$ci_runs")
+  fi
+  echo "== fuzz_$t ${limit[*]}"
+  # The targets read their files relative to the folder they run in, as the game does.
+  log="build-fuzz/fuzz_$t.log"
+  status=0
+  (cd build-fuzz/run &&
+   "../fuzz/fuzz_$t" "${limit[@]}" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
+     -artifact_prefix="../crashes/${t}-" -print_final_stats=1 \
+     "../corpus/$t" "../../fuzz/corpus/$t") >"$log" 2>&1 || status=$?
+  grep -aE '^(stat::number_of_executed_units|stat::new_units_added|==[0-9]+==ERROR|SUMMARY|Test unit written)' "$log" || true
+  if [ "$status" -ne 0 ]; then
+    echo "fuzz_$t failed (status $status); the whole output is in $log" >&2
+    exit 1
+  fi
+done
+echo "fuzzing finished without a crash"

@@ -1,0 +1,412 @@
+// The map view: small worlds drawn into the root console on SDL's dummy video driver, the
+// cells read back as glyphs; time is stepped by hand through the console layer's clock.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <libtcod.hpp>
+
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "tests/world_fixture.h"
+#include "ui/display.h"
+#include "ui/gfxengine.h"
+#include "world/scrpos.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace
+{
+
+int fakeNow = 0;
+int fakeClock() { return fakeNow; }
+
+// A view of 11 x 7 cells at the screen's top-left (centre cell (5, 3)) over a world whose
+// room 1 is a 9 x 9 floor with a wall across its top row.
+class MapView : public ::testing::Test
+{
+protected:
+    MapView() : myWorld("x\n"), myView(0, 0, 11, 7)
+    {
+        static bool open = false;
+        if (!open) {
+            TCODConsole::initRoot(80, 50, "Korbalund", false);
+            open = true;
+        }
+        TCODConsole::root->clear();
+        gfx_setClock(fakeClock);
+        fakeNow = 1000;
+        myRoom = myWorld.addPlainRoom(9, 9);
+        for (int x = 0; x < 9; x++)
+            myRoom->setTile(x, 0, TILE_WALL);
+        myWorld.map()->setDisplay(&myView);
+    }
+    ~MapView() override { gfx_setClock(nullptr); }
+
+    POS at(int x, int y, int angle = 0) const { return myWorld.pos(myRoom->myId, x, y, angle); }
+
+    void seeAll(bool on)
+    {
+        for (int r = 0; r < myWorld.map()->myRooms.entries(); r++)
+            myWorld.room(r)->setAllFlags(MAPFLAG_FOV, on);
+    }
+
+    std::string row(int y) const
+    {
+        std::string s;
+        for (int x = 0; x < 11; x++)
+            s += (char)TCODConsole::root->getChar(x, y);
+        return s;
+    }
+
+    // Every remembered square is the one the view shows at that cell now.
+    void expectMemoryMatchesWorld()
+    {
+        int remembered = 0;
+        for (int r = 0; r < 7; r++) {
+            for (int c = 0; c < 11; c++) {
+                POS mem = myView.recallPos(c, r);
+                if (!mem.valid())
+                    continue;
+                remembered++;
+                EXPECT_TRUE(mem.sameSquare(myView.lookup(c, r)))
+                    << "cell " << c << "," << r << " remembers " << mem.x() << "," << mem.y();
+            }
+        }
+        EXPECT_GT(remembered, 0);
+    }
+
+    TESTWORLD myWorld;
+    DISPLAY myView;
+    ROOM *myRoom;
+};
+
+TCODColor fore(int x, int y) { return TCODConsole::root->getCharForeground(x, y); }
+TCODColor back(int x, int y) { return TCODConsole::root->getCharBackground(x, y); }
+
+EVENT event(int type, unsigned char symbol, ATTR_NAMES attr, POS pos, const char *text = nullptr)
+{
+    EVENT e;
+    e.myType = (EVENTTYPE_NAMES)type;
+    e.mySymbol = symbol;
+    e.myAttr = attr;
+    e.myPos = pos;
+    e.myText = text ? strdup(text) : nullptr;
+    return e;
+}
+
+}  // namespace
+
+TEST_F(MapView, DrawsWhatIsSeenAndRemembersTheRest)
+{
+    seeAll(true);
+    myView.display(at(4, 2), false);
+    EXPECT_EQ(row(0), "           ");
+    EXPECT_EQ(row(1), " #########  ");
+    EXPECT_EQ(row(3), " .........  ");
+    TCODColor wall = fore(1, 1);
+    EXPECT_EQ(wall.r, 192) << "walls take their room's colour";
+
+    seeAll(false);
+    myView.display(at(4, 2), false);
+    EXPECT_EQ(row(1), " #########  ");
+    TCODColor dim = fore(1, 1);
+    EXPECT_EQ(dim.r, 0x60) << "remembered squares are dim";
+    EXPECT_EQ(myView.lookup(5, 3).x(), 4);
+    EXPECT_EQ(myView.lookup(5, 3).y(), 2);
+}
+
+TEST_F(MapView, FollowsAStepAndATurn)
+{
+    seeAll(true);
+    myView.display(at(4, 4), false);
+    seeAll(false);
+    at(5, 4).setFlag(MAPFLAG_FOV, true);
+
+    // One step east: the remembered wall stays over the same squares.
+    myView.display(at(5, 4), false);
+    EXPECT_EQ(myView.recall(5 - 5 + 0, 3 - 4), ' ');
+    EXPECT_EQ(myView.recall(0, 0), '#') << "wall square (0, 0) now shows at cell 0";
+    expectMemoryMatchesWorld();
+
+    // Turning in place by a quarter turns the remembered picture with the view.
+    at(5, 4, 1).setFlag(MAPFLAG_FOV, true);
+    myView.display(at(5, 4, 1), false);
+    expectMemoryMatchesWorld();
+    myView.display(at(5, 4, 3), false);
+    expectMemoryMatchesWorld();
+}
+
+TEST_F(MapView, ThroughATurningPortal)
+{
+    ROOM *far = myWorld.addPlainRoom(5, 9);
+    for (int y = 0; y < 9; y++)
+        far->setTile(4, y, TILE_WALL);
+    // Walking east off (7, 4) lands on the far room's (0, 4), turned a quarter.
+    myWorld.addPortal(at(8, 4), myWorld.pos(far->myId, 0, 4, 1));
+    seeAll(true);
+    myView.display(at(6, 4), false);
+    seeAll(false);
+    POS step = at(7, 4).delta(1, 0);
+    ASSERT_EQ(step.roomId(), far->myId);
+    step.setFlag(MAPFLAG_FOV, true);
+    myView.display(step, false);
+    expectMemoryMatchesWorld();
+    step = step.delta(1, 0);
+    step.setFlag(MAPFLAG_FOV, true);
+    myView.display(step, false);
+    expectMemoryMatchesWorld();
+}
+
+TEST_F(MapView, ForgetsWhatNoLongerFits)
+{
+    seeAll(true);
+    myView.display(at(4, 4), false);
+    seeAll(false);
+    at(4, 4).setFlag(MAPFLAG_FOV, true);
+    // Something else is now remembered east of the centre (as if a portal had moved).
+    myView.note(6, 3, 'Z', at(1, 1));
+    myView.note(4, 3, '.', at(3, 4));
+    myView.display(at(4, 4), false);
+    EXPECT_EQ(myView.recall(6, 3), ' ');
+    EXPECT_FALSE(myView.recallPos(6, 3).valid());
+    EXPECT_EQ(myView.recall(4, 3), '.') << "what still fits stays";
+}
+
+TEST_F(MapView, CreaturesAreDrawnItemsRemembered)
+{
+    seeAll(true);
+    MOB *orc = MOB::create(MOBTYPE_ORC);
+    orc->setPos(at(5, 4));
+    ITEM *sword = ITEM::create(ITEM_SWORD);
+    sword->move(at(3, 4));
+    unsigned char orcGlyph, swordGlyph;
+    ATTR_NAMES orcAttr, swordAttr;
+    orc->getLook(orcGlyph, orcAttr);
+    sword->getLook(swordGlyph, swordAttr);
+
+    myView.display(at(4, 4), false);
+    EXPECT_EQ(TCODConsole::root->getChar(6, 3), orcGlyph);
+    EXPECT_EQ(TCODConsole::root->getChar(4, 3), swordGlyph);
+    EXPECT_EQ(myView.recall(6, 3), '.') << "creatures are not remembered";
+    EXPECT_EQ(myView.recall(4, 3), swordGlyph) << "items are";
+
+    // Blind: only the centre is live; the rest comes from memory, which stays as it was.
+    sword->move(at(3, 5));
+    myView.display(at(4, 4), true);
+    EXPECT_EQ(TCODConsole::root->getChar(4, 3), swordGlyph);
+    EXPECT_EQ(TCODConsole::root->getChar(4, 4), '.');
+    EXPECT_EQ(TCODConsole::root->getChar(6, 3), '.');
+    EXPECT_EQ(fore(6, 3).r, 0x60);
+}
+
+TEST_F(MapView, MapChangeClearsTheMemory)
+{
+    seeAll(true);
+    myView.display(at(4, 4), false);
+    EXPECT_EQ(myView.recall(5, 3), '.');
+    TESTWORLD other("x\n");
+    ROOM *room = other.addPlainRoom(3, 3);
+    myView.display(other.pos(room->myId, 1, 1), false);
+    EXPECT_EQ(myView.recall(0, 0), ' ');
+    myView.display(POS(), false);
+    EXPECT_EQ(myView.recall(5, 3), ' ');
+    EXPECT_FALSE(myView.lookup(5, 3).valid());
+}
+
+TEST_F(MapView, FlashesLastAMomentSpeechTwoSeconds)
+{
+    seeAll(true);
+    myView.display(at(4, 4), false);
+    at(5, 4).postEvent(EVENTTYPE_FLASH, ' ', ATTR_HURT);
+    at(3, 4).postEvent(EVENTTYPE_REVEAL, '^', ATTR_YELLOW);
+    at(2, 2).postEvent(EVENTTYPE_BULLET, '*', ATTR_ORANGE);
+    EXPECT_EQ(myView.myEventQueue.entries(), 3);
+
+    fakeNow = 5000;  // events wait in the queue until first drawn
+    myView.display(at(4, 4), false);
+    EXPECT_EQ(back(6, 3).r, 0xFF) << "hurt flash";
+    EXPECT_EQ(TCODConsole::root->getChar(6, 3), '.') << "a flash draws no symbol";
+    EXPECT_EQ(TCODConsole::root->getChar(4, 3), '^');
+    EXPECT_EQ(back(4, 3).r, 0);
+    EXPECT_EQ(TCODConsole::root->getChar(3, 1), '*');
+
+    fakeNow = 5150;
+    myView.display(at(4, 4), false);
+    EXPECT_EQ(myView.numShownEvents(), 3);
+    fakeNow = 5151;
+    myView.display(at(4, 4), false);
+    EXPECT_EQ(back(6, 3).r, 0) << "the flash is over";
+    EXPECT_EQ(TCODConsole::root->getChar(4, 3), '^') << "a reveal stays";
+    EXPECT_EQ(myView.numShownEvents(), 1);
+    fakeNow = 7001;
+    myView.display(at(4, 4), false);
+    EXPECT_EQ(myView.numShownEvents(), 0);
+
+    // Out of sight nothing is drawn, but the event still lives.
+    seeAll(false);
+    at(4, 4).setFlag(MAPFLAG_FOV, true);
+    at(5, 4).postEvent(EVENTTYPE_FLASH, ' ', ATTR_HURT);
+    myView.display(at(4, 4), false);
+    EXPECT_EQ(back(6, 3).r, 0);
+    EXPECT_EQ(myView.numShownEvents(), 1);
+}
+
+TEST_F(MapView, SpeechFollowsTheSpeaker)
+{
+    seeAll(true);
+    MOB *orc = MOB::create(MOBTYPE_ORC);
+    orc->setPos(at(5, 5));
+    myView.display(at(4, 4), false);
+    EVENT shout = event(EVENTTYPE_SPEECH, ' ', ATTR_SHOUT, POS(), "hi");
+    shout.myFollowUID = orc->getUID();
+    myView.postEvent(shout);
+    myView.display(at(4, 4), false);
+    // The speaker is at offset (1, 1): the text goes down and to the right.
+    EXPECT_EQ(TCODConsole::root->getChar(7, 5), '\\');
+    EXPECT_EQ(row(6).substr(7, 3), "hi ");
+
+    orc->setPos(at(3, 3));
+    fakeNow += 1000;
+    myView.display(at(4, 4), false);
+    EXPECT_EQ(TCODConsole::root->getChar(3, 1), '/') << "leader up and to the left";
+    EXPECT_EQ(myView.shownEvent(0).myPos.x(), 3);
+
+    orc->setPos(POS());
+    delete orc;
+    myView.display(at(4, 4), false);
+    EXPECT_EQ(myView.numShownEvents(), 0) << "gone with its speaker";
+}
+
+TEST_F(MapView, SpeechTextsNeverOverlap)
+{
+    seeAll(true);
+    myView.display(at(4, 4), false);
+    // Two speakers side by side above the centre, the older one posted first.
+    at(4, 3).postEvent(EVENTTYPE_SPEECH, ' ', ATTR_SHOUT, "aaaa");
+    at(5, 3).postEvent(EVENTTYPE_SPEECH, ' ', ATTR_SHOUT, "bbbb");
+    DISPLAY big(0, 0, 40, 20);
+    myWorld.map()->setDisplay(&big);
+    at(4, 8).postEvent(EVENTTYPE_SPEECH, ' ', ATTR_SHOUT, "older");
+    at(5, 8).postEvent(EVENTTYPE_SPEECH, ' ', ATTR_SHOUT, "newer");
+    big.display(at(4, 8), false);
+
+    // The newer text (speaker at offset (1, 0)) is laid out first, up and to the right.
+    int textCells = 0;
+    for (int r = 0; r < 20; r++) {
+        for (int c = 0; c < 40; c++) {
+            if (big.yellFlag(c, r) != DISPLAY::YELLSTATE_TEXT)
+                continue;
+            textCells++;
+            EXPECT_NE(big.yellFlag(c - 1, r), DISPLAY::YELLSTATE_NONE) << c << "," << r;
+        }
+    }
+    EXPECT_EQ(textCells, 10) << "both texts whole, no cell shared";
+    std::string newerRow;
+    for (int c = 0; c < 40; c++)
+        newerRow += (char)TCODConsole::root->getChar(c, 8);
+    EXPECT_NE(newerRow.find("newer"), std::string::npos) << newerRow;
+    myWorld.map()->setDisplay(&myView);
+}
+
+TEST_F(MapView, SpeechLayoutPieces)
+{
+    // A speaker on the centre gets its leader up and to the right.
+    myView.drawYellMessage(5, 3, 1, -1, "hey", ATTR_SHOUT);
+    EXPECT_EQ(myView.yellFlag(6, 2), DISPLAY::YELLSTATE_LINE);
+    EXPECT_EQ(TCODConsole::root->getChar(6, 2), '/');
+    EXPECT_EQ(myView.yellFlag(6, 1), DISPLAY::YELLSTATE_TEXT);
+    EXPECT_EQ(myView.yellFlag(8, 1), DISPLAY::YELLSTATE_TEXT);
+    EXPECT_EQ(myView.yellFlag(5, 1), DISPLAY::YELLSTATE_MARGIN);
+    EXPECT_EQ(myView.yellFlag(9, 1), DISPLAY::YELLSTATE_MARGIN);
+
+    struct CASE
+    {
+        int c, r, len;
+        bool room;
+    };
+    const CASE cases[] = {
+        {7, 1, 3, false},   // on the text
+        {2, 1, 2, true},    // clear of it, the margin included
+        {3, 1, 2, false},   // touching the margin
+        {7, 2, 3, true},    // a leader does not block
+        {7, -1, 3, true},   // above the view
+        {7, 7, 3, true},    // below it
+    };
+    for (const CASE &c : cases)
+        EXPECT_EQ(myView.checkRoomForText(c.c, c.r, c.len), c.room) << c.c << "," << c.r;
+
+    int c = 7, r = 1;
+    myView.findTextSpace(c, r, -1, 3);
+    EXPECT_EQ(r, 0) << "the next row up";
+    EXPECT_EQ(c, 7);
+
+    // A speaker in the top row: the text's row lies above the view, the leader is still drawn.
+    DISPLAY low(0, 10, 11, 7);
+    low.drawYellMessage(4, 0, 1, -1, "top", ATTR_SHOUT);
+    EXPECT_EQ(TCODConsole::root->getChar(5, 9), '/');
+    EXPECT_EQ(low.yellFlag(5, 0), DISPLAY::YELLSTATE_NONE);
+}
+
+TEST(MapMemory, ScrollAndRotate)
+{
+    DISPLAY view(0, 0, 5, 5);
+    view.note(3, 2, 'E', POS());
+    view.note(2, 0, 'N', POS());
+    view.scrollMemory(-1, 1);
+    EXPECT_EQ(view.recall(2, 3), 'E');
+    EXPECT_EQ(view.recall(1, 1), 'N');
+    EXPECT_EQ(view.recall(3, 2), ' ');
+    view.scrollMemory(10, 0);
+    EXPECT_EQ(view.recall(2, 3), ' ');
+
+    struct CASE
+    {
+        int q;
+        int c, r;  // where the cell east of the centre goes
+    };
+    const CASE cases[] = {{1, 2, 3}, {2, 1, 2}, {3, 2, 1}, {4, 3, 2}, {-1, 2, 1}};
+    for (const CASE &k : cases) {
+        DISPLAY turned(0, 0, 5, 5);
+        turned.note(3, 2, 'E', POS());
+        turned.rotateMemory(k.q);
+        EXPECT_EQ(turned.recall(k.c, k.r), 'E') << "quarter turns " << k.q;
+    }
+    EXPECT_EQ(view.recall(-1, 0), ' ');
+    EXPECT_FALSE(view.recallPos(5, 0).valid());
+    EXPECT_EQ(view.yellFlag(9, 9), DISPLAY::YELLSTATE_NONE);
+}
+
+TEST(MapEvents, DefaultEventAndQueueWithoutAWindow)
+{
+    EVENT e;
+    EXPECT_EQ(e.mySymbol, '!');
+    EXPECT_EQ(e.myAttr, ATTR_MAGENTA);
+    EXPECT_FALSE(e.myPos.valid());
+    EXPECT_EQ(e.myFollowUID, -1);
+    EXPECT_EQ(e.myTime, -1);
+    EXPECT_EQ(e.myType, 0);
+    EXPECT_EQ(e.myText, nullptr);
+
+    // The engine posts from its own thread into a view that is never drawn.
+    DISPLAY view(0, 0, 80, 40);
+    TESTWORLD world("x\n");
+    world.map()->setDisplay(&view);
+    ROOM *room = world.addPlainRoom(3, 3);
+    std::thread engine([&] {
+        for (int i = 0; i < 100; i++)
+            world.pos(room->myId, 1, 1).postEvent(EVENTTYPE_SPEECH, ' ', ATTR_EMOTE, "*snap*");
+    });
+    engine.join();
+    EXPECT_EQ(view.myEventQueue.entries(), 100);
+    EVENT taken;
+    ASSERT_TRUE(view.myEventQueue.remove(taken));
+    EXPECT_STREQ(taken.myText, "*snap*");
+    std::free(taken.myText);
+}
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,189 @@
+// The message log and the sentence formatter, headless: a small world with the avatar and an
+// adventurer, and a log panel that is never drawn.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "tests/world_fixture.h"
+#include "ui/msg.h"
+#include "ui/panel.h"
+
+namespace
+{
+
+class MsgLog : public ::testing::Test
+{
+protected:
+    MsgLog()
+        : myLog(40, 10, false),
+          myAvatar(MOB::create(MOBTYPE_YOU)),
+          myWorld("<....\n.....\n", myAvatar)
+    {
+        msg_registerpanel(&myLog);
+        glbBlankNewTurn = false;
+        myAdventurer = MOB::create(MOBTYPE_ADVENTURER);
+        myAdventurer->setPos(myWorld.pos(0, 3, 1));
+    }
+    ~MsgLog() override { msg_registerpanel(nullptr); }
+
+    std::string build(const char *msg, MOB *s, MOB *o = nullptr, const char *verb = nullptr)
+    {
+        return msg_build(msg, s, nullptr, nullptr, verb, o, nullptr, nullptr).buffer();
+    }
+
+    PANEL myLog;
+    MOB *myAvatar;
+    TESTWORLD myWorld;
+    MOB *myAdventurer;
+};
+
+}  // namespace
+
+TEST_F(MsgLog, TurnPromptsAndReports)
+{
+    msg_newturn();
+    msg_newturn();
+    EXPECT_STREQ(myLog.getLine(0), "> ") << "two turns without a report share one prompt";
+    msg_report("Who goes there?");
+    msg_report("Me");
+    EXPECT_STREQ(myLog.getLine(0), "> Who goes there?  Me");
+    msg_newturn();
+    EXPECT_STREQ(myLog.getLine(1), "> ");
+    msg_quote("\"Hail!\"");
+    EXPECT_STREQ(myLog.getLine(2), " \"Hail!\"  ");
+    msg_newturn();
+    EXPECT_STREQ(myLog.getLine(3), "> ");
+    EXPECT_EQ(msg_gethistoryline(), 3);
+}
+
+TEST_F(MsgLog, ScrollingToHistoryStartsAFreshPrompt)
+{
+    PANEL log(40, 4, true);
+    msg_registerpanel(&log);
+    for (int i = 0; i < 6; i++) {
+        msg_newturn();
+        msg_report(("turn " + std::to_string(i) + ".").c_str());
+    }
+    EXPECT_EQ(msg_gethistoryline(), 5);
+    msg_scrolltohistory(3);
+    EXPECT_STREQ(log.getLine(3), "> ");
+    EXPECT_STREQ(log.getLine(2), "> turn 2.  ");
+    EXPECT_TRUE(glbBlankNewTurn);
+    msg_newturn();
+    EXPECT_EQ(msg_gethistoryline(), 3) << "the fresh prompt is reused";
+    msg_clearhistory();
+    EXPECT_EQ(log.numHistoryLines(), 0);
+    msg_registerpanel(&myLog);
+}
+
+TEST_F(MsgLog, SubjectDecidesNamesAndVerbs)
+{
+    struct CASE
+    {
+        const char *msg;
+        bool avatarSubject;
+        bool objectIsOther;  // else no object
+        const char *expected;
+    };
+    const CASE cases[] = {
+        {"%S <be> blinded!", true, false, "You are blinded!  "},
+        {"%S <be> blinded!", false, false, "An adventurer is blinded!  "},
+        {"%S <kill> %O!", true, true, "You kill an adventurer!  "},
+        {"%S <kill> %O!", false, true, "An adventurer kills you!  "},
+        {"%r muscles slow.", true, false, "Your muscles slow.  "},
+        {"%r muscles slow.", false, false, "Its muscles slow.  "},
+        {"%S <cool> down.", false, false, "An adventurer cools down.  "},
+        {"%S <pick> up %o.", false, true, "An adventurer picks up you.  "},
+        {"keep 100%% sure%< %q", true, false, "Keep 100% sure< "},
+        {"trailing %", true, false, "Trailing "},
+    };
+    for (const CASE &c : cases) {
+        MOB *s = c.avatarSubject ? myAvatar : myAdventurer;
+        MOB *o = c.objectIsOther ? (c.avatarSubject ? myAdventurer : myAvatar) : nullptr;
+        EXPECT_EQ(build(c.msg, s, o), c.expected) << c.msg;
+    }
+}
+
+TEST_F(MsgLog, SameCreatureAsObjectIsReflexive)
+{
+    EXPECT_EQ(build("%S <kill> %O!", myAdventurer, myAdventurer), "An adventurer kills itself!  ");
+    EXPECT_EQ(build("%S <kill> %O!", myAvatar, myAvatar), "You kill yourself!  ");
+    EXPECT_EQ(build("%S <hit> %o.", myAvatar, myAvatar), "You hit yourself.  ");
+}
+
+TEST_F(MsgLog, NamesItemsAndVerbParticipant)
+{
+    EXPECT_EQ(std::string(msg_build("%S <hit> %O.", nullptr, nullptr, "arrows", nullptr,
+                                     myAvatar, nullptr, nullptr).buffer()),
+              "Arrows hit you.  ");
+    EXPECT_EQ(std::string(msg_build("%S <be> here.", nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr).buffer()),
+              "A no tea is here.  ");
+    EXPECT_EQ(build("%S %v %O.", myAvatar, myAdventurer, "slash"), "You slash an adventurer.  ");
+    EXPECT_EQ(build("%S %v %O.", myAdventurer, myAvatar, "slash"), "An adventurer slashes you.  ");
+    EXPECT_EQ(msg_getPerson(nullptr, nullptr, "arrows"), VERB_THEY);
+    EXPECT_EQ(msg_getPerson(nullptr, nullptr, nullptr), VERB_IT);
+
+    ITEM *sword = ITEM::create(ITEM_SWORD);
+    std::string name = sword->getName().buffer();
+    std::string sentence = msg_build("%S <fall>.", nullptr, sword, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr).buffer();
+    EXPECT_NE(sentence.find(name + " falls."), std::string::npos) << sentence;
+    EXPECT_EQ(std::string(msg_build("%S <fix> %O.", nullptr, sword, nullptr, nullptr, nullptr,
+                                    sword, nullptr).buffer()),
+              std::string(gram_capitalize(gram_getarticle(name.c_str())).buffer()) + name +
+                  " fixes itself.  ");
+    delete sword;
+}
+
+TEST_F(MsgLog, FormatReportsIntoTheLog)
+{
+    msg_newturn();
+    msg_format("%S <kill> %O!", myAvatar, myAdventurer);
+    msg_format("%S <flee> the valley!", myAdventurer);
+    EXPECT_STREQ(myLog.getLine(0), "> You kill an adventurer!  An");
+    EXPECT_STREQ(myLog.getLine(1), "adventurer flees the valley!  ");
+    EXPECT_FALSE(glbBlankNewTurn);
+}
+
+TEST_F(MsgLog, BrokenTemplatesStopTheGame)
+{
+    EXPECT_DEATH(build("%S <kill %O", myAvatar, myAdventurer), "\\*msg == '>'");
+    EXPECT_DEATH(build("%S %v.", myAvatar), "verb");
+}
+
+// The engine reports while the interface thread does too: every sentence stays whole.
+TEST_F(MsgLog, SentencesFromTwoThreadsNeverInterleave)
+{
+    PANEL log(200, 400, false);
+    msg_registerpanel(&log);
+    auto writer = [this](MOB *who) {
+        for (int i = 0; i < 150; i++) {
+            msg_newturn();
+            msg_format("%S <be> fine.", who);
+        }
+    };
+    std::thread engine(writer, myAdventurer);
+    writer(myAvatar);
+    engine.join();
+    std::string all;
+    for (int r = 0; r < 400; r++)
+        all += log.getLine(r);
+    auto removeAll = [&all](const std::string &piece) {
+        int n = 0;
+        for (size_t at = all.find(piece); at != std::string::npos; at = all.find(piece)) {
+            all.erase(at, piece.size());
+            n++;
+        }
+        return n;
+    };
+    EXPECT_EQ(removeAll("An adventurer is fine.  "), 150);
+    EXPECT_EQ(removeAll("You are fine.  "), 150);
+    removeAll("> ");
+    EXPECT_EQ(all, "") << "only whole sentences and prompts";
+    msg_registerpanel(&myLog);
+}

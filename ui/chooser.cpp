@@ -1,0 +1,302 @@
+#include "ui/chooser.h"
+
+#include <cstdlib>
+#include <cstring>
+
+
+#include "creatures/glbdef.h"
+#include "game/engine.h"
+#include "ui/worldscreen.h"
+
+CHOOSER *glbChooser = nullptr;
+
+CHOOSER::CHOOSER()
+    : myX(0),
+      myY(0),
+      myWidth(0),
+      myHeight(0),
+      myMinWidth(0),
+      myJustifyX(JUSTIFY_CENTER),
+      myJustifyY(JUSTIFY_CENTER),
+      myIndent(0),
+      myRightMargin(0),
+      myBorder(false),
+      myBorderAttr(ATTR_BORDER),
+      myBorderChar(' '),
+      myChoiceAttr(ATTR_LIGHTGREY),
+      mySelectedAttr(ATTR_INVERSE),
+      myBarAttr(ATTR_INVERSE),
+      myPrequelAttr(ATTR_LIGHTGREY),
+      mySelectedBarAttr(ATTR_INVERSE),
+      myChoice(-1)
+{
+}
+
+CHOOSER::~CHOOSER()
+{
+    clear();
+}
+
+void CHOOSER::move(int x, int y, Justify jx, Justify jy)
+{
+    myX = x;
+    myY = y;
+    myJustifyX = jx;
+    myJustifyY = jy;
+}
+
+void CHOOSER::setBorder(bool on, unsigned char ch, ATTR_NAMES attr)
+{
+    myBorder = on;
+    myBorderChar = ch;
+    myBorderAttr = attr;
+}
+
+void CHOOSER::setAttr(ATTR_NAMES normal, ATTR_NAMES selected, ATTR_NAMES bar,
+                      ATTR_NAMES selectedBar)
+{
+    myChoiceAttr = normal;
+    myPrequelAttr = normal;
+    mySelectedAttr = selected;
+    myBarAttr = bar;
+    mySelectedBarAttr = selectedBar;
+}
+
+void CHOOSER::setIndent(int indent)
+{
+    myIndent = indent;
+}
+
+void CHOOSER::setRigthMargin(int margin)
+{
+    myRightMargin = margin;
+}
+
+void CHOOSER::widenFor(const char *text)
+{
+    int width = (int)std::strlen(text) + myIndent + myRightMargin;
+    if (width > myWidth)
+        myWidth = width;
+}
+
+static char *copyText(const char *text)
+{
+    size_t len = std::strlen(text);
+    char *copy = (char *)std::malloc(len + 1);
+    std::memcpy(copy, text, len + 1);
+    return copy;
+}
+
+int CHOOSER::appendChoice(const char *text, int fill)
+{
+    if (!text)
+        text = "";
+    myChoices.append(copyText(text));
+    myFills.append(fill);
+    myAttrs.append(myChoiceAttr);
+    widenFor(text);
+    myHeight++;
+    return myChoices.entries() - 1;
+}
+
+int CHOOSER::appendChoice(BUF text, int fill)
+{
+    return appendChoice(text.buffer(), fill);
+}
+
+void CHOOSER::setPrequel(const char *text)
+{
+    for (int i = 0; i < myPrequel.entries(); i++)
+        std::free(myPrequel(i));
+    myHeight -= myPrequel.entries();
+    myPrequel.clear();
+    if (!text)
+        return;
+
+    BUF rest;
+    rest.strcpy(text);
+    while (rest.strlen() > 0) {
+        BUF line = rest.extractLine();
+        const char *t = line.isstring() ? line.buffer() : "";
+        myPrequel.append(copyText(t));
+        widenFor(t);
+        myHeight++;
+    }
+}
+
+void CHOOSER::clear()
+{
+    for (int i = 0; i < myPrequel.entries(); i++)
+        std::free(myPrequel(i));
+    for (int i = 0; i < myChoices.entries(); i++)
+        std::free(myChoices(i));
+    myPrequel.clear();
+    myChoices.clear();
+    myFills.clear();
+    myAttrs.clear();
+    myHeight = 0;
+    myWidth = myMinWidth;
+    myChoice = -1;
+}
+
+void CHOOSER::setChoice(int choice)
+{
+    int n = myChoices.entries();
+    if (choice >= n)
+        choice = n - 1;
+    if (choice < 0)
+        choice = 0;
+    myChoice = choice;
+}
+
+bool CHOOSER::processKey(int &key)
+{
+    int n = myChoices.entries();
+    int dx = 0, dy = 0;
+    int probe = key;
+    if (gfx_cookDir(probe, dx, dy, GFX_COOKDIR_VERT)) {
+        int c = myChoice + dy;
+        if (c < 0)
+            c += n;
+        if (c >= n)
+            c -= n;
+        setChoice(c);
+        key = 0;
+        return true;
+    }
+    switch (key) {
+        case GFX_KEYPAGEUP:
+            setChoice(myChoice - 10);
+            break;
+        case GFX_KEYPAGEDOWN:
+            setChoice(myChoice + 10);
+            break;
+        case GFX_KEYHOME:
+            setChoice(0);
+            break;
+        case GFX_KEYEND:
+            setChoice(n - 1);
+            break;
+        default:
+            return false;
+    }
+    key = 0;
+    return true;
+}
+
+static int justified(int anchor, int size, CHOOSER::Justify how)
+{
+    switch (how) {
+        case CHOOSER::JUSTIFY_START:
+            return anchor;
+        case CHOOSER::JUSTIFY_END:
+            return anchor - size;
+        case CHOOSER::JUSTIFY_CENTER:
+            break;
+    }
+    return anchor - size / 2;
+}
+
+int CHOOSER::getX() const
+{
+    return justified(myX, myWidth, myJustifyX);
+}
+
+int CHOOSER::getY() const
+{
+    return justified(myY, myHeight, myJustifyY);
+}
+
+void CHOOSER::redraw() const
+{
+    int left = getX();
+    int top = getY();
+    int numPrequel = myPrequel.entries();
+
+    for (int k = 0; k < myHeight; k++) {
+        int sy = top + k;
+        if (sy < 0 || sy > 49)
+            continue;
+        const char *text;
+        ATTR_NAMES attr;
+        ATTR_NAMES bar = ATTR_NORMAL;
+        int barCells = 0;
+        if (k < numPrequel) {
+            text = myPrequel(k);
+            attr = myPrequelAttr;
+        } else {
+            int i = k - numPrequel;
+            text = myChoices(i);
+            bool selected = i == myChoice;
+            attr = selected ? mySelectedAttr : myAttrs(i);
+            int fill = myFills(i);
+            if (fill) {
+                barCells = (fill * myWidth + 50) / 100;
+                bar = selected ? mySelectedBarAttr : myBarAttr;
+            }
+        }
+        int len = (int)std::strlen(text);
+        for (int m = 0; m < myWidth; m++) {
+            int sx = left + m;
+            if (sx < 0 || sx > 79)
+                continue;
+            int idx = m - myIndent;
+            unsigned char c = (idx >= 0 && idx < len) ? (unsigned char)text[idx] : ' ';
+            gfx_printchar(sx, sy, c, m < barCells ? bar : attr);
+        }
+    }
+
+    if (myBorder) {
+        for (int sy = top - 1; sy <= top + myHeight; sy++) {
+            gfx_printchar(left - 1, sy, myBorderChar, myBorderAttr);
+            gfx_printchar(left + myWidth, sy, myBorderChar, myBorderAttr);
+        }
+        for (int sx = left - 1; sx <= left + myWidth; sx++) {
+            gfx_printchar(sx, top - 1, myBorderChar, myBorderAttr);
+            gfx_printchar(sx, top + myHeight, myBorderChar, myBorderAttr);
+        }
+    }
+}
+
+template <typename T>
+T runMenuSelection(const PTRLIST<T> &values, T defaultValue, const PTRLIST<int> &keys)
+{
+    T result = defaultValue;
+    if (!values.entries()) {
+        glbChooserActive = false;
+        return result;
+    }
+    while (!gfx_isWindowClosed()) {
+        redrawWorld();
+        int key = gfx_getKey(false);
+        glbChooser->processKey(key);
+        if (!key)
+            continue;
+        if (key == 10 || key == ' ') {
+            int c = glbChooser->getChoice();
+            if (c >= 0 && c < values.entries())
+                result = values(c);
+            break;
+        }
+        if (key == 27)
+            break;
+        bool found = false;
+        for (int i = 0; i < keys.entries() && i < values.entries(); i++) {
+            if (keys(i) == key) {
+                result = values(i);
+                found = true;
+                break;
+            }
+        }
+        if (found)
+            break;
+    }
+    glbChooserActive = false;
+    return result;
+}
+
+template COMMAND runMenuSelection<COMMAND>(const PTRLIST<COMMAND> &, COMMAND, const PTRLIST<int> &);
+template SHOP_NAMES runMenuSelection<SHOP_NAMES>(const PTRLIST<SHOP_NAMES> &, SHOP_NAMES,
+                                                 const PTRLIST<int> &);
+template MATERIAL_NAMES runMenuSelection<MATERIAL_NAMES>(const PTRLIST<MATERIAL_NAMES> &,
+                                                         MATERIAL_NAMES, const PTRLIST<int> &);

@@ -1,0 +1,379 @@
+#include "ui/gameloop.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include <libtcod.hpp>
+
+#include "creatures/mob.h"
+#include "support/buf.h"
+#include "support/rand.h"
+#include "support/text.h"
+#include "ui/chooser.h"
+#include "ui/config.h"
+#include "ui/display.h"
+#include "ui/firefly.h"
+#include "ui/font.h"
+#include "ui/gfxengine.h"
+#include "ui/inventory.h"
+#include "ui/msg.h"
+#include "ui/options.h"
+#include "ui/panel.h"
+#include "ui/shopdialogs.h"
+#include "ui/worldscreen.h"
+#include "world/map.h"
+
+DISPLAY *glbDisplay = nullptr;
+PANEL *glbMessagePanel = nullptr;
+PANEL *glbPopUp = nullptr;
+PANEL *glbStatusPanel = nullptr;
+PANEL *glbWeaponInfo = nullptr;
+PANEL *glbVictoryInfo = nullptr;
+int glbLevel = 1;
+FIREFLY *glbHealthFire = nullptr;
+FIREFLY *glbManaFire = nullptr;
+FIREFLY *glbCoinStack = nullptr;
+MAP *glbMap = nullptr;
+
+namespace
+{
+
+const char *const CONFIG_PATH = "../korbalund.cfg";
+
+void (*theCommandSink)(const COMMAND &cmd) = nullptr;
+
+// Restarts posted to the engine whose rebuild has not been taken from its queue yet.  The game
+// type menu restarts without waiting, so a later wait must account for every restart before it,
+// or it would take an old rebuild for its own and go on with the world it meant to replace.
+int theRestartsPending = 0;
+
+// Waits, redrawing, until every posted restart has finished; true when the last one continued
+// the saved game.
+bool awaitRestarts()
+{
+    bool loaded = false;
+    while (theRestartsPending > 0) {
+        int result = 0;
+        if (glbEngine->myRebuildDone.remove(result)) {
+            theRestartsPending--;
+            loaded = result != 0;
+        } else {
+            redrawWorld();
+        }
+    }
+    return loaded;
+}
+
+MOB *currentAvatar()
+{
+    return glbMap ? glbMap->getAvatar() : nullptr;
+}
+
+void showText(const char *section, const char *key)
+{
+    popupText(text_lookup(section, key), 0);
+}
+
+// "v": the victory text once every orc is dead, then a new game.
+bool claimVictory()
+{
+    MOB *avatar = currentAvatar();
+    if (!avatar)
+        return false;
+    if (avatar->getHP() <= 0 || glbMap->getNumOrcs() != 0) {
+        msg_report("You haven't achieved victory conditions.  ");
+        return false;
+    }
+    int gold = avatar->getGold();
+    int dead = glbMap->getDeadAdventurers();
+    if (dead < 1)
+        dead = 1;
+    BUF value;
+    value.sprintf("%d", gold);
+    text_registervariable("GOLD", value.buffer());
+    value.sprintf("%f", (double)((float)gold / (float)dead));
+    text_registervariable("GOLDPER", value.buffer());
+    showText("game", "victory");
+    if (reloadLevel(false))
+        return true;
+    return optionsMenu();
+}
+
+bool escapeKey()
+{
+    MOB *avatar = currentAvatar();
+    if (avatar && avatar->getHP() > 0) {
+        if (avatar->isMeditating()) {
+            game_postCommand(COMMAND(ACTION_MEDITATE, 0, 0, 0, 0));
+            return false;
+        }
+        if (avatar->isWaiting()) {
+            game_postCommand(COMMAND(ACTION_STOPWAIT, 0, 0, 0, 0));
+            return false;
+        }
+    }
+    return optionsMenu();
+}
+
+}  // namespace
+
+void game_postCommand(const COMMAND &cmd)
+{
+    if (theCommandSink)
+        theCommandSink(cmd);
+    else if (glbEngine) {
+        if (cmd.myAction == ACTION_RESTART)
+            theRestartsPending++;
+        glbEngine->myCommands.append(cmd);
+    }
+}
+
+void game_setCommandSink(void (*sink)(const COMMAND &cmd))
+{
+    theCommandSink = sink;
+}
+
+void game_createScreen()
+{
+    glbDisplay = new DISPLAY(0, 0, 80, 40);
+
+    glbMessagePanel = new PANEL(40, 10, false);
+    glbMessagePanel->move(20, 40);
+    msg_registerpanel(glbMessagePanel);
+
+    glbPopUp = new PANEL(50, 30, false);
+    glbPopUp->move(15, 10);
+    glbPopUp->setBorder(true, ' ', ATTR_BORDER);
+    glbPopUp->setRigthMargin(1);
+    glbPopUp->setIndent(1);
+
+    glbStatusPanel = new PANEL(30, 25, false);
+    glbStatusPanel->move(55, 2);
+    glbStatusPanel->setTransparent(true);
+
+    glbWeaponInfo = new PANEL(30, 30, false);
+    glbWeaponInfo->move(1, 2);
+    glbWeaponInfo->setTransparent(true);
+
+    glbVictoryInfo = new PANEL(26, 5, false);
+    glbVictoryInfo->move(28, 5);
+    glbVictoryInfo->setIndent(2);
+    glbVictoryInfo->setBorder(true, ' ', ATTR_VICTORYBORDER);
+    glbVictoryInfo->appendText("\nThe orcs are all dead!\n\nPress [V] to finish.");
+
+    glbLevel = 1;
+
+    glbChooser = new CHOOSER();
+    glbChooser->move(40, 25, CHOOSER::JUSTIFY_CENTER, CHOOSER::JUSTIFY_CENTER);
+    glbChooser->setBorder(true, ' ', ATTR_BORDER);
+    glbChooser->setIndent(1);
+    glbChooser->setRigthMargin(1);
+    glbChooser->setAttr(ATTR_LIGHTGREY, ATTR_INVERSE, ATTR_DARKGREY, ATTR_INVERSEPROGRESS);
+}
+
+void game_createEngineAndFires()
+{
+    glbEngine = new ENGINE(glbDisplay);
+
+    glbHealthFire = new FIREFLY(0, 80, 1, FIRECURVE_HEALTH, true);
+    glbHealthFire->myConstant = true;
+    glbHealthFire->myLastRatio = -1.0f;
+
+    glbManaFire = new FIREFLY(0, 80, 1, FIRECURVE_MANA, true);
+    glbManaFire->myConstant = true;
+    glbManaFire->myLastRatio = -1.0f;
+
+    glbCoinStack = new FIREFLY(0, 20, 50, FIRECURVE_GOLD, false);
+    glbCoinStack->myLastRatio = -1.0f;
+    glbCoinStack->myConstant = !glbConfig->myDynamicCoins;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+void game_startup()
+{
+    TCOD_sys_set_fps(60);
+
+    glbConfig = new CONFIG();
+    glbConfig->load(CONFIG_PATH);
+
+    if (!font_load(FONT_DEFAULT_PATH, FONT_CELL_WIDTH, FONT_CELL_HEIGHT))
+        std::fprintf(stderr, "Could not load the font %s; using the built-in one.\n",
+                     FONT_DEFAULT_PATH);
+    TCODConsole::initRoot(80, 50, "Korbalund", glbConfig->myFullScreen, TCOD_RENDERER_SDL2);
+
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    rand_setseed((long)std::time(nullptr));
+
+    gfx_init();
+    MAP::init();
+    text_init();
+
+    game_createScreen();
+    game_createEngineAndFires();
+    gfx_setScreenRedraw(redrawWorldNoFlush);
+
+    game_postCommand(COMMAND(ACTION_RESTART, 1, 0, 0, 0));
+}
+
+void deathCoolDown()
+{
+    int t0 = gfx_millis();
+    int t = t0;
+    for (;;) {
+        int now = gfx_millis();
+        while (t + 200 < now) {
+            game_postCommand(COMMAND(ACTION_PASSTURN, 0, 0, 0, 0));
+            t += 200;
+        }
+        float f = 1.0f - (float)(now - t0) / 5000.0f;
+        if (f < 0)
+            break;
+        TCOD_console_set_fade((uint8_t)(int)(f * 255), TCOD_black);
+        redrawWorld();
+        if (gfx_isWindowClosed())
+            break;
+    }
+    TCOD_console_set_fade(0, TCOD_black);
+    redrawWorld();
+    gfx_clearKeyBuf();
+    TCOD_console_set_fade(255, TCOD_black);
+}
+
+void shutdownEverything()
+{
+    glbConfig->save(CONFIG_PATH);
+    game_postCommand(COMMAND(ACTION_SAVE, 0, 0, 0, 0));
+    if (glbEngine)
+        glbEngine->awaitSave(redrawWorld);
+    gfx_shutdown();
+    SDL_Quit();
+}
+
+bool game_handleKey(int key)
+{
+    int dx = 0, dy = 0;
+    if (gfx_cookDir(key, dx, dy, GFX_COOKDIR_ALL))
+        game_postCommand(COMMAND(ACTION_BUMP, dx, dy, 0, 0));
+
+    switch (key) {
+        case 27:
+            return escapeKey();
+        case 'O':
+            return optionsMenu();
+        case '?':
+        case GFX_KEYF1:
+            showText("game", "help");
+            break;
+        case 'a':
+            showText("game", "about");
+            break;
+        case 'W':
+            showText("welcome", "You1");
+            break;
+        case 'P':
+            options_toggleFullScreen();
+            break;
+        case 'Q':
+            return true;
+        case 'R':
+            return reloadLevel(false);
+        case 'i':
+            inventoryMenu();
+            break;
+        case 'w':
+            game_postCommand(COMMAND(ACTION_WAIT, 0, 0, 0, 0));
+            break;
+        case 'x':
+            doExamine();
+            break;
+        case 'v':
+            return claimVictory();
+        default:
+            break;
+    }
+    return false;
+}
+
+#pragma GCC diagnostic pop
+
+bool game_checkEndOfGame(bool &quit)
+{
+    if (!glbMap)
+        return false;
+    MOB *avatar = glbMap->getAvatar();
+    if (avatar && avatar->getHP() > 0)
+        return false;
+    if (avatar) {
+        deathCoolDown();
+        showText("game", "lose");
+    }
+    if (optionsMenu()) {
+        shutdownEverything();
+        return true;
+    }
+    quit = reloadLevel(false);
+    return false;
+}
+
+bool reloadLevel(bool alreadyRequested)
+{
+    if (gfx_isWindowClosed())
+        return true;
+    glbLevel = 1;
+    msg_newturn();
+    glbMsgLock.lock();
+    glbMessagePanel->clear();
+    glbMessagePanel->appendText("> ");
+    glbMsgLock.unlock();
+
+    if (!alreadyRequested) {
+        int difficulty = glbMap ? (int)glbMap->getDifficulty() : 0;
+        game_postCommand(COMMAND(ACTION_RESTART, glbLevel, difficulty, 0, 0));
+    }
+    bool loaded = awaitRestarts();
+    showText("welcome", loaded ? "Back" : "You1");
+    redrawWorld();
+    return gfx_isWindowClosed();
+}
+
+void game_run()
+{
+    if (optionsMenu() || reloadLevel(true)) {
+        shutdownEverything();
+        return;
+    }
+    for (;;) {
+        redrawWorld();
+        msg_resumeAfterMore();
+
+        for (BUF text = glbEngine->getNextPopup(); text.isstring();
+             text = glbEngine->getNextPopup())
+            popupText(text, 1000);
+        for (int id = glbEngine->getNextShopper(); id != -1; id = glbEngine->getNextShopper())
+            runShop(id);
+
+        bool quit = false;
+        if (game_checkEndOfGame(quit))
+            return;
+
+        if (game_handleKey(gfx_getKey(false)))
+            quit = true;
+        if (quit || gfx_isWindowClosed()) {
+            shutdownEverything();
+            return;
+        }
+    }
+}
+
+int game_main()
+{
+    game_startup();
+    game_run();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}

@@ -1,0 +1,385 @@
+#include "ui/inventory.h"
+
+#include <cstring>
+
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "support/ptrlist.h"
+#include "support/rand.h"
+#include "ui/chooser.h"
+#include "ui/display.h"
+#include "ui/gameloop.h"
+#include "ui/gfxengine.h"
+#include "ui/msg.h"
+#include "ui/panel.h"
+#include "ui/worldscreen.h"
+#include "world/map.h"
+
+int glbLastItemIdx = 0;
+ACTION_NAMES glbLastItemAction = ACTION_NONE;
+bool glbPopUpActive = false;
+
+namespace
+{
+
+// Every loop below redraws, which replaces glbMap; creatures and items of the world drawn
+// before are looked up again after each redraw rather than kept.
+MOB *currentAvatar()
+{
+    return glbMap ? glbMap->getAvatar() : nullptr;
+}
+
+ITEM *inventoryItem(MOB *avatar, int index)
+{
+    if (!avatar || index < 0 || index >= avatar->getInventory().entries())
+        return nullptr;
+    return avatar->getInventory()(index);
+}
+
+int upper(int key)
+{
+    return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
+}
+
+// The item command posted by a letter key, ACTION_NONE for any other key.
+ACTION_NAMES letterAction(int key)
+{
+    switch (upper(key)) {
+        case 'B': return ACTION_BREAK;
+        case 'D': return ACTION_DROP;
+        case 'E': return ACTION_EAT;
+        case 'Q': return ACTION_QUAFF;
+        case 'W': return ACTION_WEAR;
+        default: return ACTION_NONE;
+    }
+}
+
+void postItemCommand(ACTION_NAMES action, int index)
+{
+    game_postCommand(COMMAND(action, index, 0, 0, 0));
+}
+
+void showLongDescription(int index)
+{
+    ITEM *item = inventoryItem(currentAvatar(), index);
+    if (item)
+        popupText(item->getLongDescription(), 0);
+}
+
+void preparePopUp()
+{
+    glbPopUp->clear();
+    glbPopUp->resize(50, 48);
+    glbPopUp->move(15, 1);
+    glbPopUp->appendText("\n");
+    glbPopUpActive = true;
+}
+
+void closePopUp()
+{
+    glbPopUpActive = false;
+    glbPopUp->erase();
+    glbPopUp->resize(50, 30);
+    glbPopUp->move(15, 10);
+    redrawWorld();
+}
+
+}  // namespace
+
+void buildInventory(MOB *avatar)
+{
+    glbChooser->clear();
+    glbChooser->myChoiceAttr = ATTR_LIGHTGREY;
+    if (!avatar) {
+        glbChooser->appendChoice("The dead own nothing.");
+    } else if (!avatar->getInventory().entries()) {
+        glbChooser->appendChoice("nothing");
+    } else {
+        const PTRLIST<ITEM *> &items = avatar->getInventory();
+        BUF line;
+        for (int i = 0; i < items.entries(); i++) {
+            ITEM *item = items(i);
+            if (item->isEquipped())
+                line.sprintf("%s (equipped)", item->getName().buffer());
+            else
+                line = item->getName();
+            glbChooser->appendChoice(line);
+        }
+    }
+    glbChooser->setChoice(glbLastItemIdx);
+    glbChooserActive = true;
+}
+
+void inventoryMenu()
+{
+    buildInventory(currentAvatar());
+    bool throwing = false;
+    while (!gfx_isWindowClosed()) {
+        redrawWorld();
+        int key = gfx_getKey(false);
+        glbChooser->processKey(key);
+        if (!key)
+            continue;
+
+        MOB *avatar = currentAvatar();
+        int b = glbChooser->getChoice();
+        bool valid = inventoryItem(avatar, b) != nullptr;
+
+        if (key == 10 || key == ' ') {
+            glbLastItemIdx = b;
+            if (!valid)
+                break;
+            if (useItem(avatar, inventoryItem(avatar, b), b))
+                break;
+            buildInventory(currentAvatar());
+            glbChooser->setChoice(b);
+            continue;
+        }
+        if (key == 27 || key == 'i')
+            break;
+        if (!valid)
+            continue;
+        ACTION_NAMES action = letterAction(key);
+        if (action != ACTION_NONE) {
+            postItemCommand(action, b);
+            break;
+        }
+        if (upper(key) == 'T') {
+            throwing = true;
+            break;
+        }
+        if (upper(key) == 'X')
+            showLongDescription(b);
+    }
+    glbLastItemIdx = glbChooser->getChoice();
+    glbChooserActive = false;
+    if (throwing)
+        doThrow(glbLastItemIdx);
+}
+
+void buildAction(ITEM *item, ACTION_NAMES *actions)
+{
+    glbChooser->clear();
+    glbChooser->myChoiceAttr = ATTR_LIGHTGREY;
+    int n = 0;
+    auto add = [&](const char *text, ACTION_NAMES action) {
+        glbChooser->appendChoice(text);
+        actions[n++] = action;
+    };
+    if (!item) {
+        add("Nothing to do with nothing.", ACTION_NONE);
+    } else {
+        add("[ ] Do nothing", ACTION_NONE);
+        add("[X] Examine", ACTION_EXAMINE);
+        if (item->isRanged())
+            add("[B] Break", ACTION_BREAK);
+        if (item->isPotion()) {
+            add("[Q] Quaff", ACTION_QUAFF);
+            add("[T] Throw", ACTION_THROW);
+        }
+        if (item->isFood())
+            add("[E] Eat", ACTION_EAT);
+        if (item->isRing())
+            add("[W] Wear", ACTION_WEAR);
+        if (!item->hasFlag(ITEMFLAG_INTRINSIC))
+            add("[D] Drop", ACTION_DROP);
+    }
+    int highlight = 0;
+    for (int i = 0; i < n; i++) {
+        if (actions[i] == glbLastItemAction) {
+            highlight = i;
+            break;
+        }
+    }
+    glbChooser->setChoice(highlight);
+    glbChooserActive = true;
+}
+
+bool useItem(MOB *avatar, ITEM *item, int index)
+{
+    (void)avatar;
+    ACTION_NAMES actions[8];
+    buildAction(item, actions);
+    bool result = false;
+    while (!gfx_isWindowClosed()) {
+        redrawWorld();
+        int key = gfx_getKey(false);
+        glbChooser->processKey(key);
+        if (!key)
+            continue;
+
+        if (key == 10 || key == ' ') {
+            int c = glbChooser->getChoice();
+            ACTION_NAMES action = (c >= 0 && c < glbChooser->numChoices()) ? actions[c]
+                                                                           : ACTION_NONE;
+            glbLastItemAction = action;
+            if (action == ACTION_THROW) {
+                glbChooserActive = false;
+                doThrow(index);
+                result = true;
+            } else if (action == ACTION_EXAMINE) {
+                glbChooserActive = false;
+                showLongDescription(index);
+            } else if (action != ACTION_NONE) {
+                postItemCommand(action, index);
+                result = true;
+            }
+            break;
+        }
+        if (key == 27)
+            break;
+        ACTION_NAMES action = letterAction(key);
+        if (action != ACTION_NONE) {
+            postItemCommand(action, index);
+            result = true;
+            break;
+        }
+        if (upper(key) == 'T') {
+            glbChooserActive = false;
+            doThrow(index);
+            result = true;
+            break;
+        }
+        if (upper(key) == 'X') {
+            glbChooserActive = false;
+            showLongDescription(index);
+            break;
+        }
+    }
+    glbChooserActive = false;
+    return result;
+}
+
+bool doThrow(int index)
+{
+    msg_report("Throw in which direction?  ");
+    while (!gfx_isWindowClosed()) {
+        redrawWorld();
+        int key = gfx_getKey(false);
+        if (!key)
+            continue;
+        int dx = 0, dy = 0;
+        if (!gfx_cookDir(key, dx, dy, GFX_COOKDIR_ALL) || (dx == 0 && dy == 0))
+            break;
+        msg_report(rand_dirtoname(dx, dy));
+        msg_newturn();
+        game_postCommand(COMMAND(ACTION_THROW, dx, dy, index, 0));
+        return true;
+    }
+    msg_report("Cancelled.  ");
+    msg_newturn();
+    return false;
+}
+
+void doExamine()
+{
+    int vx = glbDisplay->getX(), vy = glbDisplay->getY();
+    int vw = glbDisplay->getWidth(), vh = glbDisplay->getHeight();
+    glbInvertX = vx + vw / 2;
+    glbInvertY = vy + vh / 2;
+    MOB *avatar = currentAvatar();
+    bool blind = avatar && avatar->lookupItem(ITEM_BLINDED);
+
+    bool drawn = false;
+    while (!gfx_isWindowClosed()) {
+        redrawWorld();
+        drawn = true;
+        int key = gfx_getKey(false);
+        if (!key)
+            continue;
+        int dx = 0, dy = 0;
+        if (!gfx_cookDir(key, dx, dy, GFX_COOKDIR_ALL) || (dx == 0 && dy == 0))
+            break;
+        glbInvertX += dx;
+        glbInvertY += dy;
+        if (glbInvertX < vx)
+            glbInvertX = vx;
+        if (glbInvertX > vx + vw - 1)
+            glbInvertX = vx + vw - 1;
+        if (glbInvertY < vy)
+            glbInvertY = vy;
+        if (glbInvertY > vy + vh - 1)
+            glbInvertY = vy + vh - 1;
+        POS pos = glbDisplay->lookup(glbInvertX, glbInvertY);
+        if (pos.valid() && (pos.flag() & MAPFLAG_FOV))
+            pos.describeSquare(blind);
+        msg_newturn();
+    }
+
+    if (drawn) {
+        POS pos = glbDisplay->lookup(glbInvertX, glbInvertY);
+        if (pos.valid()) {
+            MOB *mob = pos.mob();
+            ITEM *item = mob ? nullptr : pos.item();
+            if (mob)
+                popupText(mob->getLongDescription(), 0);
+            else if (item)
+                popupText(item->getLongDescription(), 0);
+        }
+    }
+    glbInvertX = -1;
+    glbInvertY = -1;
+}
+
+int popupText(const char *text, int minMs)
+{
+    int start = gfx_millis();
+    preparePopUp();
+    glbPopUp->appendText(text);
+    glbPopUp->erase();
+    glbPopUp->shrinkToFit();
+
+    int key = 0;
+    while (!gfx_isWindowClosed()) {
+        if (minMs > 0) {
+            float f = (float)(gfx_millis() - start) / (float)minMs;
+            if (f < 0)
+                f = 0;
+            if (f > 1)
+                f = 1;
+            int width = glbPopUp->getWidth();
+            glbPopUp->fillRect(0, glbPopUp->getHeight() - 1, (int)(width * f + 0.5f), 1,
+                               ATTR_PROGRESS);
+        }
+        redrawWorld();
+        int k = gfx_getKey(false);
+        if (!k)
+            continue;
+        key = k;
+        if (minMs <= 0 || gfx_millis() - start >= minMs)
+            break;
+    }
+    closePopUp();
+    return key;
+}
+
+int popupText(BUF text, int minMs)
+{
+    return popupText(text.buffer(), minMs);
+}
+
+BUF popupQuestion(const char *question)
+{
+    preparePopUp();
+    glbPopUp->appendText(question);
+    glbPopUp->appendText("\n");
+    glbPopUp->erase();
+    glbPopUp->shrinkToFit();
+    int width = glbPopUp->getWidth();
+    glbPopUp->resize(width > 52 ? width : 52, glbPopUp->getHeight() + 3);
+    redrawWorld();
+
+    char buffer[51];
+    std::memset(buffer, 0, sizeof(buffer));
+    glbPopUp->getString("\n> ", buffer, 50);
+    closePopUp();
+
+    BUF answer;
+    answer.strcpy(buffer);
+    return answer;
+}
+
+BUF popupQuestion(BUF question)
+{
+    return popupQuestion(question.buffer());
+}

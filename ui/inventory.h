@@ -1,0 +1,36 @@
+#pragma once
+
+// The smith's inventory and item actions, the examine cursor, the throw prompt and the
+// pop-ups.  Every dialog runs its own key loop on the interface thread and keeps the world
+// screen alive; what it decides goes to the engine as a COMMAND.
+
+#include "game/engine.h"
+#include "support/buf.h"
+
+class MOB;
+class ITEM;
+
+// The inventory line highlighted when the inventory last closed (0 at start).
+extern int glbLastItemIdx;
+// The action last chosen in the item action menu (ACTION_NONE at start).
+extern ACTION_NAMES glbLastItemAction;
+// glbPopUp is drawn on the world screen while this is set.
+extern bool glbPopUpActive;
+
+void inventoryMenu();
+void buildInventory(MOB *avatar);
+// The action menu of one item; true when a command was posted or a throw was started.
+bool useItem(MOB *avatar, ITEM *item, int index);
+// Fills glbChooser and actions (room for one entry per line, at least 8) for the item.
+void buildAction(ITEM *item, ACTION_NAMES *actions);
+// Asks for a direction and throws inventory entry index; false when cancelled.
+bool doThrow(int index);
+void doExamine();
+
+// Shows text until a key is pressed and at least minMs milliseconds have passed; returns the
+// last key read (0 when the window closed first).
+int popupText(const char *text, int minMs);
+int popupText(BUF text, int minMs);
+// Shows the question and returns the line typed (at most 50 characters).
+BUF popupQuestion(const char *question);
+BUF popupQuestion(BUF question);

@@ -1,0 +1,627 @@
+#include "ui/shopdialogs.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "support/grammar.h"
+#include "support/rand.h"
+#include "support/text.h"
+#include "ui/chooser.h"
+#include "ui/gameloop.h"
+#include "ui/gfxengine.h"
+#include "ui/inventory.h"
+#include "ui/worldscreen.h"
+#include "world/map.h"
+
+namespace
+{
+
+const COMMAND NO_COMMAND(ACTION_NONE, 0, 0, 0, 0);
+
+// The letter index of lettered menus stops before z, which the adventurer menus keep for
+// their declining line; later lines are reached with the cursor.
+const int LAST_LETTER = 'y' - 'a';
+
+MOB *livingAvatar()
+{
+    if (!glbMap)
+        return nullptr;
+    MOB *avatar = glbMap->getAvatar();
+    if (!avatar || avatar->getHP() <= 0)
+        return nullptr;
+    return avatar;
+}
+
+void startMenu(PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
+{
+    glbChooser->clear();
+    glbChooser->myChoiceAttr = ATTR_LIGHTGREY;
+    commands.clear();
+    keys.clear();
+}
+
+void finishMenu()
+{
+    glbChooser->setChoice(glbChooser->numChoices() - 1);
+    glbChooserActive = true;
+}
+
+void setWrappedPrequel(ATTR_NAMES attr, BUF text)
+{
+    glbChooser->myPrequelAttr = attr;
+    BUF wrapped = text.wordwrap(50);
+    glbChooser->setPrequel(wrapped.buffer());
+}
+
+void setWrappedPrequel(ATTR_NAMES attr, const char *text)
+{
+    BUF buf;
+    buf.reference(text);
+    setWrappedPrequel(attr, buf);
+}
+
+const char *plural(int n)
+{
+    return n == 1 ? "" : "s";
+}
+
+BUF capitalized(const char *text)
+{
+    return gram_capitalize(text);
+}
+
+// A lettered line: "[A] ..." with hot key a while letters last, "[ ] ..." without one after.
+void appendLettered(int &letter, const BUF &text, const COMMAND &cmd, int fill,
+                    PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
+{
+    BUF line;
+    if (letter <= LAST_LETTER) {
+        line.sprintf("[%c] %s", 'A' + letter, text.buffer());
+        keys.append('a' + letter);
+        letter = shop_nextLetter(letter);
+    } else {
+        line.sprintf("[ ] %s", text.buffer());
+        keys.append(0);
+    }
+    glbChooser->appendChoice(line, fill);
+    commands.append(cmd);
+}
+
+void appendLine(const BUF &text, const COMMAND &cmd, PTRLIST<COMMAND> &commands)
+{
+    glbChooser->appendChoice(text);
+    commands.append(cmd);
+}
+
+void appendLine(const char *text, const COMMAND &cmd, PTRLIST<COMMAND> &commands)
+{
+    glbChooser->appendChoice(text);
+    commands.append(cmd);
+}
+
+COMMAND shopCommand(SHOP_NAMES service, int dy, int z, int w)
+{
+    return COMMAND(ACTION_SHOP, service, dy, z, w);
+}
+
+bool isMeleeType(ITEM_NAMES type)
+{
+    return glb_itemdefs[type].killspeed != 0;
+}
+
+void keeperPrequel(MOB_NAMES keeper, const char *name)
+{
+    BUF text;
+    text.sprintf("\n%s\n\n", text_lookup("shop", name).buffer());
+    setWrappedPrequel((ATTR_NAMES)glb_mobdefs[keeper].attr, text);
+}
+
+void buildFletcher(MOB *avatar, PTRLIST<COMMAND> &commands)
+{
+    keeperPrequel(MOBTYPE_FLETCHER, "fletcher");
+    appendLine("6 gold - A dozen arrows", shopCommand(SHOP_BUYITEM, 6, ITEM_ARROW, 0), commands);
+    const PTRLIST<ITEM *> &items = avatar->getInventory();
+    BUF line;
+    for (int i = 0; i < items.entries(); i++) {
+        ITEM *item = items(i);
+        if (!item->isRanged() || !item->isBroken())
+            continue;
+        int price = item->defn().repairprice;
+        line.sprintf("%d gold - Repair %s", price, item->getName().buffer());
+        appendLine(line, shopCommand(SHOP_REPAIR, price, i, 0), commands);
+    }
+}
+
+void buildElder(MOB *avatar, PTRLIST<COMMAND> &commands)
+{
+    keeperPrequel(MOBTYPE_ELDER, "elder");
+    static const char *const questions[NUM_GOSSIPS] = {
+        "Tell me of the cave?", "Tell me of the isle?", "Tell me of equipment?"};
+    for (int topic = 0; topic < NUM_GOSSIPS; topic++)
+        appendLine(questions[topic], shopCommand(SHOP_GOSSIP, 0, topic, 0), commands);
+    const PTRLIST<ITEM *> &items = avatar->getInventory();
+    BUF line;
+    for (int i = 0; i < items.entries(); i++) {
+        ITEM *item = items(i);
+        if (item->isMagicClassKnown())
+            continue;
+        int price;
+        if (item->isPotion())
+            price = 10;
+        else if (item->isRing())
+            price = 20;
+        else
+            continue;
+        line.sprintf("%d gold - Identify %s", price, item->getName().buffer());
+        appendLine(line, shopCommand(SHOP_IDENTIFY, price, i, 0), commands);
+    }
+}
+
+void buildHealer(MOB *avatar, PTRLIST<COMMAND> &commands)
+{
+    keeperPrequel(MOBTYPE_HEALER, "healer");
+    BUF line;
+    if (avatar->hasItem(ITEM_POISONED)) {
+        line.sprintf("%d gold - Cure poison", 10);
+        appendLine(line, shopCommand(SHOP_CURE, 10, ITEM_POISONED, 0), commands);
+    }
+    if (avatar->hasItem(ITEM_BLINDED)) {
+        line.sprintf("%d gold - Cure blindness", 20);
+        appendLine(line, shopCommand(SHOP_CURE, 20, ITEM_BLINDED, 0), commands);
+    }
+    int d = avatar->getMaxHP() - avatar->getHP();
+    if (d != 0) {
+        line.sprintf("%d gold - Full recovery", d);
+        appendLine(line, shopCommand(SHOP_REST, d, d, 0), commands);
+        int half = d / 2;
+        if (half) {
+            line.sprintf("%d gold - Half recovery", half);
+            appendLine(line, shopCommand(SHOP_REST, half, half, 0), commands);
+        }
+        int quarter = half / 2;
+        if (quarter) {
+            line.sprintf("%d gold - Quarter recovery", quarter);
+            appendLine(line, shopCommand(SHOP_REST, quarter, quarter, 0), commands);
+        }
+    }
+    appendLine("0 gold - A few moments peace and quiet", shopCommand(SHOP_REST, 0, 0, 0),
+               commands);
+}
+
+void buildSmith(MOB *avatar, PTRLIST<COMMAND> &commands)
+{
+    keeperPrequel(MOBTYPE_SMITH, "smith");
+    const PTRLIST<ITEM *> &items = avatar->getInventory();
+    BUF line;
+    for (int i = 0; i < items.entries(); i++) {
+        ITEM *item = items(i);
+        if (!(item->isMelee() || item->isArmour()) || !item->isBroken())
+            continue;
+        int price = item->defn().repairprice;
+        line.sprintf("%d gold - Repair %s", price, item->getName().buffer());
+        appendLine(line, shopCommand(SHOP_REPAIR, price, i, 0), commands);
+    }
+}
+
+void buildMerchant(MOB *avatar, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
+{
+    keeperPrequel(MOBTYPE_MERCHANT, "merchant");
+    int gold = avatar->getGold();
+    int letter = 0;
+    BUF text;
+    for (int m = MATERIAL_COPPER; m <= MATERIAL_TITANIUM; m++) {
+        const char *name = glb_materialdefs[m].name;
+        int p = glb_materialdefs[m].ingotprice;
+        text.sprintf("1 %s ingot - %d gold", name, p);
+        appendLettered(letter, text, shopCommand(SHOP_BUYINGOTS, p, m, 0), gold < p ? 100 : 0,
+                       commands, keys);
+        text.sprintf("5 %s ingots - %d gold", name, 5 * p);
+        appendLettered(letter, text, shopCommand(SHOP_BUYINGOTS, 5 * p, m, 0),
+                       gold < 5 * p ? 100 : 0, commands, keys);
+    }
+    if (glbMap->getRandomTile(TILE_SOLIDWALL).valid()) {
+        int forges = glbMap->getMobCount(MOBTYPE_FORGE);
+        int price = forges < 20 ? 10 << forges : INT_MAX;
+        text.sprintf("A new forge - %d gold", price);
+        appendLettered(letter, text, shopCommand(SHOP_BUYFORGE, price, 0, 0),
+                       gold < price ? 100 : 0, commands, keys);
+    }
+}
+
+// The adventurer's greeting over its head and as the menu's prequel.
+void adventurerPrequel(MOB *adv, const char *const *lines)
+{
+    const char *said = rand_string((const char **)lines);
+    adv->doShout(said);
+    BUF text;
+    text.sprintf("\n%s approaches you, saying: \"%s\"\n\n%s\n", adv->getName().buffer(), said,
+                 describeAdventurer(adv).buffer());
+    setWrappedPrequel((ATTR_NAMES)glb_mobdefs[MOBTYPE_ADVENTURER].attr, text);
+}
+
+// Reads the answer to a price question: a decimal number at its start, 0 for none.
+int readPrice(BUF answer)
+{
+    const char *text = answer.isstring() ? answer.buffer() : "";
+    errno = 0;
+    long value = std::strtol(text, nullptr, 10);
+    if (errno == ERANGE || value > INT_MAX)
+        return value > 0 ? INT_MAX : 0;
+    if (value < 0)
+        return 0;
+    return (int)value;
+}
+
+void askPrice(COMMAND &cmd, BUF question)
+{
+    int price = readPrice(popupQuestion(question));
+    if (price <= 0)
+        cmd.myAction = ACTION_NONE;
+    else
+        cmd.myW = price;
+}
+
+void runForge(int id)
+{
+    PTRLIST<COMMAND> commands;
+    PTRLIST<int> keys;
+    for (;;) {
+        SHOP_NAMES action = chooseForgeAction();
+        if (action == SHOP_NONE || gfx_isWindowClosed())
+            return;
+        if (action == SHOP_FORGE) {
+            for (;;) {
+                MATERIAL_NAMES material = chooseForgeMaterial();
+                if (material == MATERIAL_BASE || gfx_isWindowClosed())
+                    break;
+                MOB *forge = glbMap ? glbMap->findMob(id) : nullptr;
+                if (!forge)
+                    return;
+                buildForgeMenu(forge, commands, keys, material);
+                COMMAND cmd = runMenuSelection(commands, NO_COMMAND, keys);
+                if (cmd.myAction != ACTION_NONE) {
+                    game_postCommand(cmd);
+                    return;
+                }
+            }
+        } else if (action == SHOP_SMELT) {
+            MOB *forge = glbMap ? glbMap->findMob(id) : nullptr;
+            if (!forge)
+                return;
+            buildSmeltMenu(forge, commands, keys);
+            COMMAND cmd = runMenuSelection(commands, NO_COMMAND, keys);
+            if (cmd.myAction != ACTION_NONE) {
+                game_postCommand(cmd);
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int shop_nextLetter(int idx)
+{
+    return idx == 7 ? 11 : idx + 1;
+}
+
+bool ITEMPTR_QUALITYSORT(ITEM *a, ITEM *b)
+{
+    if (a->isBroken() != b->isBroken())
+        return a->isBroken();
+    if (a->isMelee()) {
+        if (b->isMelee() && !b->isArmour())
+            return a->getKillSpeed() < b->getKillSpeed();
+        return true;
+    }
+    if (!a->isArmour())
+        return a->getUID() < b->getUID();
+    if (b->isMelee())
+        return false;
+    if (b->isArmour())
+        return a->getAC() < b->getAC();
+    return true;
+}
+
+void buildShopMenu(MOB_NAMES keeper, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
+{
+    startMenu(commands, keys);
+    MOB *avatar = livingAvatar();
+    if (!avatar)
+        return;
+    switch (keeper) {
+        case MOBTYPE_FLETCHER:
+            buildFletcher(avatar, commands);
+            break;
+        case MOBTYPE_ELDER:
+            buildElder(avatar, commands);
+            break;
+        case MOBTYPE_HEALER:
+            buildHealer(avatar, commands);
+            break;
+        case MOBTYPE_SMITH:
+            buildSmith(avatar, commands);
+            break;
+        case MOBTYPE_MERCHANT:
+            buildMerchant(avatar, commands, keys);
+            break;
+        default:
+            return;
+    }
+    appendLine("No thank you.", NO_COMMAND, commands);
+    finishMenu();
+}
+
+void buildForgeActionMenu(PTRLIST<SHOP_NAMES> &values, PTRLIST<int> &keys)
+{
+    glbChooser->clear();
+    glbChooser->myChoiceAttr = ATTR_LIGHTGREY;
+    values.clear();
+    keys.clear();
+    setWrappedPrequel(ATTR_FIRE, "\nWhat shall you do at the forge?\n\n");
+    glbChooser->appendChoice("[M] Melt Item into Ingots");
+    values.append(SHOP_SMELT);
+    keys.append('m');
+    glbChooser->appendChoice("[C] Craft Item from Ingots");
+    values.append(SHOP_FORGE);
+    keys.append('c');
+    glbChooser->appendChoice("[Esc] Cancel");
+    values.append(SHOP_NONE);
+    finishMenu();
+}
+
+SHOP_NAMES chooseForgeAction()
+{
+    PTRLIST<SHOP_NAMES> values;
+    PTRLIST<int> keys;
+    buildForgeActionMenu(values, keys);
+    return runMenuSelection(values, SHOP_NONE, keys);
+}
+
+void buildMaterialMenu(PTRLIST<MATERIAL_NAMES> &values, PTRLIST<int> &keys)
+{
+    glbChooser->clear();
+    glbChooser->myChoiceAttr = ATTR_LIGHTGREY;
+    values.clear();
+    keys.clear();
+    MOB *avatar = livingAvatar();
+    if (!avatar)
+        return;
+    setWrappedPrequel(ATTR_FIRE, "\nWhat material will you use?\n\n");
+    BUF line;
+    for (int m = MATERIAL_COPPER; m <= MATERIAL_TITANIUM; m++) {
+        const char *name = glb_materialdefs[m].name;
+        BUF cap = capitalized(name);
+        int n = avatar->getIngots((MATERIAL_NAMES)m);
+        line.sprintf("[%c] %s (%d ingot%s)", cap.buffer()[0], cap.buffer(), n, plural(n));
+        glbChooser->appendChoice(line);
+        values.append((MATERIAL_NAMES)m);
+        keys.append((unsigned char)name[0]);
+    }
+    glbChooser->appendChoice("[Esc] Cancel");
+    values.append(MATERIAL_BASE);
+    finishMenu();
+}
+
+MATERIAL_NAMES chooseForgeMaterial()
+{
+    PTRLIST<MATERIAL_NAMES> values;
+    PTRLIST<int> keys;
+    buildMaterialMenu(values, keys);
+    return runMenuSelection(values, MATERIAL_BASE, keys);
+}
+
+void buildForgeMenu(MOB *forge, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys,
+                    MATERIAL_NAMES material)
+{
+    startMenu(commands, keys);
+    MOB *avatar = livingAvatar();
+    if (!avatar || !forge)
+        return;
+    int have = avatar->getIngots(material);
+    const char *metal = glb_materialdefs[material].name;
+    BUF text;
+    text.sprintf("\nWhat do you wish to make?\n\nYou have %d %s ingot%s.\n\n", have, metal,
+                 plural(have));
+    setWrappedPrequel(ATTR_FIRE, text);
+
+    BUF metalName = capitalized(metal);
+    int letter = 0;
+    for (int t = 0; t < NUM_ITEMS; t++) {
+        ITEM_NAMES type = (ITEM_NAMES)t;
+        int cost = glb_itemdefs[type].ingots;
+        if (!cost)
+            continue;
+        bool melee = isMeleeType(type);
+        int strength = melee ? ITEM::getKillSpeed(type, material) : ITEM::getAC(type, material);
+        text.sprintf("%s %s (%d %s, %d ingot%s, %d turns)", metalName.buffer(),
+                     capitalized(glb_itemdefs[type].name).buffer(), strength,
+                     melee ? "Power" : "Armour", cost, plural(cost),
+                     ITEM::getCraftTime(type, material));
+        appendLettered(letter, text, shopCommand(SHOP_FORGE, forge->getUID(), type, material),
+                       have < cost ? 100 : 0, commands, keys);
+    }
+    appendLine("[Esc] Make nothing", NO_COMMAND, commands);
+    finishMenu();
+}
+
+void buildSmeltMenu(MOB *forge, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
+{
+    startMenu(commands, keys);
+    MOB *avatar = livingAvatar();
+    if (!avatar || !forge)
+        return;
+    setWrappedPrequel(ATTR_FIRE, "\nWhat do you wish to melt down?\n\n");
+    PTRLIST<ITEM *> items = avatar->getInventory();
+    items.stableSort(ITEMPTR_QUALITYSORT);
+    int letter = 0;
+    BUF text;
+    for (int i = 0; i < items.entries(); i++) {
+        ITEM *item = items(i);
+        if (item->isEquipped() || item->getMaterial() == MATERIAL_BASE ||
+            item->getDefinition() == ITEM_INGOT)
+            continue;
+        int cost = item->defn().ingots;
+        text.sprintf("%sMelt %s into %d ingot%s (%d turns)", item->isBroken() ? "* " : "",
+                     item->getSingleName().buffer(), cost, plural(cost),
+                     ITEM::getCraftTime(item->getDefinition(), item->getMaterial()) / 4);
+        appendLettered(letter, text, shopCommand(SHOP_SMELT, forge->getUID(), item->getUID(), 0),
+                       0, commands, keys);
+    }
+    appendLine("[Esc] Cancel", NO_COMMAND, commands);
+    finishMenu();
+}
+
+BUF describeAdventurer(MOB *adv)
+{
+    ITEM *weapon = adv->lookupWeapon();
+    ITEM *armour = adv->lookupArmour();
+    BUF text;
+    text.sprintf("You examine %s:\n\nHealth: %d / %d\nGold:   %d\nKills:  %d\n"
+                 "Weapon: %s (%d)\nArmour: %s (%d)\n",
+                 adv->getName().buffer(), adv->getHP(), adv->getMaxHP(), adv->getGold(),
+                 adv->getKills(), weapon ? weapon->getName().buffer() : "none",
+                 weapon ? weapon->getKillSpeed() : 0, armour ? armour->getName().buffer() : "none",
+                 armour ? armour->getAC() : 100);
+    return text;
+}
+
+void buildAdventurerBuyMenu(MOB *adv, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
+{
+    startMenu(commands, keys);
+    MOB *avatar = livingAvatar();
+    if (!avatar || !adv)
+        return;
+    static const char *const lines[] = {
+        "I am in need of fine weapons and armour!",
+        "What exciting metal products do you have in stock?",
+        "May I see your wares?",
+        nullptr};
+    adventurerPrequel(adv, lines);
+
+    ITEM *armour = adv->lookupArmour();
+    ITEM *weapon = adv->lookupWeapon();
+    PTRLIST<ITEM *> candidates;
+    const PTRLIST<ITEM *> &items = avatar->getInventory();
+    for (int i = 0; i < items.entries(); i++) {
+        ITEM *item = items(i);
+        if (item->isEquipped())
+            continue;
+        bool better = (item->isArmour() && MOB::aiLikeMoreArmour(armour, item) == item) ||
+                      (item->isMelee() && MOB::aiLikeMoreWeapon(weapon, item) == item);
+        if (better)
+            candidates.append(item);
+    }
+    candidates.stableSort(ITEMPTR_QUALITYSORT);
+
+    int letter = 0;
+    BUF text;
+    for (int i = 0; i < candidates.entries(); i++) {
+        ITEM *item = candidates(i);
+        bool melee = isMeleeType(item->getDefinition());
+        text.sprintf("Sell %s (%d %s)", item->getSingleName().buffer(),
+                     melee ? item->getKillSpeed() : item->getAC(), melee ? "power" : "armour");
+        appendLettered(letter, text,
+                       shopCommand(SHOP_SELLTOADVENTURER, adv->getUID(), item->getUID(), 0), 0,
+                       commands, keys);
+    }
+    glbChooser->appendChoice("[Z] I have nothing to offer you.");
+    commands.append(shopCommand(SHOP_DONE, adv->getUID(), 0, 0));
+    keys.append('z');
+    finishMenu();
+}
+
+void buildAdventurerSellMenu(MOB *adv, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
+{
+    startMenu(commands, keys);
+    MOB *avatar = livingAvatar();
+    if (!avatar || !adv)
+        return;
+    static const char *const lines[] = {
+        "I have wrested these items from beings most foul, I expect a good price!",
+        "Perhaps these items will be of more use to you?",
+        "What can I get for these?",
+        nullptr};
+    adventurerPrequel(adv, lines);
+
+    int letter = 0;
+    BUF text;
+    const PTRLIST<ITEM *> &items = adv->getInventory();
+    for (int i = 0; i < items.entries(); i++) {
+        ITEM *item = items(i);
+        if (item->getDefinition() == ITEM_GOLD || item->isEquipped())
+            continue;
+        text.sprintf("Buy %s", item->getName().buffer());
+        appendLettered(letter, text,
+                       shopCommand(SHOP_BUYFROMADVENTURER, adv->getUID(), item->getUID(), 0), 0,
+                       commands, keys);
+    }
+    glbChooser->appendChoice("[Z] You have nothing of interest to me.");
+    commands.append(shopCommand(SHOP_DONE, adv->getUID(), 0, 0));
+    keys.append('z');
+    finishMenu();
+}
+
+void queryOfferPrice(COMMAND &cmd)
+{
+    MOB *avatar = livingAvatar();
+    MOB *adv = avatar ? glbMap->findMob(cmd.myDY) : nullptr;
+    ITEM *item = avatar ? avatar->getItemFromId(cmd.myZ) : nullptr;
+    if (!adv || !item) {
+        cmd.myAction = ACTION_NONE;
+        return;
+    }
+    BUF question;
+    question.sprintf("You notice %s has %d gold.\nHow much will you demand for %s?\n",
+                     adv->getName().buffer(), adv->getGold(), item->getSingleName().buffer());
+    askPrice(cmd, question);
+}
+
+void queryPurchasePrice(COMMAND &cmd)
+{
+    MOB *avatar = livingAvatar();
+    MOB *adv = avatar ? glbMap->findMob(cmd.myDY) : nullptr;
+    ITEM *item = adv ? adv->getItemFromId(cmd.myZ) : nullptr;
+    if (!adv || !item) {
+        cmd.myAction = ACTION_NONE;
+        return;
+    }
+    BUF question;
+    question.sprintf("You have %d gold.\nHow much will you offer for %s?\n", avatar->getGold(),
+                     item->getSingleName().buffer());
+    askPrice(cmd, question);
+}
+
+void runShop(int id)
+{
+    MOB *mob = glbMap ? glbMap->findMob(id) : nullptr;
+    if (!mob)
+        return;
+    PTRLIST<COMMAND> commands;
+    PTRLIST<int> keys;
+    MOB_NAMES type = mob->getDefinition();
+    if (type == MOBTYPE_FORGE) {
+        runForge(id);
+        return;
+    }
+    if (type == MOBTYPE_ADVENTURER) {
+        if (mob->getStrategy() == STRATEGY_BUY)
+            buildAdventurerBuyMenu(mob, commands, keys);
+        else
+            buildAdventurerSellMenu(mob, commands, keys);
+    } else {
+        buildShopMenu(type, commands, keys);
+    }
+    if (!commands.entries())
+        return;
+    COMMAND cmd = runMenuSelection(commands, NO_COMMAND, keys);
+    if (cmd.myAction == ACTION_SHOP && cmd.myDX == SHOP_SELLTOADVENTURER)
+        queryOfferPrice(cmd);
+    else if (cmd.myAction == ACTION_SHOP && cmd.myDX == SHOP_BUYFROMADVENTURER)
+        queryPurchasePrice(cmd);
+    if (cmd.myAction != ACTION_NONE)
+        game_postCommand(cmd);
+}

@@ -1,0 +1,259 @@
+#include "ui/worldscreen.h"
+
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "game/engine.h"
+#include "game/simulator.h"
+#include "support/buf.h"
+#include "support/grammar.h"
+#include "support/ptrlist.h"
+#include "ui/chooser.h"
+#include "ui/display.h"
+#include "ui/firefly.h"
+#include "ui/gameloop.h"
+#include "ui/gfxengine.h"
+#include "ui/inventory.h"
+#include "ui/panel.h"
+#include "world/map.h"
+
+bool glbChooserActive = false;
+int glbMeditateX = -1, glbMeditateY = -1;
+int glbInvertX = -1, glbInvertY = -1;
+
+bool MOBPTR_SORT(MOB *a, MOB *b)
+{
+    return a->getUID() < b->getUID();
+}
+
+bool ITEMPTR_SORT(ITEM *a, ITEM *b)
+{
+    return a->getUID() < b->getUID();
+}
+
+namespace
+{
+
+// Where the view was centred last, and a reference on the world that position points into, so
+// that it stays valid after the world is replaced (the view stays put while no avatar is seen).
+POS theMapCentre;
+MAP *theCentreMap = nullptr;
+
+void holdCentreMap(MAP *map)
+{
+    if (map == theCentreMap)
+        return;
+    if (map)
+        map->incRef();
+    if (theCentreMap)
+        theCentreMap->decRef();
+    theCentreMap = map;
+}
+
+void refreshWorld()
+{
+    if (glbMap)
+        glbMap->decRef();
+    glbMap = glbEngine ? glbEngine->copyMap() : nullptr;
+}
+
+bool carries(MOB *mob, ITEM_NAMES type)
+{
+    return mob->lookupItem(type) != nullptr;
+}
+
+void updateFires(MOB *avatar, MAP *map)
+{
+    if (glbHealthFire) {
+        FireCurve curve = FIRECURVE_HEALTH;
+        if (carries(avatar, ITEM_INVULNERABLE))
+            curve = FIRECURVE_GREY;
+        else if (carries(avatar, ITEM_POISONED))
+            curve = FIRECURVE_POISON;
+        if (glbHealthFire->myCurve != curve) {
+            glbHealthFire->myCurve = curve;
+            glbHealthFire->myLastRatio = -1.0f;
+        }
+        int maxhp = avatar->getMaxHP();
+        glbHealthFire->setRatioLiving(maxhp ? (float)avatar->getHP() / (float)maxhp : 0.0f);
+    }
+    if (glbManaFire) {
+        int maxmp = avatar->getMaxMP();
+        glbManaFire->setRatioLiving(maxmp ? (float)avatar->getMP() / (float)maxmp : 0.0f);
+    }
+    if (glbCoinStack) {
+        ITEM *gold = avatar->lookupItem(ITEM_GOLD);
+        int g = gold ? gold->getStackCount() : 0;
+        if (g < 0)
+            g = 0;
+        glbCoinStack->myDesiredCount = g < 1100 ? g : 1100;
+        glbCoinStack->myCountDirty = true;
+        glbCoinStack->myRedCount = 5 * map->getDeadAdventurers();
+        double ratio = (g < 960 ? g : 960) / 960.0;
+        glbCoinStack->setRatioLiving((float)ratio);
+    }
+}
+
+void writeAdventurers(MAP *map)
+{
+    PANEL *panel = glbWeaponInfo;
+    if (!panel)
+        return;
+    PTRLIST<MOB *> list;
+    map->getAllMobsOfType(list, MOBTYPE_ADVENTURER);
+    list.stableSort(MOBPTR_SORT);
+
+    BUF text;
+    panel->setCurrentAttr(ATTR_WHITE);
+    panel->appendText("* Adventurers *\n");
+    panel->setCurrentAttr(ATTR_LIGHTGREY);
+    text.sprintf("Retired: %d\nDead: %d\n", map->getRetiredAdventurers(),
+                 map->getDeadAdventurers());
+    panel->appendText(text.buffer());
+    if (!list.entries())
+        panel->appendText("  None Active\n");
+    for (int i = 0; i < list.entries(); i++) {
+        MOB *adv = list(i);
+        text.sprintf(adv->getPos().valid() ? "  %s" : "> %s", adv->getName().buffer());
+        panel->appendText(text.buffer());
+        panel->appendText("\n");
+        text.sprintf("   %d gold, %d kills", adv->getGold(), adv->getKills());
+        panel->appendText(text.buffer());
+        panel->appendText("\n");
+    }
+}
+
+ATTR_NAMES orcLineAttr(int n, const DIFFICULTY_DEF &def)
+{
+    ATTR_NAMES attr = ATTR_WHITE;
+    if (n > def.orcthreshold[1])
+        attr = ATTR_YELLOW;
+    if (n > def.orcthreshold[2])
+        attr = ATTR_ORANGE;
+    if (n > def.orcthreshold[3])
+        attr = ATTR_RED;
+    if (n < def.orcthreshold[0])
+        attr = ATTR_GREEN;
+    return attr;
+}
+
+void writeStatus(MAP *map)
+{
+    PANEL *panel = glbStatusPanel;
+    if (!panel)
+        return;
+    panel->clear();
+    int n = map ? map->getNumOrcs() : 0;
+    int difficulty = map ? map->getDifficulty() : DIFFICULTY_NORMAL;
+    const DIFFICULTY_DEF &def = sim_difficultydef(difficulty);
+
+    BUF text;
+    panel->setCurrentAttr(orcLineAttr(n, def));
+    text.sprintf("Orcs: %d", n);
+    panel->appendText(text.buffer());
+    if (!map)
+        return;
+    panel->setCurrentAttr(ATTR_LIGHTGREY);
+    panel->appendText("\n");
+    if (difficulty != DIFFICULTY_NORMAL) {
+        panel->appendText("  ");
+        panel->appendText(def.name);
+    }
+    MOB *avatar = map->getAvatar();
+    if (!avatar)
+        return;
+    panel->setCurrentAttr(ATTR_WHITE);
+    panel->appendText("\nInventory:\n");
+    panel->setCurrentAttr(ATTR_LIGHTGREY);
+    PTRLIST<ITEM *> items = avatar->getInventory();
+    if (!items.entries()) {
+        panel->appendText("  Nothing\n");
+        return;
+    }
+    items.stableSort(ITEMPTR_SORT);
+    for (int i = 0; i < items.entries(); i++) {
+        text.sprintf("  %s\n", gram_capitalize(items(i)->getName()).buffer());
+        panel->appendText(text.buffer());
+    }
+}
+
+void drawBackdrop()
+{
+    static FIRETEX *cleartex = nullptr;
+    if (!cleartex) {
+        cleartex = new FIRETEX(20, 48);
+        cleartex->incRef();
+        cleartex->buildFromConstant(false, 0, FIRECURVE_HEALTH);
+    }
+    cleartex->redraw(60, 2);
+}
+
+}  // namespace
+
+void redrawWorldNoFlush()
+{
+    gfx_updatepulsetime();
+    for (int y = 0; y < 50; y++)
+        for (int x = 0; x < 80; x++)
+            gfx_printchar(x, y, ' ', ATTR_NORMAL);
+
+    refreshWorld();
+
+    if (glbWeaponInfo)
+        glbWeaponInfo->clear();
+    glbMeditateX = -1;
+    glbMeditateY = -1;
+
+    bool blind = false;
+    bool victoryDue = false;
+    MOB *avatar = glbMap ? glbMap->getAvatar() : nullptr;
+    if (avatar) {
+        if (avatar->getHP() > 0 && avatar->isMeditating() && glbDisplay) {
+            glbMeditateX = glbDisplay->getX() + glbDisplay->getWidth() / 2;
+            glbMeditateY = glbDisplay->getY() + glbDisplay->getHeight() / 2;
+        }
+        holdCentreMap(glbMap);
+        theMapCentre = avatar->isMeditating() ? avatar->getMeditatePos() : avatar->getPos();
+        blind = carries(avatar, ITEM_BLINDED);
+        updateFires(avatar, glbMap);
+        writeAdventurers(glbMap);
+        victoryDue = glbMap->getNumOrcs() == 0;
+    }
+
+    if (glbDisplay)
+        glbDisplay->display(theMapCentre, blind);
+    if (glbMessagePanel)
+        glbMessagePanel->redraw();
+
+    writeStatus(glbMap);
+    if (glbStatusPanel)
+        glbStatusPanel->redraw();
+    if (glbWeaponInfo)
+        glbWeaponInfo->redraw();
+    if (victoryDue && glbVictoryInfo)
+        glbVictoryInfo->redraw();
+
+    if (glbCoinStack) {
+        FIRETEX *tex = glbCoinStack->getTex();
+        if (tex) {
+            tex->redraw(0, 0);
+            tex->decRef();
+        }
+    }
+    drawBackdrop();
+
+    if (glbMeditateX >= 0 && glbMeditateY >= 0)
+        gfx_printattrback(glbMeditateX, glbMeditateY, ATTR_MEDITATE);
+    if (glbInvertX >= 0 && glbInvertY >= 0)
+        gfx_printattr(glbInvertX, glbInvertY, ATTR_INVERSE);
+
+    if (glbChooserActive && glbChooser)
+        glbChooser->redraw();
+    if (glbPopUpActive && glbPopUp)
+        glbPopUp->redraw();
+}
+
+void redrawWorld()
+{
+    redrawWorldNoFlush();
+    gfx_update();
+}

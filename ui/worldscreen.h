@@ -1,0 +1,25 @@
+#pragma once
+
+// The game screen: one complete frame of map view, message log, side panels, coin fire,
+// overlays and whatever menu or pop-up is open, painted from the world the engine published
+// last.  Every loop of the interface thread paints one frame per pass.
+
+class MOB;
+class ITEM;
+
+// glbChooser is drawn over the world while this is set.
+extern bool glbChooserActive;
+// Screen cell highlighted while the smith meditates, -1 for none.
+extern int glbMeditateX, glbMeditateY;
+// Screen cell drawn inverted (the examine cursor), -1 for none.
+extern int glbInvertX, glbInvertY;
+
+// Paints a frame into the console without flushing; takes a fresh reference to the published
+// world into glbMap first.
+void redrawWorldNoFlush();
+// The same, then flushes the console.
+void redrawWorld();
+
+// Display order of creatures and items: ascending unique id, that is order of creation.
+bool MOBPTR_SORT(MOB *a, MOB *b);
+bool ITEMPTR_SORT(ITEM *a, ITEM *b);
