@@ -28,8 +28,9 @@ isPassable(POS pos)
     return (glb_tileflags(pos.tile()) & TILEFLAG_PASSABLE) != 0;
 }
 
-// The order in which the avatar tries to slide round an obstacle in its way; up to three
-// offsets, the first of which is sometimes tried twice.  (0, 0) has no slides.
+// The offsets the avatar tries, in order, to slide round an obstacle: A, B, A, where a coin
+// decides whether the first A is tried at all.  A and B are the two sides of a diagonal step, or
+// the two diagonals beside a straight one.  (0, 0) has no slides.
 int
 slideCandidates(int dx, int dy, int cx[3], int cy[3])
 {

@@ -11,6 +11,7 @@
 #include "game/simulator.h"
 #include "game/speed.h"
 #include "support/check.h"
+#include "ui/panel.h"
 #include "world/map.h"
 #include "world/tiles.h"
 
@@ -133,7 +134,12 @@ void sleepBriefly()
 }  // namespace
 
 AUTOPLAY::AUTOPLAY(int difficulty, long seed, AUTOPLAY_STYLE style)
-    : myEngine(nullptr), myWorld(nullptr), myStyle(style), myLoaded(false), myPosted(0)
+    : myEngine(nullptr),
+      myWorld(nullptr),
+      myLog(nullptr),
+      myStyle(style),
+      myLoaded(false),
+      myPosted(0)
 {
     myEngine = new ENGINE(nullptr, seed);
     glbEngine = myEngine;
@@ -185,6 +191,8 @@ void AUTOPLAY::post(const COMMAND *cmds, int n)
             brokenOff = true;
         }
     }
+    while (myLog && myLog->isMorePending())
+        myLog->releaseHeldText();
     refreshWorld();
     observe();
     serveRequests();
@@ -283,7 +291,7 @@ bool AUTOPLAY::playUntil(int limit, void (*progress)(const AUTOPLAY &), int ever
     return !isOver();
 }
 
-bool AUTOPLAY::playUntil(bool (*done)(const MAP *world), int turnLimit)
+bool AUTOPLAY::playUntil(const std::function<bool(const MAP *world)> &done, int turnLimit)
 {
     while (!done(myWorld)) {
         if (turn() >= turnLimit || !playTurn())

@@ -9,6 +9,8 @@
 // The caller loads the map fragments (MAP::init) and the text database before the first game.
 // Only one AUTOPLAY may run at a time: it installs its engine as glbEngine.
 
+#include <functional>
+
 #include "game/engine.h"
 #include "support/ptrlist.h"
 #include "world/pos.h"
@@ -16,6 +18,7 @@
 class ITEM;
 class MAP;
 class MOB;
+class PANEL;
 
 // What a player would see at the end of a session.
 struct AUTOPLAY_RESULT
@@ -60,6 +63,11 @@ public:
     AUTOPLAY(const AUTOPLAY &) = delete;
     AUTOPLAY &operator=(const AUTOPLAY &) = delete;
 
+    // The panel registered as the message log (msg_registerpanel), if any.  A "-- MORE --"
+    // pause left by the engine is acknowledged after every command, as the screen's main loop
+    // does with a key press.  The panel must outlive this player.
+    void setMessageLog(PANEL *log) { myLog = log; }
+
     // Whether the game came from the save file.
     bool wasLoaded() const { return myLoaded; }
 
@@ -79,7 +87,7 @@ public:
     bool playUntil(int turn, void (*progress)(const AUTOPLAY &) = nullptr, int every = 1000);
     // Plays until `done` holds for the published world or the turn limit is reached; returns
     // whether `done` held.
-    bool playUntil(bool (*done)(const MAP *world), int turnLimit);
+    bool playUntil(const std::function<bool(const MAP *world)> &done, int turnLimit);
 
     // Posts ACTION_SAVE and waits for the acknowledgement.
     void save();
@@ -108,6 +116,7 @@ private:
 
     ENGINE *myEngine;
     MAP *myWorld;
+    PANEL *myLog;
     AUTOPLAY_STYLE myStyle;
     bool myLoaded;
     int myPosted;

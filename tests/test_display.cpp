@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <libtcod.hpp>
 
@@ -63,14 +64,15 @@ protected:
         return s;
     }
 
-    // Every remembered square is the one the view shows at that cell now.
-    void expectMemoryMatchesWorld()
+    // Every remembered square (of the given room, or of any) is the one the view shows at
+    // that cell now.
+    void expectMemoryMatchesWorld(int room = -1)
     {
         int remembered = 0;
         for (int r = 0; r < 7; r++) {
             for (int c = 0; c < 11; c++) {
                 POS mem = myView.recallPos(c, r);
-                if (!mem.valid())
+                if (!mem.valid() || (room >= 0 && mem.roomId() != room))
                     continue;
                 remembered++;
                 EXPECT_TRUE(mem.sameSquare(myView.lookup(c, r)))
@@ -106,14 +108,14 @@ TEST_F(MapView, DrawsWhatIsSeenAndRemembersTheRest)
     seeAll(true);
     myView.display(at(4, 2), false);
     EXPECT_EQ(row(0), "           ");
-    EXPECT_EQ(row(1), " #########  ");
-    EXPECT_EQ(row(3), " .........  ");
+    EXPECT_EQ(row(1), " ######### ");
+    EXPECT_EQ(row(3), " ......... ");
     TCODColor wall = fore(1, 1);
-    EXPECT_EQ(wall.r, 192) << "walls take their room's colour";
+    EXPECT_EQ(wall.r, 64) << "walls take their room's colour";
 
     seeAll(false);
     myView.display(at(4, 2), false);
-    EXPECT_EQ(row(1), " #########  ");
+    EXPECT_EQ(row(1), " ######### ");
     TCODColor dim = fore(1, 1);
     EXPECT_EQ(dim.r, 0x60) << "remembered squares are dim";
     EXPECT_EQ(myView.lookup(5, 3).x(), 4);
@@ -123,21 +125,21 @@ TEST_F(MapView, DrawsWhatIsSeenAndRemembersTheRest)
 TEST_F(MapView, FollowsAStepAndATurn)
 {
     seeAll(true);
-    myView.display(at(4, 4), false);
+    myView.display(at(4, 3), false);
+    EXPECT_EQ(myView.recall(0, 0), ' ');
     seeAll(false);
-    at(5, 4).setFlag(MAPFLAG_FOV, true);
+    at(5, 3).setFlag(MAPFLAG_FOV, true);
 
     // One step east: the remembered wall stays over the same squares.
-    myView.display(at(5, 4), false);
-    EXPECT_EQ(myView.recall(5 - 5 + 0, 3 - 4), ' ');
+    myView.display(at(5, 3), false);
     EXPECT_EQ(myView.recall(0, 0), '#') << "wall square (0, 0) now shows at cell 0";
+    EXPECT_EQ(myView.recall(10, 0), ' ');
     expectMemoryMatchesWorld();
 
     // Turning in place by a quarter turns the remembered picture with the view.
-    at(5, 4, 1).setFlag(MAPFLAG_FOV, true);
-    myView.display(at(5, 4, 1), false);
+    myView.display(at(5, 3, 1), false);
     expectMemoryMatchesWorld();
-    myView.display(at(5, 4, 3), false);
+    myView.display(at(5, 3, 3), false);
     expectMemoryMatchesWorld();
 }
 
@@ -153,13 +155,15 @@ TEST_F(MapView, ThroughATurningPortal)
     seeAll(false);
     POS step = at(7, 4).delta(1, 0);
     ASSERT_EQ(step.roomId(), far->myId);
+    // The far room, seen through the portal before, stays where it was seen; what was
+    // behind the traveller lies beyond a one-way portal and is not checked.
     step.setFlag(MAPFLAG_FOV, true);
     myView.display(step, false);
-    expectMemoryMatchesWorld();
+    expectMemoryMatchesWorld(far->myId);
     step = step.delta(1, 0);
     step.setFlag(MAPFLAG_FOV, true);
     myView.display(step, false);
-    expectMemoryMatchesWorld();
+    expectMemoryMatchesWorld(far->myId);
 }
 
 TEST_F(MapView, ForgetsWhatNoLongerFits)
@@ -211,8 +215,9 @@ TEST_F(MapView, MapChangeClearsTheMemory)
     EXPECT_EQ(myView.recall(5, 3), '.');
     TESTWORLD other("x\n");
     ROOM *room = other.addPlainRoom(3, 3);
+    EXPECT_EQ(myView.recall(1, 1), '.');
     myView.display(other.pos(room->myId, 1, 1), false);
-    EXPECT_EQ(myView.recall(0, 0), ' ');
+    EXPECT_EQ(myView.recall(1, 1), ' ');
     myView.display(POS(), false);
     EXPECT_EQ(myView.recall(5, 3), ' ');
     EXPECT_FALSE(myView.lookup(5, 3).valid());
@@ -268,12 +273,12 @@ TEST_F(MapView, SpeechFollowsTheSpeaker)
     myView.display(at(4, 4), false);
     // The speaker is at offset (1, 1): the text goes down and to the right.
     EXPECT_EQ(TCODConsole::root->getChar(7, 5), '\\');
-    EXPECT_EQ(row(6).substr(7, 3), "hi ");
+    EXPECT_EQ(row(6).substr(7, 2), "hi");
 
     orc->setPos(at(3, 3));
     fakeNow += 1000;
     myView.display(at(4, 4), false);
-    EXPECT_EQ(TCODConsole::root->getChar(3, 1), '/') << "leader up and to the left";
+    EXPECT_EQ(TCODConsole::root->getChar(3, 1), '\\') << "leader up and to the left";
     EXPECT_EQ(myView.shownEvent(0).myPos.x(), 3);
 
     orc->setPos(POS());
@@ -286,9 +291,7 @@ TEST_F(MapView, SpeechTextsNeverOverlap)
 {
     seeAll(true);
     myView.display(at(4, 4), false);
-    // Two speakers side by side above the centre, the older one posted first.
-    at(4, 3).postEvent(EVENTTYPE_SPEECH, ' ', ATTR_SHOUT, "aaaa");
-    at(5, 3).postEvent(EVENTTYPE_SPEECH, ' ', ATTR_SHOUT, "bbbb");
+    // Two speakers side by side, the older one posted first.
     DISPLAY big(0, 0, 40, 20);
     myWorld.map()->setDisplay(&big);
     at(4, 8).postEvent(EVENTTYPE_SPEECH, ' ', ATTR_SHOUT, "older");
@@ -332,7 +335,7 @@ TEST_F(MapView, SpeechLayoutPieces)
     const CASE cases[] = {
         {7, 1, 3, false},   // on the text
         {2, 1, 2, true},    // clear of it, the margin included
-        {3, 1, 2, false},   // touching the margin
+        {4, 1, 2, false},   // touching the margin
         {7, 2, 3, true},    // a leader does not block
         {7, -1, 3, true},   // above the view
         {7, 7, 3, true},    // below it

@@ -10,6 +10,8 @@
 #include "game/autoplay.h"
 #include "game/engine.h"
 #include "tests/helpers/testgame.h"
+#include "ui/msg.h"
+#include "ui/panel.h"
 #include "world/map.h"
 
 namespace {
@@ -17,12 +19,19 @@ namespace {
 class ENGINETEST : public ::testing::Test
 {
 protected:
-    void SetUp() override { testgame_loadData(); }
+    void SetUp() override
+    {
+        testgame_loadData();
+        msg_registerpanel(&myLog);
+    }
+    void TearDown() override { msg_registerpanel(nullptr); }
 
     const MOB *avatar(AUTOPLAY &game) { return game.world()->getAvatar(); }
     int uidAt(AUTOPLAY &game, int idx) { return avatar(game)->getInventory()(idx)->getUID(); }
 
     TESTGAME_FOLDER myFolder;
+    // The message log; it outlives every game of a test.
+    PANEL myLog{200, 60, true};
 };
 
 TEST_F(ENGINETEST, RequestQueuesHandOverInOrderAndNeverBlock)
@@ -94,8 +103,11 @@ TEST_F(ENGINETEST, SavedGameIsContinuedOnceThenANewOneBegins)
 TEST_F(ENGINETEST, DeadSmithCannotActButTheWorldMovesOn)
 {
     AUTOPLAY game(DIFFICULTY_NORMAL, 15, AUTOPLAY_IDLE);
+    game.setMessageLog(&myLog);
     game.post(COMMAND(ACTION_EXPIRE, 0, 0, 0, 0));
     ASSERT_LE(avatar(game)->getHP(), 0);
+    EXPECT_TRUE(testgame_logContains(&myLog, "Your time has run out!"));
+    EXPECT_FALSE(testgame_logContains(&myLog, "Dead people can't move."));
 
     POS where = avatar(game)->getPos();
     int turn = game.turn();
@@ -103,6 +115,7 @@ TEST_F(ENGINETEST, DeadSmithCannotActButTheWorldMovesOn)
         game.post(COMMAND(ACTION_BUMP, dx, 1, 0, 0));
     EXPECT_TRUE(avatar(game)->getPos().sameSquare(where));
     EXPECT_EQ(game.turn(), turn);
+    EXPECT_TRUE(testgame_logContains(&myLog, "Dead people can't move."));
 
     game.post(COMMAND(ACTION_PASSTURN, 0, 0, 0, 0));
     EXPECT_GT(game.turn(), turn);

@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cstring>
 #include <string>
 #include <thread>
+
+#include <libtcod.hpp>
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "tests/world_fixture.h"
+#include "ui/gfxengine.h"
 #include "ui/msg.h"
 #include "ui/panel.h"
 
@@ -186,4 +192,44 @@ TEST_F(MsgLog, SentencesFromTwoThreadsNeverInterleave)
     removeAll("> ");
     EXPECT_EQ(all, "") << "only whole sentences and prompts";
     msg_registerpanel(&myLog);
+}
+
+// A long report from the engine thread pauses without the engine ever waiting for a key: the
+// interface thread takes the key and lets the rest out.
+TEST_F(MsgLog, EnginePauseIsResumedOnTheInterfaceThread)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    TCODConsole::initRoot(80, 50, "Korbalund", false);
+#pragma GCC diagnostic pop
+    gfx_clearKeyBuf();
+    gfx_claimInterfaceThread();
+    msg_resumeAfterMore();
+    EXPECT_FALSE(msg_isMorePending()) << "nothing waits: no key is needed";
+
+    std::string text;
+    for (int i = 0; i < 12; i++)
+        text += "row" + std::to_string(i) + "\n";
+    std::thread engine([&] {
+        msg_newturn();
+        msg_report(text.c_str());
+        msg_newturn();
+    });
+    engine.join();
+    ASSERT_TRUE(msg_isMorePending());
+    EXPECT_STREQ(myLog.getLine(8), "-- MORE --");
+
+    SDL_Event down;
+    std::memset(&down, 0, sizeof(down));
+    down.type = SDL_KEYDOWN;
+    down.key.keysym.sym = SDLK_ESCAPE;
+    down.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    SDL_PushEvent(&down);
+    msg_resumeAfterMore();
+    EXPECT_FALSE(msg_isMorePending());
+    EXPECT_EQ(gfx_getKey(false), 0) << "the pause took the key";
+    EXPECT_STREQ(myLog.getLine(4), "-- MORE --");
+    EXPECT_STREQ(myLog.getLine(8), "row11");
+    EXPECT_STREQ(myLog.getLine(9), "> ");
+    gfx_releaseInterfaceThread();
 }

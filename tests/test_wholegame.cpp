@@ -9,6 +9,8 @@
 #include "game/simulator.h"
 #include "game/speed.h"
 #include "tests/helpers/testgame.h"
+#include "ui/msg.h"
+#include "ui/panel.h"
 #include "world/map.h"
 
 namespace {
@@ -16,7 +18,14 @@ namespace {
 class WHOLEGAME : public ::testing::Test
 {
 protected:
-    void SetUp() override { testgame_loadData(); }
+    void SetUp() override
+    {
+        testgame_loadData();
+        msg_registerpanel(&myLog);
+    }
+    void TearDown() override { msg_registerpanel(nullptr); }
+
+    bool saw(const char *text) { return testgame_logContains(&myLog, text); }
 
     // Saves the world as the game to continue, so a test can start from a prepared moment.
     void prepare(MAP *world)
@@ -27,6 +36,8 @@ protected:
     }
 
     TESTGAME_FOLDER myFolder;
+    // The message log the player reads; it outlives every game of a test.
+    PANEL myLog{200, 60, true};
 };
 
 int orcsOnMap(const MAP *world)
@@ -45,6 +56,7 @@ TEST_F(WHOLEGAME, EveryGameTypeBringsVisitorsWhoShopAndGoDown)
 {
     for (int type = 0; type < NUM_DIFFICULTIES; type++) {
         AUTOPLAY game(type, 100 + type);
+        game.setMessageLog(&myLog);
         bool descended = game.playUntil(
             [](const MAP *w) { return w->getSimulator()->getNumAdventurers() > 0; },
             game.turn() + 4000);
@@ -55,6 +67,8 @@ TEST_F(WHOLEGAME, EveryGameTypeBringsVisitorsWhoShopAndGoDown)
         EXPECT_FALSE(r.myLost) << glb_difficultydefs[type].name;
         EXPECT_EQ(game.world()->getDifficulty(), type);
     }
+    EXPECT_TRUE(saw("enters the valley seeking fortune."));
+    EXPECT_TRUE(saw("climbs down into the stygian depths!"));
 }
 
 // An adventurer placed beside the stairs, ready to go down.
@@ -76,19 +90,6 @@ MOB *placeAdventurer(MAP *world, int gold, bool armed)
     return adv;
 }
 
-bool someoneCameBack(const MAP *w)
-{
-    PTRLIST<MOB *> list;
-    w->getAllMobsOfType(list, MOBTYPE_ADVENTURER);
-    for (int i = 0; i < list.entries(); i++) {
-        STRATEGY_STATE s = list(i)->getStrategy();
-        if (list(i)->getPos().valid()
-            && (s == STRATEGY_RETURNED || s == STRATEGY_SELL || s == STRATEGY_HEAL))
-            return true;
-    }
-    return false;
-}
-
 TEST_F(WHOLEGAME, AdventurersComeBackAndRetireOrDie)
 {
     MAP *world = testgame_newWorld(DIFFICULTY_NORMAL);
@@ -98,12 +99,18 @@ TEST_F(WHOLEGAME, AdventurersComeBackAndRetireOrDie)
     prepare(world);
 
     AUTOPLAY game(DIFFICULTY_NORMAL, 200);
+    game.setMessageLog(&myLog);
     ASSERT_TRUE(game.wasLoaded());
     EXPECT_TRUE(game.playUntil([](const MAP *w) { return w->getDeadAdventurers() > 0; },
                                game.turn() + 200));
-    EXPECT_TRUE(game.playUntil(someoneCameBack, game.turn() + 3000));
+    EXPECT_TRUE(game.playUntil(
+        [this](const MAP *) { return saw("climbs out of the stygian depths!"); },
+        game.turn() + 3000));
     EXPECT_TRUE(game.playUntil([](const MAP *w) { return w->getRetiredAdventurers() > 0; },
                                game.turn() + 3000));
+
+    EXPECT_TRUE(saw("died in the dark depths."));
+    EXPECT_TRUE(saw("now rich and famous, leaves the valley."));
 
     AUTOPLAY_RESULT r = game.result();
     EXPECT_GE(r.myArrived, 2);
@@ -122,6 +129,7 @@ TEST_F(WHOLEGAME, OrcsBreedWhileNobodyFightsThem)
     prepare(world);
 
     AUTOPLAY game(DIFFICULTY_DIFFICULT, 300, AUTOPLAY_IDLE);
+    game.setMessageLog(&myLog);
     ASSERT_TRUE(game.wasLoaded());
     game.playUntil(game.turn() + 600);
     // Two spawn chains run, each adding an orc every 25 to 34 turns.
@@ -137,12 +145,14 @@ TEST_F(WHOLEGAME, InvasionBeginsPastTheThresholdAndOrcsClimbTheStairs)
     prepare(world);
 
     AUTOPLAY game(DIFFICULTY_NORMAL, 400, AUTOPLAY_IDLE);
+    game.setMessageLog(&myLog);
     ASSERT_TRUE(game.wasLoaded());
     bool arrived = game.playUntil([](const MAP *w) { return orcsOnMap(w) >= 2; },
                                   game.turn() + 200);
     ASSERT_TRUE(arrived);
     EXPECT_TRUE(game.world()->getOrcInvasion());
     EXPECT_TRUE(game.result().myInvasion);
+    EXPECT_TRUE(saw("You hear a distant rumble."));
 
     // The villagers now follow the adventurers' plan and make for the pass.
     PTRLIST<MOB *> mobs;
@@ -171,6 +181,7 @@ TEST_F(WHOLEGAME, SmithsDeathEndsPlayAndNothingIsSaved)
     prepare(world);
 
     AUTOPLAY game(DIFFICULTY_NORMAL, 500, AUTOPLAY_IDLE);
+    game.setMessageLog(&myLog);
     ASSERT_TRUE(game.wasLoaded());
     game.playUntil(game.turn() + 500);
     AUTOPLAY_RESULT r = game.result();
@@ -192,12 +203,14 @@ TEST_F(WHOLEGAME, KillingTheLastOrcWinsAndTheValleyEmpties)
     prepare(world);
 
     AUTOPLAY game(DIFFICULTY_NORMAL, 600);
+    game.setMessageLog(&myLog);
     ASSERT_TRUE(game.wasLoaded());
     game.playUntil(game.turn() + 50);
     AUTOPLAY_RESULT r = game.result();
     EXPECT_TRUE(r.myWon);
     EXPECT_FALSE(r.myLost);
     EXPECT_EQ(r.myOrcs, 0);
+    EXPECT_TRUE(saw("You feel a sense of peace."));
     EXPECT_FALSE(game.playTurn());
 
     // Peace: the adventurers leave for good and no new one comes.

@@ -162,7 +162,12 @@ void game_createScreen()
     glbVictoryInfo->move(28, 5);
     glbVictoryInfo->setIndent(2);
     glbVictoryInfo->setBorder(true, ' ', ATTR_VICTORYBORDER);
-    glbVictoryInfo->appendText("\nThe orcs are all dead!\n\nPress [V] to finish.");
+    // Line by line: one append of all four lines would pause for "-- MORE --" in five rows.
+    glbVictoryInfo->appendText("\n");
+    glbVictoryInfo->appendText("The orcs are all dead!");
+    glbVictoryInfo->appendText("\n");
+    glbVictoryInfo->appendText("\n");
+    glbVictoryInfo->appendText("Press [V] to finish.");
 
     glbLevel = 1;
 

@@ -264,8 +264,14 @@ MAP::addDeadMob(MOB *mob)
 void
 MAP::reapMobs()
 {
+    // A smith who fled the valley is among the dead without standing on any square, so its own
+    // destructor cannot tell this world to forget it.
     for (int i = 0; i < myDeadMobs.entries(); i++)
+    {
+        if (myDeadMobs(i) == myAvatar)
+            myAvatar = nullptr;
         delete myDeadMobs(i);
+    }
     myDeadMobs.clear();
 }
 

@@ -96,12 +96,6 @@ MAP::doMoveNPC()
         }
     }
 
-    // An avatar that fled the valley this turn lies among the dead, no longer on any square;
-    // the world must not go on naming it once it is deleted.
-    for (int i = 0; i < myDeadMobs.entries(); i++) {
-        if (myDeadMobs(i) == myAvatar)
-            myAvatar = nullptr;
-    }
     reapMobs();
 }
 

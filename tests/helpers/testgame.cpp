@@ -10,6 +10,7 @@
 #include "creatures/mob.h"
 #include "support/ptrlist.h"
 #include "support/text.h"
+#include "ui/panel.h"
 #include "world/fragment.h"
 #include "world/map.h"
 
@@ -118,4 +119,28 @@ MOB *testgame_place(MAP *map, MOB_NAMES type, int x, int y)
 void testgame_setTile(MAP *map, int x, int y, TILE_NAMES tile)
 {
     map->getRoom(0)->setTile(x, y, tile);
+}
+
+namespace {
+
+std::string withoutBlanks(const char *text)
+{
+    std::string out;
+    for (const char *c = text; *c; c++) {
+        if (*c != ' ')
+            out += *c;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool testgame_logContains(const PANEL *log, const char *text)
+{
+    std::string all;
+    for (int i = 0; i < log->numHistoryLines(); i++)
+        all += withoutBlanks(log->getHistory(i));
+    for (int row = 0; row < log->getHeight(); row++)
+        all += withoutBlanks(log->getLine(row));
+    return all.find(withoutBlanks(text)) != std::string::npos;
 }

@@ -9,6 +9,7 @@
 
 class MAP;
 class MOB;
+class PANEL;
 
 // Loads the map fragments and the text database once per test program ("../rooms" and
 // "../text.txt" from the folder the tests run in).
@@ -48,3 +49,7 @@ MOB *testgame_place(MAP *map, MOB_NAMES type, int x, int y);
 
 // Sets the tile of the square (x, y) of the first room.
 void testgame_setTile(MAP *map, int x, int y, TILE_NAMES tile);
+
+// Whether the text appears in the panel's history or on its screen.  Blanks are ignored, so a
+// sentence wrapped over two lines is still found.
+bool testgame_logContains(const PANEL *log, const char *text);

@@ -1,0 +1,252 @@
+// The engine's per-command and per-turn work on busy worlds: the publishing copy, a turn spent
+// waiting for the forge, the field of view and a new distance map.  Every figure is timed
+// beside a floor measured in the same iterations (the least the work could cost) and reported
+// as the ratio "x_floor"; "x_goal" compares against the speed the game must keep.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <libtcod.hpp>
+#include <vector>
+
+#include "bench/bench_worlds.h"
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "ui/msg.h"
+#include "world/map.h"
+#include "world/pos.h"
+#include "world/tiles.h"
+
+namespace
+{
+
+using CLOCK = std::chrono::steady_clock;
+
+double seconds(CLOCK::time_point a, CLOCK::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// The busy world of the benchmark's village argument.
+const BENCH_WORLD &worldArg(const benchmark::State &state)
+{
+    return bench_worlds()((int)state.range(0));
+}
+
+void nameVillage(benchmark::State &state, const BENCH_WORLD &w, double floorSeconds,
+                 double measuredSeconds)
+{
+    state.SetLabel(w.myVillage.buffer());
+    state.counters["floor_us"] = benchmark::Counter(floorSeconds * 1e6 / state.iterations());
+    state.counters["x_floor"] = benchmark::Counter(measuredSeconds / floorSeconds);
+}
+
+// The copy the engine makes after every command, against memcpy of as many bytes.
+void BM_WorldCopy(benchmark::State &state)
+{
+    const BENCH_WORLD &w = worldArg(state);
+    long bytes = bench_worldBytes(w.myWorld);
+    std::vector<char> src(bytes, 1), dst(bytes, 0);
+    double copied = 0, floor = 0;
+    for (auto _ : state) {
+        CLOCK::time_point t0 = CLOCK::now();
+        MAP *copy = new MAP(*w.myWorld);
+        CLOCK::time_point t1 = CLOCK::now();
+        std::memcpy(dst.data(), src.data(), bytes);
+        benchmark::ClobberMemory();
+        CLOCK::time_point t2 = CLOCK::now();
+        copy->incRef();
+        copy->decRef();
+        copied += seconds(t0, t1);
+        floor += seconds(t1, t2);
+        state.SetIterationTime(seconds(t0, t1));
+    }
+    nameVillage(state, w, floor, copied);
+    state.counters["bytes"] = benchmark::Counter((double)bytes);
+    state.counters["mobs"] = benchmark::Counter(w.myWorld->getNumMobs());
+    state.counters["items"] = benchmark::Counter(bench_countItems(w.myWorld));
+    state.counters["x_goal"] = benchmark::Counter(copied / floor / 2.0);
+}
+
+// A forge job of this many turns, waited out as the engine runs it.
+const int BENCH_FORGETURNS = 400;
+
+// One whole forge job: each waited turn is the avatar's forced action, every creature's turn
+// with movement resolution, the heartbeat and the publishing copy (the engine's loop while the
+// smith waits).  The floor is memcpy of the world's bytes once per turn.
+void BM_ForgeWait(benchmark::State &state)
+{
+    const BENCH_WORLD &w = worldArg(state);
+    long bytes = bench_worldBytes(w.myWorld);
+    std::vector<char> src(bytes, 1), dst(bytes, 0);
+    double total = 0, copying = 0, floor = 0;
+    long turns = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MAP *live = new MAP(*w.myWorld);
+        live->incRef();
+        MAP *published = nullptr;
+        MOB *forge = live->findMobByType(MOBTYPE_FORGE);
+        if (!forge || !live->myAvatar) {
+            state.SkipWithError("the world has no forge or no smith");
+            break;
+        }
+        ITEM *job = ITEM::create(ITEM_WORKING);
+        job->setTimer(BENCH_FORGETURNS);
+        forge->addItem(job);
+        live->myAvatar->myIsWaiting = true;
+        state.ResumeTiming();
+
+        CLOCK::time_point start = CLOCK::now();
+        for (int guard = 0; guard < 20 * BENCH_FORGETURNS; guard++) {
+            MOB *avatar = live->myAvatar;
+            if (!avatar || !avatar->myIsWaiting || avatar->myHP <= 0)
+                break;
+            if (avatar->aiForcedAction())
+                msg_newturn();
+            live->doMoveNPC();
+            live->doHeartbeat();
+            CLOCK::time_point c0 = CLOCK::now();
+            if (published)
+                published->decRef();
+            published = live;
+            live = new MAP(*published);
+            live->incRef();
+            CLOCK::time_point c1 = CLOCK::now();
+            copying += seconds(c0, c1);
+            turns++;
+        }
+        CLOCK::time_point end = CLOCK::now();
+        total += seconds(start, end);
+
+        state.PauseTiming();
+        CLOCK::time_point f0 = CLOCK::now();
+        for (int i = 0; i < BENCH_FORGETURNS; i++) {
+            std::memcpy(dst.data(), src.data(), bytes);
+            benchmark::ClobberMemory();
+        }
+        floor += seconds(f0, CLOCK::now());
+        if (published)
+            published->decRef();
+        live->decRef();
+        state.ResumeTiming();
+    }
+    long jobs = state.iterations();
+    nameVillage(state, w, floor, total);
+    state.counters["turns_per_job"] = benchmark::Counter((double)turns / jobs);
+    state.counters["turn_us"] = benchmark::Counter(total * 1e6 / turns);
+    state.counters["copy_share"] = benchmark::Counter(copying / total);
+    state.counters["x_goal"] = benchmark::Counter(total / jobs / 1.0);
+}
+
+// The avatar's field of view; the floor is libtcod's own part: filling and computing an
+// 81 x 51 map of the same squares.
+void BM_RebuildFOV(benchmark::State &state)
+{
+    const BENCH_WORLD &w = worldArg(state);
+    MAP *map = new MAP(*w.myWorld);
+    map->incRef();
+    POS centre = map->myAvatar->myPos;
+    const ROOM *room = centre.room();
+    std::vector<unsigned char> cells(81 * 51);
+    for (int y = 0; y < 51; y++) {
+        for (int x = 0; x < 81; x++) {
+            int tile = room->getTile(centre.x() + x - 40, centre.y() + y - 25);
+            cells[x + y * 81] = glb_tiledefs[tile].flags;
+        }
+    }
+    double measured = 0, floor = 0;
+    for (auto _ : state) {
+        CLOCK::time_point t0 = CLOCK::now();
+        map->rebuildFOV();
+        CLOCK::time_point t1 = CLOCK::now();
+        TCODMap fov(81, 51);
+        for (int y = 0; y < 51; y++) {
+            for (int x = 0; x < 81; x++) {
+                unsigned char f = cells[x + y * 81];
+                fov.setProperties(x, y, f & TILEFLAG_TRANSPARENT, f & TILEFLAG_PASSABLE);
+            }
+        }
+        fov.computeFov(40, 25, 0, true, FOV_BASIC);
+        benchmark::DoNotOptimize(fov.isInFov(0, 0));
+        CLOCK::time_point t2 = CLOCK::now();
+        measured += seconds(t0, t1);
+        floor += seconds(t1, t2);
+        state.SetIterationTime(seconds(t0, t1));
+    }
+    nameVillage(state, w, floor, measured);
+    map->decRef();
+}
+
+// A distance map to a goal not in the cache; the floor is a breadth-first search over a plain
+// array of the same room.
+void BM_NewDistMap(benchmark::State &state)
+{
+    const BENCH_WORLD &w = worldArg(state);
+    MAP *map = new MAP(*w.myWorld);
+    map->incRef();
+    const ROOM *room = map->myAvatar->myPos.room();
+    int width = room->getWidth(), height = room->getHeight();
+    std::vector<POS> goals;
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            if (glb_tiledefs[room->getTile(x, y)].flags & TILEFLAG_PASSABLE)
+                goals.push_back(room->buildPos(x, y));
+        }
+    }
+    std::vector<int> dist(width * height);
+    std::vector<int> queue(width * height);
+    size_t next = 0;
+    double measured = 0, floor = 0;
+    for (auto _ : state) {
+        // Goals far apart in scan order, so none is still cached from the last 64.
+        POS goal = goals[(next += 97) % goals.size()];
+        CLOCK::time_point t0 = CLOCK::now();
+        int slot = map->buildDistMap(goal);
+        benchmark::DoNotOptimize(slot);
+        CLOCK::time_point t1 = CLOCK::now();
+        std::fill(dist.begin(), dist.end(), -1);
+        int head = 0, tail = 0;
+        dist[goal.x() + goal.y() * width] = 0;
+        queue[tail++] = goal.x() + goal.y() * width;
+        while (head < tail) {
+            int p = queue[head++];
+            int px = p % width, py = p / width;
+            for (int dy = -1; dy <= 1; dy++) {
+                for (int dx = -1; dx <= 1; dx++) {
+                    int qx = px + dx, qy = py + dy;
+                    if ((!dx && !dy) || qx < 0 || qy < 0 || qx >= width || qy >= height)
+                        continue;
+                    int q = qx + qy * width;
+                    if (dist[q] >= 0 || !(glb_tiledefs[room->getTile(qx, qy)].flags & TILEFLAG_PASSABLE))
+                        continue;
+                    dist[q] = dist[p] + 1;
+                    queue[tail++] = q;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(dist.data());
+        CLOCK::time_point t2 = CLOCK::now();
+        measured += seconds(t0, t1);
+        floor += seconds(t1, t2);
+        state.SetIterationTime(seconds(t0, t1));
+    }
+    nameVillage(state, w, floor, measured);
+    map->decRef();
+}
+
+}  // namespace
+
+void bench_registerWorld(int villages)
+{
+    benchmark::RegisterBenchmark("BM_WorldCopy", BM_WorldCopy)
+        ->DenseRange(0, villages - 1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_ForgeWait", BM_ForgeWait)
+        ->DenseRange(0, villages - 1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RebuildFOV", BM_RebuildFOV)
+        ->DenseRange(0, villages - 1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_NewDistMap", BM_NewDistMap)
+        ->DenseRange(0, villages - 1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+}

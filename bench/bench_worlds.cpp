@@ -1,0 +1,96 @@
+#include "bench/bench_worlds.h"
+
+#include <cstdio>
+
+#include "creatures/item.h"
+#include "creatures/mob.h"
+#include "game/autoplay.h"
+#include "support/text.h"
+#include "world/fragment.h"
+#include "world/map.h"
+
+namespace
+{
+
+// Turns the scripted smith plays before a world counts as busy.
+const int BENCH_BUSYTURNS = 3000;
+
+int countInventory(const MOB *mob)
+{
+    return mob->getInventory().entries();
+}
+
+}  // namespace
+
+void bench_loadData()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    MAP::init();
+    text_init();
+}
+
+const PTRLIST<BENCH_WORLD> &bench_worlds()
+{
+    static PTRLIST<BENCH_WORLD> worlds;
+    static bool built = false;
+    if (built)
+        return worlds;
+    built = true;
+    bench_loadData();
+
+    // The new-world constructor picks a random village; offering it one at a time fixes the
+    // choice.
+    PTRLIST<FRAGMENT *> &villages = MAP::theFragRooms[ROOMTYPE_VILLAGE];
+    PTRLIST<FRAGMENT *> all = villages;
+    for (int i = 0; i < all.entries(); i++) {
+        villages.clear();
+        villages.append(all(i));
+        BENCH_WORLD entry;
+        entry.myVillage.strcpy(all(i)->getName());
+        {
+            AUTOPLAY game(DIFFICULTY_NORMAL, 1000 + i);
+            game.playUntil(BENCH_BUSYTURNS);
+            entry.myWorld = new MAP(*game.world());
+        }
+        entry.myWorld->incRef();
+        entry.myWorld->rebuildFOV();
+        worlds.append(entry);
+    }
+    villages = all;
+    return worlds;
+}
+
+int bench_countItems(const MAP *world)
+{
+    int items = 0;
+    for (int r = 0; r < world->getNumRooms(); r++) {
+        const ROOM *room = world->getRoom(r);
+        items += room->myItems.entries();
+        for (int m = 0; m < room->myMobs.entries(); m++)
+            items += countInventory(room->myMobs(m));
+    }
+    if (world->getSimulator()) {
+        const PTRLIST<MOB *> &cave = world->getSimulator()->getAdventurers();
+        for (int m = 0; m < cave.entries(); m++)
+            items += countInventory(cave(m));
+    }
+    return items;
+}
+
+long bench_worldBytes(const MAP *world)
+{
+    long bytes = 0;
+    int mobs = world->getNumMobs();
+    for (int r = 0; r < world->getNumRooms(); r++) {
+        const ROOM *room = world->getRoom(r);
+        long squares = (long)room->getWidth() * room->getHeight();
+        bytes += squares * (2 + sizeof(int) * ROOM_DISTLAYERS);
+    }
+    if (world->getSimulator())
+        mobs += world->getSimulator()->getNumAdventurers();
+    bytes += (long)mobs * sizeof(MOB) + (long)bench_countItems(world) * sizeof(ITEM);
+    return bytes;
+}
