@@ -30,7 +30,7 @@ double seconds(CLOCK::time_point a, CLOCK::time_point b)
 }
 
 // The busy world of the benchmark's village argument.
-const BENCH_WORLD &worldArg(const benchmark::State &state)
+BENCH_WORLD worldArg(const benchmark::State &state)
 {
     return bench_worlds()((int)state.range(0));
 }
@@ -46,7 +46,7 @@ void nameVillage(benchmark::State &state, const BENCH_WORLD &w, double floorSeco
 // The copy the engine makes after every command, against memcpy of as many bytes.
 void BM_WorldCopy(benchmark::State &state)
 {
-    const BENCH_WORLD &w = worldArg(state);
+    BENCH_WORLD w = worldArg(state);
     long bytes = bench_worldBytes(w.myWorld);
     std::vector<char> src(bytes, 1), dst(bytes, 0);
     double copied = 0, floor = 0;
@@ -78,7 +78,7 @@ const int BENCH_FORGETURNS = 400;
 // smith waits).  The floor is memcpy of the world's bytes once per turn.
 void BM_ForgeWait(benchmark::State &state)
 {
-    const BENCH_WORLD &w = worldArg(state);
+    BENCH_WORLD w = worldArg(state);
     long bytes = bench_worldBytes(w.myWorld);
     std::vector<char> src(bytes, 1), dst(bytes, 0);
     double total = 0, copying = 0, floor = 0;
@@ -102,8 +102,11 @@ void BM_ForgeWait(benchmark::State &state)
         CLOCK::time_point start = CLOCK::now();
         for (int guard = 0; guard < 20 * BENCH_FORGETURNS; guard++) {
             MOB *avatar = live->myAvatar;
-            if (!avatar || !avatar->myIsWaiting || avatar->myHP <= 0)
+            forge = live->findMobByType(MOBTYPE_FORGE);
+            if (!avatar || avatar->myHP <= 0 || !forge || !forge->lookupItem(ITEM_WORKING))
                 break;
+            // A visitor's chat stops the waiting; the player at once waits again.
+            avatar->myIsWaiting = true;
             if (avatar->aiForcedAction())
                 msg_newturn();
             live->doMoveNPC();
@@ -145,7 +148,7 @@ void BM_ForgeWait(benchmark::State &state)
 // 81 x 51 map of the same squares.
 void BM_RebuildFOV(benchmark::State &state)
 {
-    const BENCH_WORLD &w = worldArg(state);
+    BENCH_WORLD w = worldArg(state);
     MAP *map = new MAP(*w.myWorld);
     map->incRef();
     POS centre = map->myAvatar->myPos;
@@ -184,7 +187,7 @@ void BM_RebuildFOV(benchmark::State &state)
 // array of the same room.
 void BM_NewDistMap(benchmark::State &state)
 {
-    const BENCH_WORLD &w = worldArg(state);
+    BENCH_WORLD w = worldArg(state);
     MAP *map = new MAP(*w.myWorld);
     map->incRef();
     const ROOM *room = map->myAvatar->myPos.room();

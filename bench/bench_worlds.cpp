@@ -14,6 +14,27 @@ namespace
 
 // Turns the scripted smith plays before a world counts as busy.
 const int BENCH_BUSYTURNS = 3000;
+// Creatures the village holds at least once the benchmarks' visitors have arrived.
+const int BENCH_BUSYMOBS = 32;
+
+// Adventurers with gold and a few items each, standing about the village, until it is busy.
+void crowd(MAP *world)
+{
+    ROOM *village = world->getRoom(0);
+    while (world->getNumMobs() < BENCH_BUSYMOBS) {
+        POS pos = village->getRandomPos(POS(), nullptr);
+        if (!pos.valid())
+            return;
+        MOB *adv = MOB::create(MOBTYPE_ADVENTURER);
+        adv->gainGold(50 + world->getNumMobs());
+        for (int i = 0; i < 3; i++) {
+            ITEM *item = ITEM::create(ITEM_INGOT);
+            item->setMaterial((MATERIAL_NAMES)(MATERIAL_BASE + 1 + i));
+            adv->addItem(item);
+        }
+        adv->move(pos, false);
+    }
+}
 
 int countInventory(const MOB *mob)
 {
@@ -56,6 +77,7 @@ const PTRLIST<BENCH_WORLD> &bench_worlds()
             entry.myWorld = new MAP(*game.world());
         }
         entry.myWorld->incRef();
+        crowd(entry.myWorld);
         entry.myWorld->rebuildFOV();
         worlds.append(entry);
     }

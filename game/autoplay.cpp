@@ -172,7 +172,7 @@ void AUTOPLAY::post(const COMMAND &cmd)
     post(&cmd, 1);
 }
 
-void AUTOPLAY::post(const COMMAND *cmds, int n)
+void AUTOPLAY::post(const COMMAND *cmds, int n, const std::function<void()> &whileWaiting)
 {
     for (int i = 0; i < n; i++) {
         myEngine->myCommands.append(cmds[i]);
@@ -182,7 +182,10 @@ void AUTOPLAY::post(const COMMAND *cmds, int n)
     auto start = std::chrono::steady_clock::now();
     bool brokenOff = false;
     while (myEngine->idleCount() < myPosted + 1) {
-        sleepBriefly();
+        if (whileWaiting)
+            whileWaiting();
+        else
+            sleepBriefly();
         if (!brokenOff && std::chrono::steady_clock::now() - start
                               > std::chrono::milliseconds(AUTOPLAY_WAITLIMIT_MS)) {
             // A pending command interrupts waiting, as a key press at the screen would.

@@ -76,8 +76,9 @@ public:
     // asked for.  The shop visits may post further commands.
     void post(const COMMAND &cmd);
     // Posts several commands at once, as keys typed faster than the engine runs, then waits
-    // and serves requests as above.
-    void post(const COMMAND *cmds, int n);
+    // and serves requests as above.  While it waits, `whileWaiting` (when given) is called
+    // again and again, as the screen keeps drawing the published worlds.
+    void post(const COMMAND *cmds, int n, const std::function<void()> &whileWaiting = nullptr);
 
     // One decision of the scripted smith.  False when the game is over (the smith is dead or
     // gone, or every orc is dead) and nothing was posted.

@@ -255,4 +255,42 @@ TEST_F(ENGINETEST, PublishedWorldIsNeverChangedAgain)
     held->decRef();
 }
 
+TEST_F(ENGINETEST, PublishedWorldsCanBeReadWhileTheEngineRuns)
+{
+    AUTOPLAY game(DIFFICULTY_NORMAL, 23, AUTOPLAY_IDLE);
+    const int numTurns = 60;
+    COMMAND turns[numTurns];
+    for (COMMAND &c : turns)
+        c = COMMAND(ACTION_PASSTURN, 0, 0, 0, 0);
+
+    // What the screen does every frame: take the latest world, read it all, let it go.
+    int frames = 0;
+    int lastTurnSeen = 0;
+    bool timeWentBack = false;
+    auto drawFrame = [&]() {
+        MAP *world = glbEngine->copyMap();
+        ASSERT_NE(world, nullptr);
+        PTRLIST<MOB *> mobs;
+        world->getAllMobs(mobs);
+        int hp = 0;
+        for (int i = 0; i < mobs.entries(); i++) {
+            hp += mobs(i)->getHP() + mobs(i)->getPos().tile();
+            hp += mobs(i)->getName().strlen() + mobs(i)->getInventory().entries();
+        }
+        EXPECT_GT(hp, 0);
+        int seen = world->getSimulator()->getNumEvents();
+        EXPECT_GT(seen, 0);
+        MOB *avatar = world->getAvatar();
+        ASSERT_NE(avatar, nullptr);
+        int moves = avatar->myTurnsSinceFight;
+        timeWentBack |= moves < lastTurnSeen;
+        lastTurnSeen = moves;
+        world->decRef();
+        frames++;
+    };
+    game.post(turns, numTurns, drawFrame);
+    EXPECT_GT(frames, 0);
+    EXPECT_FALSE(timeWentBack);
+}
+
 }  // namespace

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Measures the game's speed.  Builds an optimised build-bench, runs korbalund-bench (world copy,
+# a forge job waited out, field of view, distance map and a whole frame, each beside its floor),
+# then starts the real game in a virtual X display and measures the CPU the idle game takes
+# while the player does nothing (main loop and the fire threads together).
+#
+#   bash scripts/bench.sh                 everything
+#   bash scripts/bench.sh --no-idle       only korbalund-bench
+#   KORBALUND_BENCH_ARGS="--benchmark_repetitions=5" bash scripts/bench.sh
+#
+# Goals: world copy at most 2x memcpy of its bytes ("x_goal" at most 1); a 400-turn forge job
+# well under a second; a frame under 2 ms ("x_goal" below 1); the idle game under 10 % of one
+# core.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+idle=1
+[ "${1:-}" = "--no-idle" ] && idle=0
+
+cmake -S . -B build-bench -DKORBALUND_BENCH=ON -DKORBALUND_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench -j "$(nproc)" >/dev/null
+
+echo "== korbalund-bench"
+(cd build-bench/run &&
+ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ../korbalund-bench ${KORBALUND_BENCH_ARGS:-})
+
+[ "$idle" -eq 1 ] || exit 0
+
+echo "== idle game CPU (10 seconds in the game screen under Xvfb)"
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (bash scripts/deps.sh installs it)" >&2; exit 1; }
+done
+# A private folder with its own save and configuration, beside the data the game reads.
+work=$(mktemp -d "$root/build-bench/idle.XXXXXX")
+mkdir -p "$work/run"
+ln -s "$root/build-bench/rooms" "$work/rooms"
+ln -s "$root/build-bench/text.txt" "$work/text.txt"
+display=":$((100 + RANDOM % 800))"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+game=""
+cleanup() {
+  [ -n "$game" ] && kill "$game" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+sleep 1
+(cd "$work/run" && DISPLAY=$display SDL_AUDIODRIVER=dummy exec "$root/build-bench/korbalund") >/dev/null 2>&1 &
+game=$!
+# Escape leaves the options menu, space closes the welcome text; then the player does nothing.
+sleep 3
+window=""
+for _ in $(seq 20); do
+  window=$(DISPLAY=$display xdotool search --name Korbalund 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && break
+  sleep 0.5
+done
+[ -n "$window" ] || { echo "the game window did not appear" >&2; exit 1; }
+DISPLAY=$display xdotool key --window "$window" Escape
+sleep 1
+DISPLAY=$display xdotool key --window "$window" space
+sleep 2
+ticks() { awk '{ print $14 + $15 }' "/proc/$game/stat"; }
+hz=$(getconf CLK_TCK)
+before=$(ticks)
+start=$(date +%s.%N)
+sleep 10
+after=$(ticks)
+end=$(date +%s.%N)
+threads=$(ls "/proc/$game/task" | wc -l)
+awk -v b="$before" -v a="$after" -v hz="$hz" -v s="$start" -v e="$end" -v t="$threads" 'BEGIN {
+  pct = 100 * (a - b) / hz / (e - s)
+  printf "idle CPU: %.1f %% of one core over %.1f s (%d threads; goal under 10 %%: %s)\n",
+         pct, e - s, t, pct < 10 ? "met" : "MISSED"
+}'

@@ -1,0 +1,373 @@
+// The shop and forge dialogs: the menus built from a published world, the price questions, and
+// whole visits driven with keys, with the posted commands caught.
+
+#include "tests/dialog_fixture.h"
+
+#include "ui/shopdialogs.h"
+
+using namespace dialogtest;
+
+namespace
+{
+
+class ShopTest : public DialogTest
+{
+protected:
+    // The choice lines of the menu in glbChooser.
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < glbChooser->numChoices(); i++)
+            out.push_back(glbChooser->getChoiceText(i));
+        return out;
+    }
+
+    bool anyLineHas(const char *text) const
+    {
+        for (const std::string &line : lines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    void setGold(MOB *mob, int gold) { mob->gainGold(gold - mob->getGold()); }
+
+    // Empties the creature's inventory.
+    void strip(MOB *mob)
+    {
+        while (mob->getInventory().entries()) {
+            ITEM *item = mob->getInventory()(0);
+            mob->removeItem(item, true);
+            delete item;
+        }
+    }
+
+    ITEM *give(MOB *mob, ITEM_NAMES type, MATERIAL_NAMES material, bool equipped = false)
+    {
+        ITEM *item = ITEM::create(type);
+        item->setMaterial(material);
+        item->setEquipped(equipped);
+        mob->addItem(item);
+        return mob->getItemFromId(item->getUID()) ? item : nullptr;
+    }
+
+    PTRLIST<COMMAND> myCommands;
+    PTRLIST<int> myKeys;
+};
+
+const COMMAND NONE(ACTION_NONE, 0, 0, 0, 0);
+
+}  // namespace
+
+TEST(ShopLetters, SkipIJAndK)
+{
+    std::string labels;
+    for (int idx = 0; idx < 26; idx = shop_nextLetter(idx))
+        labels += (char)('A' + idx);
+    EXPECT_EQ(labels, "ABCDEFGHLMNOPQRSTUVWXYZ");
+}
+
+TEST_F(ShopTest, HealerOffersWhatTheWoundsNeed)
+{
+    struct CASE
+    {
+        int missing;
+        std::vector<std::string> expected;
+    };
+    const CASE cases[] = {
+        {0, {"0 gold - A few moments peace and quiet", "No thank you."}},
+        {3,
+         {"3 gold - Full recovery", "1 gold - Half recovery",
+          "0 gold - A few moments peace and quiet", "No thank you."}},
+        {8,
+         {"8 gold - Full recovery", "4 gold - Half recovery", "2 gold - Quarter recovery",
+          "0 gold - A few moments peace and quiet", "No thank you."}},
+    };
+    MAP *map = newArena();
+    MOB *avatar = map->getAvatar();
+    for (const CASE &c : cases) {
+        avatar->myHP = avatar->getMaxHP() - c.missing;
+        buildShopMenu(MOBTYPE_HEALER, myCommands, myKeys);
+        EXPECT_EQ(lines(), c.expected) << c.missing << " hit points missing";
+        EXPECT_EQ(glbChooser->getChoice(), glbChooser->numChoices() - 1);
+        EXPECT_TRUE(glbChooserActive);
+    }
+    // Full recovery restores what is missing, at one gold a point.
+    COMMAND full = myCommands(0);
+    EXPECT_EQ(full.myAction, ACTION_SHOP);
+    EXPECT_EQ(full.myDX, SHOP_REST);
+    EXPECT_EQ(full.myDY, 8);
+    EXPECT_EQ(full.myZ, 8);
+    EXPECT_EQ(myCommands(myCommands.entries() - 1).myAction, ACTION_NONE);
+
+    avatar->giftItem(ITEM_POISONED);
+    avatar->myHP = avatar->getMaxHP();
+    buildShopMenu(MOBTYPE_HEALER, myCommands, myKeys);
+    EXPECT_EQ(lines().front(), "10 gold - Cure poison");
+    EXPECT_EQ(myCommands(0).myZ, ITEM_POISONED);
+}
+
+TEST_F(ShopTest, NoMenuWithoutALivingSmithOrAShop)
+{
+    MAP *map = newArena();
+    buildShopMenu(MOBTYPE_FARMER, myCommands, myKeys);
+    EXPECT_EQ(myCommands.entries(), 0);
+    map->getAvatar()->myHP = 0;
+    buildShopMenu(MOBTYPE_HEALER, myCommands, myKeys);
+    EXPECT_EQ(myCommands.entries(), 0);
+    EXPECT_EQ(glbChooser->numChoices(), 0);
+}
+
+TEST_F(ShopTest, MerchantShadesWhatTheGoldCannotBuyButSellsItOnItsKey)
+{
+    MAP *map = newWorld();
+    ASSERT_TRUE(map->getRandomTile(TILE_SOLIDWALL).valid());
+    setGold(map->getAvatar(), 250);
+    buildShopMenu(MOBTYPE_MERCHANT, myCommands, myKeys);
+    std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 12u);
+    EXPECT_EQ(got[0], "[A] 1 copper ingot - 5 gold");
+    EXPECT_EQ(got[7], "[H] 5 steel ingots - 250 gold");
+    EXPECT_EQ(got[8], "[L] 1 titanium ingot - 150 gold");
+    EXPECT_EQ(got[9], "[M] 5 titanium ingots - 750 gold");
+    int forges = map->getMobCount(MOBTYPE_FORGE);
+    EXPECT_EQ(got[10], "[N] A new forge - " + std::to_string(10 << forges) + " gold");
+    EXPECT_EQ(got[11], "No thank you.");
+    EXPECT_EQ(glbChooser->getChoiceFill(7), 0);
+    EXPECT_EQ(glbChooser->getChoiceFill(8), 0);
+    EXPECT_EQ(glbChooser->getChoiceFill(9), 100);
+
+    // i is no label, so it selects nothing; m still buys the shaded titanium.
+    pressChar('i');
+    pressEscape();
+    EXPECT_EQ(runMenuSelection(myCommands, NONE, myKeys).myAction, ACTION_NONE);
+    buildShopMenu(MOBTYPE_MERCHANT, myCommands, myKeys);
+    pressChar('m');
+    COMMAND cmd = runMenuSelection(myCommands, NONE, myKeys);
+    EXPECT_EQ(cmd.myAction, ACTION_SHOP);
+    EXPECT_EQ(cmd.myDX, SHOP_BUYINGOTS);
+    EXPECT_EQ(cmd.myDY, 750);
+    EXPECT_EQ(cmd.myZ, MATERIAL_TITANIUM);
+}
+
+TEST_F(ShopTest, OtherKeepersNeverShadeAndRepairOnlyBrokenKit)
+{
+    MAP *map = newArena();
+    MOB *avatar = map->getAvatar();
+    setGold(avatar, 0);
+    buildShopMenu(MOBTYPE_FLETCHER, myCommands, myKeys);
+    EXPECT_EQ(lines().front(), "6 gold - A dozen arrows");
+    EXPECT_EQ(glbChooser->getChoiceFill(0), 0);
+
+    buildShopMenu(MOBTYPE_SMITH, myCommands, myKeys);
+    EXPECT_EQ(lines(), std::vector<std::string>{"No thank you."});
+    ITEM *sword = give(avatar, ITEM_SWORD, MATERIAL_IRON);
+    ASSERT_TRUE(sword);
+    sword->setBroken(true);
+    int index = avatar->getInventory().entries() - 1;
+    buildShopMenu(MOBTYPE_SMITH, myCommands, myKeys);
+    ASSERT_EQ(myCommands.entries(), 2);
+    EXPECT_EQ(lines()[0].find("Repair "), lines()[0].find(" gold - ") + 8);
+    EXPECT_EQ(myCommands(0).myDX, SHOP_REPAIR);
+    EXPECT_EQ(myCommands(0).myZ, index);
+
+    buildShopMenu(MOBTYPE_ELDER, myCommands, myKeys);
+    EXPECT_EQ(lines()[0], "Tell me of the cave?");
+    EXPECT_EQ(myCommands(2).myDX, SHOP_GOSSIP);
+    EXPECT_EQ(myCommands(2).myZ, 2);
+}
+
+TEST_F(ShopTest, ForgeMenuShadesEveryRecipeWithoutIngots)
+{
+    MAP *map = newArena();
+    MOB *forge = testgame_place(map, MOBTYPE_FORGE, 5, 5);
+    ASSERT_EQ(map->getAvatar()->getIngots(MATERIAL_BRONZE), 0);
+    buildForgeMenu(forge, myCommands, myKeys, MATERIAL_BRONZE);
+    int recipes = glbChooser->numChoices() - 1;
+    ASSERT_GT(recipes, 0);
+    for (int i = 0; i < recipes; i++) {
+        EXPECT_EQ(glbChooser->getChoiceFill(i), 100) << glbChooser->getChoiceText(i);
+        EXPECT_EQ(myCommands(i).myDX, SHOP_FORGE);
+        EXPECT_EQ(myCommands(i).myDY, forge->getUID());
+        EXPECT_EQ(myCommands(i).myW, MATERIAL_BRONZE);
+    }
+    EXPECT_EQ(lines().back(), "[Esc] Make nothing");
+    EXPECT_EQ(lines()[0].rfind("[A] Bronze ", 0), 0u) << lines()[0];
+    EXPECT_NE(glbChooser->getPrequelLine(3), nullptr);
+    EXPECT_STREQ(glbChooser->getPrequelLine(3), "You have 0 bronze ingots.");
+}
+
+TEST_F(ShopTest, EquippedItemsAreNeverOffered)
+{
+    MAP *map = newArena();
+    MOB *avatar = map->getAvatar();
+    MOB *forge = testgame_place(map, MOBTYPE_FORGE, 5, 5);
+    strip(avatar);
+    give(avatar, ITEM_SWORD, MATERIAL_STEEL, true);
+    give(avatar, ITEM_KNIFE, MATERIAL_COPPER);
+    give(avatar, ITEM_CHAINMAIL, MATERIAL_IRON);
+    give(avatar, ITEM_INGOT, MATERIAL_IRON);
+
+    buildSmeltMenu(forge, myCommands, myKeys);
+    EXPECT_EQ(glbChooser->numChoices(), 3);
+    EXPECT_FALSE(anyLineHas("sword"));
+    EXPECT_FALSE(anyLineHas("ingot of"));
+    EXPECT_TRUE(anyLineHas("Melt copper knife into"));
+
+    MOB *adv = testgame_place(map, MOBTYPE_ADVENTURER, 3, 3);
+    strip(adv);
+    buildAdventurerBuyMenu(adv, myCommands, myKeys);
+    EXPECT_FALSE(anyLineHas("sword"));
+    EXPECT_TRUE(anyLineHas("Sell copper knife"));
+    EXPECT_EQ(lines().back(), "[Z] I have nothing to offer you.");
+    EXPECT_EQ(myKeys(myKeys.entries() - 1), 'z');
+    EXPECT_EQ(myCommands(myCommands.entries() - 1).myDX, SHOP_DONE);
+
+    // The adventurer wears the best of what it carries.
+    give(adv, ITEM_BROADSWORD, MATERIAL_IRON, true);
+    give(adv, ITEM_FULLPLATE, MATERIAL_TITANIUM);
+    give(adv, ITEM_RINGMAIL, MATERIAL_BRONZE);
+    ASSERT_TRUE(adv->lookupArmour());
+    ASSERT_EQ(adv->lookupArmour()->getDefinition(), ITEM_FULLPLATE);
+    buildAdventurerSellMenu(adv, myCommands, myKeys);
+    EXPECT_FALSE(anyLineHas("broadsword"));
+    EXPECT_FALSE(anyLineHas("full plate"));
+    EXPECT_FALSE(anyLineHas("gold"));
+    EXPECT_TRUE(anyLineHas("[A] Buy bronze ringmail"));
+    EXPECT_EQ(lines().back(), "[Z] You have nothing of interest to me.");
+}
+
+TEST_F(ShopTest, QualityOrderPutsBrokenFirstThenWeaponsThenArmour)
+{
+    MAP *map = newArena();
+    MOB *avatar = map->getAvatar();
+    MOB *forge = testgame_place(map, MOBTYPE_FORGE, 5, 5);
+    strip(avatar);
+    give(avatar, ITEM_PLATEMAIL, MATERIAL_IRON);
+    give(avatar, ITEM_RINGMAIL, MATERIAL_IRON);
+    give(avatar, ITEM_BROADSWORD, MATERIAL_IRON);
+    give(avatar, ITEM_KNIFE, MATERIAL_IRON);
+    give(avatar, ITEM_SWORD, MATERIAL_COPPER)->setBroken(true);
+    buildSmeltMenu(forge, myCommands, myKeys);
+    std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[0].rfind("[A] * Melt broken copper sword", 0), 0u) << got[0];
+    EXPECT_NE(got[1].find("iron knife"), std::string::npos) << got[1];
+    EXPECT_NE(got[2].find("iron broadsword"), std::string::npos) << got[2];
+    EXPECT_NE(got[3].find("iron ringmail"), std::string::npos) << got[3];
+    EXPECT_NE(got[4].find("iron platemail"), std::string::npos) << got[4];
+}
+
+class PriceTest : public ShopTest
+{
+protected:
+    // An adventurer who has come to buy, and an item of the smith's to sell it.
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        MAP *map = newArena();
+        myAdv = testgame_place(map, MOBTYPE_ADVENTURER, 3, 3);
+        strip(myAdv);
+        myAdv->setStrategy(STRATEGY_BUY);
+        MOB *avatar = map->getAvatar();
+        strip(avatar);
+        myItem = give(avatar, ITEM_SWORD, MATERIAL_IRON);
+        redrawWorld();
+    }
+
+    MOB *myAdv = nullptr;
+    ITEM *myItem = nullptr;
+};
+
+TEST_F(PriceTest, AnswerIsReadAsALeadingNumber)
+{
+    struct CASE
+    {
+        const char *typed;
+        bool escape;
+        bool posts;
+        int price;
+    };
+    const CASE cases[] = {
+        {"12 gold", false, true, 12},
+        {"40", false, true, 40},
+        {"lots", false, false, 0},
+        {"", false, false, 0},
+        {"0", false, false, 0},
+        {"-5", false, false, 0},
+        {"99999999999999999999", false, true, 2147483647},
+        {"30", true, true, 30},
+    };
+    for (const CASE &c : cases) {
+        posted().clear();
+        gfx_clearKeyBuf();
+        pressChar('a');
+        pressText(c.typed);
+        if (c.escape)
+            pressEscape();
+        else
+            pressEnter();
+        runShop(myAdv->getUID());
+        ASSERT_EQ(posted().size(), c.posts ? 1u : 0u) << "typed \"" << c.typed << "\"";
+        if (c.posts) {
+            const COMMAND &cmd = posted()[0];
+            EXPECT_EQ(cmd.myAction, ACTION_SHOP);
+            EXPECT_EQ(cmd.myDX, SHOP_SELLTOADVENTURER);
+            EXPECT_EQ(cmd.myDY, myAdv->getUID());
+            EXPECT_EQ(cmd.myZ, myItem->getUID());
+            EXPECT_EQ(cmd.myW, c.price);
+        }
+        EXPECT_FALSE(glbPopUpActive);
+        EXPECT_FALSE(glbChooserActive);
+    }
+}
+
+TEST_F(PriceTest, AQuestionForAVanishedItemAsksNothing)
+{
+    COMMAND cmd(ACTION_SHOP, SHOP_SELLTOADVENTURER, myAdv->getUID(), myItem->getUID() + 1000, 0);
+    queryOfferPrice(cmd);
+    EXPECT_EQ(cmd.myAction, ACTION_NONE);
+    COMMAND buy(ACTION_SHOP, SHOP_BUYFROMADVENTURER, myAdv->getUID() + 1000, 1, 0);
+    queryPurchasePrice(buy);
+    EXPECT_EQ(buy.myAction, ACTION_NONE);
+}
+
+TEST_F(PriceTest, DecliningPostsDoneAndGoneCreaturesGetNoDialog)
+{
+    pressChar('z');
+    runShop(myAdv->getUID());
+    ASSERT_EQ(posted().size(), 1u);
+    EXPECT_EQ(posted()[0].myDX, SHOP_DONE);
+    EXPECT_EQ(posted()[0].myDY, myAdv->getUID());
+
+    posted().clear();
+    pressChar('z');
+    runShop(myAdv->getUID() + 1000);
+    EXPECT_TRUE(posted().empty());
+    gfx_clearKeyBuf();
+}
+
+TEST_F(ShopTest, ForgeVisitWalksThroughItsMenus)
+{
+    MAP *map = newArena();
+    MOB *forge = testgame_place(map, MOBTYPE_FORGE, 5, 5);
+    redrawWorld();
+
+    // Melt, then cancel back to the first menu, then leave.
+    pressChar('m');
+    pressEscape();
+    pressEscape();
+    runShop(forge->getUID());
+    EXPECT_TRUE(posted().empty());
+
+    // Craft in copper: the first recipe.
+    pressChar('c');
+    pressChar('c');
+    pressChar('a');
+    runShop(forge->getUID());
+    ASSERT_EQ(posted().size(), 1u);
+    EXPECT_EQ(posted()[0].myDX, SHOP_FORGE);
+    EXPECT_EQ(posted()[0].myDY, forge->getUID());
+    EXPECT_EQ(posted()[0].myW, MATERIAL_COPPER);
+    EXPECT_FALSE(glbChooserActive);
+}
