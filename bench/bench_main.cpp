@@ -11,17 +11,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "bench/bench_worlds.h"
+#include "creatures/mob.h"
 #include "game/autoplay.h"
+#include "game/engine.h"
 #include "game/simulator.h"
 #include "support/buf.h"
+#include "support/ptrlist.h"
 #include "ui/firefly.h"
 #include "world/map.h"
 
@@ -109,13 +115,14 @@ void touchFire(FIREFLY *fire, float ratio)
     }
 }
 
-int threads(double limit, long seed)
+// The engine of the game now being played, for the screen thread.
+std::mutex theEngineLock;
+ENGINE *theEngine = nullptr;
+
+// What the screen does every frame without a console: take the last published world, read
+// through it, feed and take the three fire textures.
+void screenLoop(std::atomic<bool> *stop, long *frames)
 {
-    if (saveExists()) {
-        std::fprintf(stderr, "korbalund-bench: \"%s\" exists here; run elsewhere\n", SAVE_PATH);
-        return 2;
-    }
-    bench_loadData();
     // The game's three animators: health and mana bars, and the coin pile in particle mode.
     FIREFLY *health = new FIREFLY(0, 80, 1, FIRECURVE_HEALTH, true);
     health->myConstant = true;
@@ -123,6 +130,48 @@ int threads(double limit, long seed)
     mana->myConstant = true;
     FIREFLY *coins = new FIREFLY(0, 20, 50, FIRECURVE_GOLD, false);
     coins->myConstant = false;
+    while (!*stop) {
+        MAP *seen = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(theEngineLock);
+            if (theEngine)
+                seen = theEngine->copyMap();
+        }
+        float ratio = 0.5f;
+        int gold = 0;
+        if (seen) {
+            PTRLIST<MOB *> mobs;
+            PTRLIST<ITEM *> items;
+            seen->getAllMobsOfType(mobs, MOBTYPE_ADVENTURER);
+            seen->getAllItems(items);
+            for (int i = 0; i < mobs.entries(); i++)
+                gold += mobs(i)->getGold() + mobs(i)->getName().strlen();
+            const MOB *avatar = seen->getAvatar();
+            if (avatar && avatar->getMaxHP() > 0)
+                ratio = (float)avatar->getHP() / (float)avatar->getMaxHP();
+            benchmark::DoNotOptimize(gold + items.entries() + seen->getNumOrcs());
+            seen->decRef();
+        }
+        coins->myDesiredCount = gold % 1100;
+        coins->myCountDirty = true;
+        touchFire(health, ratio);
+        touchFire(mana, 1.0f - ratio);
+        touchFire(coins, ratio);
+        (*frames)++;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+int threads(double limit, long seed)
+{
+    if (saveExists()) {
+        std::fprintf(stderr, "korbalund-bench: \"%s\" exists here; run elsewhere\n", SAVE_PATH);
+        return 2;
+    }
+    bench_loadData();
+    std::atomic<bool> stop(false);
+    long frames = 0;
+    std::thread screen(screenLoop, &stop, &frames);
 
     auto start = std::chrono::steady_clock::now();
     auto elapsed = [&]() {
@@ -131,27 +180,24 @@ int threads(double limit, long seed)
     long posts = 0;
     int games = 0;
     while (elapsed() < limit) {
-        AUTOPLAY game(games % NUM_DIFFICULTIES, seed + games);
-        games++;
-        while (elapsed() < limit && game.playTurn()) {
-            posts++;
-            MAP *seen = glbEngine->copyMap();
-            float ratio = 0.5f;
-            if (seen) {
-                if (seen->getAvatar())
-                    ratio = (float)(posts % 100) / 100.0f;
-                benchmark::DoNotOptimize(seen->getNumMobs());
-                seen->decRef();
-            }
-            coins->myDesiredCount = (int)(posts % 300);
-            coins->myCountDirty = true;
-            touchFire(health, ratio);
-            touchFire(mana, 1.0f - ratio);
-            touchFire(coins, ratio);
+        AUTOPLAY *game = new AUTOPLAY(games % NUM_DIFFICULTIES, seed + games);
+        {
+            std::lock_guard<std::mutex> hold(theEngineLock);
+            theEngine = glbEngine;
         }
+        games++;
+        while (elapsed() < limit && game->playTurn())
+            posts++;
+        {
+            std::lock_guard<std::mutex> hold(theEngineLock);
+            theEngine = nullptr;
+        }
+        delete game;
     }
-    std::printf("threads: %.0f seconds, %d games, %ld smith decisions posted\n", elapsed(), games,
-                posts);
+    stop = true;
+    screen.join();
+    std::printf("threads: %.0f seconds, %d games, %ld smith decisions, %ld screen frames\n",
+                elapsed(), games, posts, frames);
     std::fflush(stdout);
     // The animators never stop, as in the game; end without running static destructors
     // under them.

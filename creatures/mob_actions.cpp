@@ -28,6 +28,13 @@ isPassable(POS pos)
     return (glb_tileflags(pos.tile()) & TILEFLAG_PASSABLE) != 0;
 }
 
+// A command's step is a direction: only the signs of its offsets count.
+int
+unitStep(int d)
+{
+    return (d > 0) - (d < 0);
+}
+
 // The offsets the avatar tries, in order, to slide round an obstacle: A, B, A, where a coin
 // decides whether the first A is tried at all.  A and B are the two sides of a diagonal step, or
 // the two diagonals beside a straight one.  (0, 0) has no slides.
@@ -113,6 +120,8 @@ MOB::canMoveDir(int dx, int dy, bool checkMob) const
 bool
 MOB::actionBump(int dx, int dy)
 {
+    dx = unitStep(dx);
+    dy = unitStep(dy);
     if (!dx && !dy)
         return true;
 
@@ -178,9 +187,13 @@ MOB::actionWalk(int dx, int dy)
             return true;
         }
         if (myDefinition == MOBTYPE_ADVENTURER && other->getDefinition() == MOBTYPE_HEALER) {
-            // One gold per hit point up to the adventurer's full health.
-            int price = glb_mobdefs[MOBTYPE_ADVENTURER].maxhp - myHP;
+            // One gold per hit point up to the adventurer's full health.  Nothing is owed
+            // beyond full health, and a purse damaged below empty pays nothing.
+            int fullhp = glb_mobdefs[MOBTYPE_ADVENTURER].maxhp;
+            int price = myHP < fullhp ? fullhp - myHP : 0;
             int gold = getGold();
+            if (gold < 0)
+                gold = 0;
             if (gold < price) {
                 gainHP(gold);
                 gainGold(-gold);
@@ -333,6 +346,8 @@ MOB::reportSquare(POS pos)
 bool
 MOB::actionRotate(int turns)
 {
+    // Four quarter turns are none; keeping only the remainder means no count overflows.
+    turns &= 3;
     myPos = myPos.rotate(turns);
     if (myMeditatePos.valid())
         myMeditatePos = myMeditatePos.rotate(turns);

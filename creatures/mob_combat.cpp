@@ -38,6 +38,13 @@ struct POTION_OP
     void operator()(POS) {}
 };
 
+// A command's aim is a direction: only the signs of its offsets count.
+int
+unitStep(int d)
+{
+    return (d > 0) - (d < 0);
+}
+
 // Applies the operation to every valid square of the block of offsets 1 - area .. area - 1
 // around the centre, row by row, with the missile drawn there.
 template <typename OP>
@@ -322,6 +329,8 @@ MOB::doRangedAttack(int range, int area, int dx, int dy, unsigned char glyph, AT
 bool
 MOB::actionFire(int dx, int dy)
 {
+    dx = unitStep(dx);
+    dy = unitStep(dy);
     ITEM *launcher = lookupWand();
     if (!hasFlag(MOBFLAG_RANGED) && !launcher) {
         msg_format("%S <lack> a ranged attack!", this);
@@ -370,6 +379,8 @@ MOB::actionThrow(ITEM *item, int dx, int dy)
 {
     if (!item)
         return false;
+    dx = unitStep(dx);
+    dy = unitStep(dy);
     if (!item->isPotion()) {
         msg_format("%S <be> not sufficiently aerodynamic.", item);
         return false;

@@ -1,5 +1,6 @@
 #include "game/simulator.h"
 
+#include <climits>
 #include <cstdint>
 #include <istream>
 #include <iterator>
@@ -39,6 +40,16 @@ sim_difficultydef(int difficulty)
 {
     KB_ASSERT(difficulty >= 0 && difficulty < NUM_DIFFICULTIES);
     return glb_difficultydefs[difficulty];
+}
+
+// The turn `delay` turns after `now`.  A damaged save may set the clock near the end of the
+// counter; the sum then stays at the last turn instead of wrapping round into the past, where
+// a self-rescheduling event would come due again at once, for ever.
+static int
+sim_later(int now, int delay)
+{
+    long long t = (long long)now + delay;
+    return t > INT_MAX ? INT_MAX : (int)t;
 }
 
 static void
@@ -154,7 +165,7 @@ SIMULATOR::startAdventure(MOB *adv)
         // from dividing by zero.
         float speed = (k > 0 ? k : 1) / 100.0f;
         float x = (g + def.legbase) / speed;
-        t += (int)(x + 0.5);
+        t = sim_later(t, (int)(x + 0.5));
         n--;
 
         int m = rand_choice(k);
@@ -162,7 +173,7 @@ SIMULATOR::startAdventure(MOB *adv)
             queueEvent({t, SIMEVENT_MINORKILL, uid});
             m -= 100;
             n--;
-            t += rand_choice((int)x);
+            t = sim_later(t, rand_choice((int)x));
         }
         queueEvent({t, SIMEVENT_KILL, uid});
 
@@ -170,7 +181,7 @@ SIMULATOR::startAdventure(MOB *adv)
             break;
     }
 
-    t += rand_range(10, 20);
+    t = sim_later(t, rand_range(10, 20));
     queueEvent({t, adv->getHP() > 0 ? SIMEVENT_RETURN : SIMEVENT_DEATH, uid});
 }
 
@@ -183,7 +194,7 @@ SIMULATOR::escapeAdventurer(MOB *adv)
 
     sim_takeoffmap(adv, world);
     world->addDeadMob(adv);
-    queueEvent({world->getTime() + def.arrivalbase + rand_choice(def.arrivalspread),
+    queueEvent({sim_later(world->getTime(), def.arrivalbase + rand_choice(def.arrivalspread)),
                 SIMEVENT_ARRIVAL, -1});
 }
 
@@ -208,7 +219,7 @@ SIMULATOR::doArrival(MAP *map)
     if (map->getNumOrcs() == 0)
         return;
 
-    queueEvent({map->getTime() + def.arrivalbase + rand_choice(def.arrivalspread),
+    queueEvent({sim_later(map->getTime(), def.arrivalbase + rand_choice(def.arrivalspread)),
                 SIMEVENT_ARRIVAL, -1});
 
     int about = myAdventurers.entries() + map->getMobCount(MOBTYPE_ADVENTURER);
@@ -286,7 +297,11 @@ SIMULATOR::doKill(MAP *map, const EVENT &e)
 void
 SIMULATOR::doHeartbeat(MAP *map)
 {
-    while (myEvents.entries() && myEvents(0).myValue.myTime <= map->getTime()) {
+    // Events queued while handling are always later than now, except on the clock's last turn
+    // (see sim_later); the budget keeps that turn from handling its own reschedules for ever.
+    for (int budget = myEvents.entries();
+         budget > 0 && myEvents.entries() && myEvents(0).myValue.myTime <= map->getTime();
+         budget--) {
         EVENT e = myEvents(0).myValue;
         myEvents.pop();
 
@@ -326,7 +341,8 @@ SIMULATOR::doHeartbeat(MAP *map)
             if (map->getNumOrcs() > 1) {
                 const DIFFICULTY_DEF &def = sim_difficultydef(map->getDifficulty());
                 map->spawnOrc();
-                queueEvent({map->getTime() + def.orcspawnbase + rand_choice(def.orcspawnspread),
+                queueEvent({sim_later(map->getTime(),
+                                      def.orcspawnbase + rand_choice(def.orcspawnspread)),
                             SIMEVENT_ORCSPAWN, -1});
             }
             break;

@@ -61,16 +61,34 @@ DISPLAY=$display xdotool key --window "$window" Escape
 sleep 1
 DISPLAY=$display xdotool key --window "$window" space
 sleep 2
-ticks() { awk '{ print $14 + $15 }' "/proc/$game/stat"; }
+# CPU ticks of every thread: "tid name ticks".  The engine and the three fire animators are the
+# last four threads the game starts (after the console, whose renderer may start helpers of its
+# own, such as Mesa's llvmpipe rasterisers when there is no GPU).
+threadticks() {
+  for t in /proc/"$game"/task/*; do
+    printf '%s %s %s\n' "$(basename "$t")" "$(tr ' ' '_' <"$t/comm")" "$(awk '{ print $14 + $15 }' "$t/stat")"
+  done | sort -n
+}
 hz=$(getconf CLK_TCK)
-before=$(ticks)
+threadticks >"$work/before"
 start=$(date +%s.%N)
 sleep 10
-after=$(ticks)
+threadticks >"$work/after"
 end=$(date +%s.%N)
-threads=$(ls "/proc/$game/task" | wc -l)
-awk -v b="$before" -v a="$after" -v hz="$hz" -v s="$start" -v e="$end" -v t="$threads" 'BEGIN {
-  pct = 100 * (a - b) / hz / (e - s)
-  printf "idle CPU: %.1f %% of one core over %.1f s (%d threads; goal under 10 %%: %s)\n",
-         pct, e - s, t, pct < 10 ? "met" : "MISSED"
-}'
+join "$work/before" "$work/after" | awk -v pid="$game" -v hz="$hz" -v s="$start" -v e="$end" '
+  { tid[NR] = $1; name[NR] = $2; used[NR] = $5 - $3; if ($2 ~ /^korbalund/) last[++n] = NR }
+  END {
+    secs = e - s
+    for (i = 1; i <= NR; i++) total += used[i]
+    for (k = n - 3; k <= n; k++) if (k >= 1) { own[last[k]] = 1 }
+    for (i = 1; i <= NR; i++) {
+      if (tid[i] == pid) mainloop = used[i]
+      else if (own[i]) workers += used[i]
+    }
+    game = 100 * (mainloop + workers) / hz / secs
+    printf "idle CPU over %.1f s, percent of one core:\n", secs
+    printf "  main loop %.1f, engine and fire threads %.1f: game %.1f (goal under 10: %s)\n",
+           100 * mainloop / hz / secs, 100 * workers / hz / secs, game, game < 10 ? "met" : "MISSED"
+    printf "  whole process %.1f (%d threads; the rest is the console renderer)\n",
+           100 * total / hz / secs, NR
+  }'

@@ -1,5 +1,6 @@
 #include "support/rand.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -197,10 +198,11 @@ int rand_roll(int num, int count)
     if (num >= -1 && num <= 1)
         return num;
     // A die of negative sides rolls the mirror of the positive die: -1 .. num.
+    // The extremes of int have no negation; the nearest representable die or count stands in.
     if (num < -1)
-        return -rand_roll(-num, count);
+        return -rand_roll(num == INT_MIN ? INT_MAX : -num, count);
     if (count < 0)
-        return num + 1 - rand_roll(num, -count);
+        return num - rand_roll(num, count == INT_MIN ? INT_MAX : -count) + 1;
     int best = rnd() % num + 1;
     for (int i = 0; i < count; i++) {
         int roll = rnd() % num + 1;

@@ -17,6 +17,21 @@ LOCK glbTextLock;
 namespace
 {
 
+// The lists above free only their own slots when the process ends, not the strings in them.
+// Defined after them and the lock, this is destroyed first and frees whatever is still stored:
+// the variables the game registered at its end, and the texts if nobody shut the module down.
+struct TEXTSTORAGE
+{
+    ~TEXTSTORAGE() { text_shutdown(); }
+};
+
+TEXTSTORAGE theTextStorage;
+
+}  // namespace
+
+namespace
+{
+
 // A line of this many bytes, counting its terminator, no longer fits and ends the load.
 const int TEXT_LINE_LIMIT = 500;
 

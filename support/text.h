@@ -27,7 +27,8 @@ extern LOCK glbTextLock;
 void text_init();
 // Reads the given file instead; text_init is this with "../text.txt".
 void text_init(const char *path);
-// Frees every key and body, and every registered variable.  At program end only.
+// Frees every key and body, and every registered variable.  At program end only; what is still
+// stored when the process ends is freed then without it.
 void text_shutdown();
 
 // The body stored under key, with its variables expanded; for an unknown key the text

@@ -166,13 +166,13 @@ inline bool hasFore(int x, int y, ATTR_NAMES attr)
     return c.r == rgb[0] && c.g == rgb[1] && c.b == rgb[2];
 }
 
-// Every line of the message log, joined.
+// Every line of the message log, joined with blanks where the log wrapped them.
 inline std::string logText()
 {
     std::string text;
     for (int r = 0; r < glbMessagePanel->getHeight(); r++) {
         text += glbMessagePanel->getLine(r);
-        text += "\n";
+        text += " ";
     }
     return text;
 }

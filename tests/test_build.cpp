@@ -124,6 +124,19 @@ TEST_F(ShippedVillages, EveryVillageIsAPlayableWorld)
                     found |= room->getTile(x, y) == tile && contains(walk, room->buildPos(x, y));
             EXPECT_TRUE(found) << name << " has no reachable tile " << tile;
         }
+        // A door opens onto ground that can be stood on at both of two opposite sides.
+        auto open = [room](int x, int y) {
+            return (glb_tileflags(room->getTile(x, y)) & TILEFLAG_PASSABLE) != 0;
+        };
+        for (int y = 0; y < room->myHeight; y++) {
+            for (int x = 0; x < room->myWidth; x++) {
+                if (room->getTile(x, y) != TILE_DOOR && room->getTile(x, y) != TILE_SECRETDOOR)
+                    continue;
+                bool across = open(x - 1, y) && open(x + 1, y);
+                bool along = open(x, y - 1) && open(x, y + 1);
+                EXPECT_TRUE(across || along) << name << " door at " << x << "," << y;
+            }
+        }
 
         // Saved and read back, the world writes the same file again.
         std::string first = saved(*map);

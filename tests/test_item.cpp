@@ -156,6 +156,48 @@ TEST(Item, RandomItemsByLevel)
     }
 }
 
+TEST(Item, RandomDrawWalksTheWeights)
+{
+    // The draw r (mod the total weight) picks the first row whose weight is at least what is
+    // left of r, so r = 0 lands on the weightless first row and gives nothing.
+    struct
+    {
+        int level;
+        unsigned residue;
+        int expected;           // ITEM_NONE for no item
+    } cases[] = {
+        {0, 0, ITEM_NONE},
+        {0, 1, ITEM_WARHAMMER},
+        {0, 99, ITEM_WARHAMMER},
+        {2, 100, ITEM_SWORD},
+        {2, 101, ITEM_BROADSWORD},
+        {2, 200, ITEM_BROADSWORD},
+        {2, 201, ITEM_WARHAMMER},
+        {5, 301, ITEM_RINGMAIL},
+        {5, 799, ITEM_FULLPLATE},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", r " << c.residue);
+        unsigned total = 0;
+        for (int i = 0; i < NUM_ITEMS; i++)
+            if (c.level >= glb_itemdefs[i].minlevel)
+                total += glb_itemdefs[i].weight;
+        // Find a seed whose first draw leaves the wanted remainder.
+        long seed = 1;
+        for (;; seed++)
+        {
+            rand_setseed(seed);
+            if ((unsigned)rand_choice(0x7FFF0000) % total == c.residue)
+                break;
+        }
+        rand_setseed(seed);
+        ITEM *item = ITEM::createRandom(c.level);
+        EXPECT_EQ(item ? (int)item->getDefinition() : (int)ITEM_NONE, c.expected);
+        delete item;
+    }
+}
+
 TEST(Item, DerivedStatistics)
 {
     struct
@@ -450,6 +492,41 @@ TEST(Item, SaveRoundTrip)
     back->myPos = POS();
     delete item;
     delete back;
+}
+
+TEST(Item, SaveRecordLayout)
+{
+    ITEM *item = makeItem(ITEM_INGOT, MATERIAL_BRONZE, 7);
+    item->setMobType(MOBTYPE_ELDER);
+    item->setTimer(11);
+    item->setMark(13);
+    item->setBroken(true);
+    item->myUID = 12;
+    item->myPos = POS(nullptr, 9, 2, 3, 1);
+    std::string bytes = saved(item);
+    item->myPos = POS();
+    delete item;
+
+    ASSERT_EQ(bytes.size(), 46u);
+    auto intAt = [&bytes](size_t offset) {
+        int32_t v;
+        bytes.copy(reinterpret_cast<char *>(&v), 4, offset);
+        return v;
+    };
+    // type, position (x, y, angle, room), count, timer, uid, mark, broken, equipped,
+    // creature type, material
+    struct
+    {
+        size_t offset;
+        int value;
+    } fields[] = {
+        {0, ITEM_INGOT}, {4, 2}, {8, 3}, {12, 1}, {16, 9}, {20, 7}, {24, 11}, {28, 12},
+        {32, 13}, {38, MOBTYPE_ELDER}, {42, MATERIAL_BRONZE},
+    };
+    for (const auto &f : fields)
+        EXPECT_EQ(intAt(f.offset), f.value) << "offset " << f.offset;
+    EXPECT_EQ(bytes[36], 1);
+    EXPECT_EQ(bytes[37], 0);
 }
 
 TEST(Item, DamagedRecordsAreRefused)

@@ -646,6 +646,66 @@ TEST(Mob, SaveRoundTrip)
     delete back;
 }
 
+TEST(Mob, SaveRecordLayout)
+{
+    MOB *mob = MOB::create(MOBTYPE_HEALER);
+    mob->myPos = POS(nullptr, 0, 2, 1, 0);
+    mob->myMeditatePos = POS(nullptr, 0, 4, 1, 0);
+    mob->myTarget = POS(nullptr, 0, 5, 1, 0);
+    mob->myHome = POS(nullptr, 0, 6, 1, 0);
+    mob->myIsWaiting = true;
+    mob->myHP = 21;
+    mob->myMP = 22;
+    mob->myHeading = 3;
+    mob->myFleeCount = 23;
+    mob->myTurnsSinceFight = 24;
+    mob->myCountdown = 25;
+    mob->myNumDeaths = 26;
+    mob->myUID = 27;
+    mob->myStrategy = STRATEGY_LEAVE;
+    mob->mySearchRadius = 1;
+    mob->myFleeHP = 28;
+    mob->myKills = 29;
+    mob->myIsSwallowed = true;
+    mob->myWitnessedDeath = true;
+    mob->myHeardYell[YELL_HUNT] = true;
+    mob->myHeardYellNearby[YELL_VICTORY] = true;
+    std::string bytes = saved(mob);
+    mob->myPos = POS();
+    delete mob;
+
+    // An unnamed creature's name record is 4 bytes; each position 16 (x first).
+    ASSERT_EQ(bytes.size(), 153u);
+    auto intAt = [&bytes](size_t offset) {
+        int32_t v;
+        bytes.copy(reinterpret_cast<char *>(&v), 4, offset);
+        return v;
+    };
+    struct
+    {
+        const char *what;
+        size_t offset;
+        int value;
+    } fields[] = {
+        {"type", 0, MOBTYPE_HEALER}, {"name", 4, 0}, {"position", 8, 2},
+        {"meditation", 24, 4}, {"target", 40, 5}, {"home", 56, 6}, {"hit points", 73, 21},
+        {"mana", 77, 22}, {"heading", 81, 3}, {"flee count", 85, 23},
+        {"turns since fight", 89, 24}, {"countdown", 93, 25}, {"deaths", 97, 26},
+        {"uid", 101, 27}, {"strategy", 105, STRATEGY_LEAVE}, {"search radius", 109, 1},
+        {"flee hit points", 113, 28}, {"kills", 117, 29}, {"swallowed", 121, 1},
+        {"items", 149, 0},
+    };
+    for (const auto &f : fields)
+        EXPECT_EQ(intAt(f.offset), f.value) << f.what;
+    EXPECT_EQ(bytes[72], 1) << "waiting";
+    EXPECT_EQ(bytes.substr(125, 4), std::string("\0\0\1\0", 4)) << "angered, witnessed";
+    // Heard and heard-nearby alternate per yell kind.
+    std::string yells(20, '\0');
+    yells[2 * YELL_HUNT] = 1;
+    yells[2 * YELL_VICTORY + 1] = 1;
+    EXPECT_EQ(bytes.substr(129, 20), yells);
+}
+
 TEST(Mob, DamagedRecordsAreRefused)
 {
     MOB *farmer = MOB::create(MOBTYPE_FARMER);

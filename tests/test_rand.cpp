@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -212,6 +213,29 @@ TEST(RandHelpers, BestOfRollsFavourTheirEnd)
         EXPECT_GT(mean, c.minMean) << "count " << c.count;
         EXPECT_LT(mean, c.maxMean) << "count " << c.count;
         EXPECT_EQ(6u, seen.size()) << "count " << c.count;
+    }
+}
+
+TEST(RandHelpers, RollsAtTheLimitsOfIntStayInRange)
+{
+    rand_setseed(61);
+    struct CASE
+    {
+        int num, count;
+        int lo, hi;
+    };
+    const CASE cases[] = {
+        {INT_MAX, -1, 1, INT_MAX},
+        {INT_MAX, 1, 1, INT_MAX},
+        {INT_MIN, 0, -INT_MAX, -1},
+        {INT_MIN, -1, -INT_MAX, -1},
+    };
+    for (const CASE &c : cases) {
+        for (int i = 0; i < 100; i++) {
+            int v = rand_roll(c.num, c.count);
+            ASSERT_GE(v, c.lo) << c.num << ", " << c.count;
+            ASSERT_LE(v, c.hi) << c.num << ", " << c.count;
+        }
     }
 }
 

@@ -215,6 +215,23 @@ TEST_F(TextFileTest, VariablesAreSafeAcrossThreads)
     EXPECT_EQ(0, bad);
 }
 
+// The game registers GOLD and GOLDPER at its very end and never shuts the module down after
+// that; the process must still end without a string left behind (the leak checker of the
+// sanitizer builds fails the exit otherwise).
+TEST(TextStorageDeath, WhatIsStoredAtExitIsFreed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            text_init(KORBALUND_SOURCE_DIR "/text.txt");
+            text_registervariable("GOLD", "125");
+            text_registervariable("GOLDPER", "62.500000");
+            text_registervariable("GOLD", "126");
+            std::exit(text_lookup("game", "victory").strlen() > 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(TextHelpers, LineAndWhiteSpaceHelpers)
 {
     struct CASE

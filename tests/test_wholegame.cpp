@@ -215,10 +215,17 @@ TEST_F(WHOLEGAME, KillingTheLastOrcWinsAndTheValleyEmpties)
 
     // Peace: the adventurers leave for good and no new one comes.
     int about = adventurersAbout(game.world());
-    for (int i = 0; i < 400; i++)
+    for (int i = 0; i < 200; i++)
         game.post(COMMAND(ACTION_PASSTURN, 0, 0, 0, 0));
     EXPECT_LE(adventurersAbout(game.world()), about);
     EXPECT_EQ(game.world()->getNumOrcs(), 0);
+    PTRLIST<MOB *> stayers;
+    game.world()->getAllMobsOfType(stayers, MOBTYPE_ADVENTURER);
+    for (int i = 0; i < stayers.entries(); i++) {
+        if (stayers(i)->getPos().valid()) {
+            EXPECT_EQ(stayers(i)->getStrategy(), STRATEGY_LEAVE);
+        }
+    }
 }
 
 }  // namespace

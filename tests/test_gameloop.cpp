@@ -1,0 +1,235 @@
+// The main loop's key table, the victory claim, the death fade and starting a new game, run on
+// the real screen objects with the engine's commands caught.
+
+#include "tests/dialog_fixture.h"
+
+#include "support/text.h"
+#include "ui/options.h"
+
+using namespace dialogtest;
+
+namespace
+{
+
+class GameLoopTest : public DialogTest
+{
+protected:
+    void TearDown() override
+    {
+        gfx_setClock(nullptr);
+        DialogTest::TearDown();
+    }
+
+    int count(ACTION_NAMES action) const
+    {
+        int n = 0;
+        for (const COMMAND &cmd : posted())
+            n += cmd.myAction == action;
+        return n;
+    }
+};
+
+// A clock that moves 20 ms at every reading (every frame reads it a few times).  The fade ends
+// a little after five seconds and clears the key buffer; a second later, while the loss pop-up
+// is waiting, the clock types the given keys.
+int theNow = 0;
+bool theLateKeysTyped = false;
+const char *theLateKeys = nullptr;
+int fadeClock()
+{
+    theNow += 20;
+    if (theNow > 6000 && theLateKeys && !theLateKeysTyped) {
+        theLateKeysTyped = true;
+        for (const char *k = theLateKeys; *k; k++) {
+            if (*k == '\n')
+                pressEnter();
+            else if (*k == 'v')
+                pressDown();
+            else
+                pressChar(*k);
+        }
+    }
+    return theNow;
+}
+
+void startClock(const char *lateKeys)
+{
+    theNow = 0;
+    theLateKeysTyped = false;
+    theLateKeys = lateKeys;
+    gfx_setClock(fadeClock);
+}
+
+}  // namespace
+
+TEST_F(GameLoopTest, DirectionKeysBump)
+{
+    struct CASE
+    {
+        int key;
+        int dx, dy;
+    };
+    const CASE cases[] = {
+        {'5', 0, 0}, {'.', 0, 0}, {' ', 0, 0}, {'h', -1, 0}, {'n', 1, 1},
+        {GFX_KEYUP, 0, -1}, {'9', 1, -1}, {GFX_KEYEND, -1, 1},
+    };
+    newArena();
+    for (const CASE &c : cases) {
+        posted().clear();
+        EXPECT_FALSE(game_handleKey(c.key));
+        ASSERT_EQ(posted().size(), 1u) << c.key;
+        EXPECT_EQ(posted()[0].myAction, ACTION_BUMP);
+        EXPECT_EQ(posted()[0].myDX, c.dx) << c.key;
+        EXPECT_EQ(posted()[0].myDY, c.dy) << c.key;
+    }
+}
+
+TEST_F(GameLoopTest, PlainKeys)
+{
+    newArena();
+    EXPECT_FALSE(game_handleKey('w'));
+    ASSERT_EQ(posted().size(), 1u);
+    EXPECT_EQ(posted()[0].myAction, ACTION_WAIT);
+
+    posted().clear();
+    EXPECT_TRUE(game_handleKey('Q'));
+    EXPECT_FALSE(game_handleKey(0));
+    EXPECT_FALSE(game_handleKey('Z'));
+    EXPECT_TRUE(posted().empty());
+
+    bool full = glbConfig->myFullScreen;
+    game_handleKey('P');
+    EXPECT_EQ(glbConfig->myFullScreen, !full);
+    game_handleKey('P');
+    EXPECT_EQ(glbConfig->myFullScreen, full);
+}
+
+TEST_F(GameLoopTest, EscapeWakesBeforeItOpensTheMenu)
+{
+    MAP *map = newArena();
+    MOB *avatar = map->getAvatar();
+
+    avatar->myMeditatePos = avatar->getPos();
+    EXPECT_FALSE(game_handleKey(27));
+    ASSERT_EQ(posted().size(), 1u);
+    EXPECT_EQ(posted()[0].myAction, ACTION_MEDITATE);
+    avatar->myMeditatePos = POS();
+
+    posted().clear();
+    avatar->myIsWaiting = true;
+    EXPECT_FALSE(game_handleKey(27));
+    ASSERT_EQ(posted().size(), 1u);
+    EXPECT_EQ(posted()[0].myAction, ACTION_STOPWAIT);
+    avatar->myIsWaiting = false;
+
+    // Otherwise the options menu opens; its Quit ends the game.
+    posted().clear();
+    pressUp();
+    pressEnter();
+    EXPECT_TRUE(game_handleKey(27));
+    EXPECT_TRUE(posted().empty());
+
+    // The dead never meditate.
+    avatar->myMeditatePos = avatar->getPos();
+    avatar->myHP = 0;
+    pressEscape();
+    EXPECT_FALSE(game_handleKey(27));
+    EXPECT_TRUE(posted().empty());
+    avatar->myMeditatePos = POS();
+}
+
+TEST_F(GameLoopTest, VictoryIsRefusedWhileOrcsLive)
+{
+    MAP *map = newArena();
+    map->myNumOrcs = 3;
+    EXPECT_FALSE(game_handleKey('v'));
+    EXPECT_NE(logText().find("You haven't achieved victory conditions."), std::string::npos)
+        << logText();
+    EXPECT_TRUE(posted().empty());
+
+    map->myNumOrcs = 0;
+    map->getAvatar()->myHP = 0;
+    glbMessagePanel->clear();
+    EXPECT_FALSE(game_handleKey('v'));
+    EXPECT_NE(logText().find("You haven't achieved victory conditions."), std::string::npos);
+    EXPECT_TRUE(posted().empty());
+}
+
+TEST_F(GameLoopTest, VictoryCountsTheGoldAndStartsANewGame)
+{
+    MAP *map = newArena();
+    map->myNumOrcs = 0;
+    MOB *avatar = map->getAvatar();
+    avatar->gainGold(50 - avatar->getGold());
+    pressChar('x');    // closes the victory text
+    pressChar('x');    // closes the welcome
+    pressEscape();     // leaves the options menu
+    EXPECT_FALSE(game_handleKey('v'));
+    EXPECT_STREQ(text_lookupvariable("GOLD"), "50");
+    // No adventurer died: the gold is divided by one.
+    EXPECT_STREQ(text_lookupvariable("GOLDPER"), "50.000000");
+    ASSERT_EQ(count(ACTION_RESTART), 1);
+    EXPECT_EQ(posted()[0].myDX, 1);
+    EXPECT_EQ(posted()[0].myDY, DIFFICULTY_NORMAL);
+
+    map->killAdventurer();
+    map->killAdventurer();
+    map->killAdventurer();
+    pressChar('x');
+    pressChar('x');
+    pressEscape();
+    game_handleKey('v');
+    EXPECT_STREQ(text_lookupvariable("GOLDPER"), "16.666666");
+}
+
+TEST_F(GameLoopTest, ReloadLevelRestartsTheCurrentGameType)
+{
+    newWorld(DIFFICULTY_LONG);
+    glbMessagePanel->appendText("Something old.");
+    pressChar('x');
+    EXPECT_FALSE(reloadLevel(false));
+    ASSERT_EQ(posted().size(), 1u);
+    EXPECT_EQ(posted()[0].myAction, ACTION_RESTART);
+    EXPECT_EQ(posted()[0].myDX, 1);
+    EXPECT_EQ(posted()[0].myDY, DIFFICULTY_LONG);
+    EXPECT_EQ(logText().find("Something old."), std::string::npos);
+    EXPECT_STREQ(glbMessagePanel->getLine(0), "> ");
+
+    posted().clear();
+    pressChar('x');
+    EXPECT_FALSE(reloadLevel(true));
+    EXPECT_TRUE(posted().empty());
+}
+
+TEST_F(GameLoopTest, DeathFadeLetsTheWorldRunAndSwallowsKeys)
+{
+    newArena();
+    startClock(nullptr);
+    pressChar('a');
+    deathCoolDown();
+    int turns = count(ACTION_PASSTURN);
+    EXPECT_GE(turns, 24);
+    EXPECT_LE(turns, 25);
+    EXPECT_EQ(gfx_getKey(false), 0);
+    EXPECT_EQ(TCOD_console_get_fade(), 255);
+}
+
+TEST_F(GameLoopTest, DeathLeadsThroughTheLossToANewGame)
+{
+    MAP *map = newArena();
+    map->getAvatar()->myHP = 0;
+    // After the fade: close the loss text, choose Play, close the welcome.
+    startClock("xv\nx");
+    bool quit = true;
+    EXPECT_FALSE(game_checkEndOfGame(quit));
+    EXPECT_FALSE(quit);
+    EXPECT_GE(count(ACTION_PASSTURN), 24);
+    EXPECT_EQ(count(ACTION_RESTART), 1);
+    EXPECT_EQ(gfx_getKey(false), 0);
+
+    // A living smith ends nothing.
+    posted().clear();
+    map->getAvatar()->myHP = 5;
+    EXPECT_FALSE(game_checkEndOfGame(quit));
+    EXPECT_TRUE(posted().empty());
+}

@@ -1,0 +1,262 @@
+// The inventory and item action menus, throwing, examining and the pop-ups, driven with keys
+// on the real screen objects; commands are caught instead of reaching the engine.
+
+#include "tests/dialog_fixture.h"
+
+using namespace dialogtest;
+
+namespace
+{
+
+class InventoryTest : public DialogTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        glbLastItemIdx = 0;
+        glbLastItemAction = ACTION_NONE;
+        myMap = newArena();
+    }
+
+    void TearDown() override
+    {
+        gfx_setClock(nullptr);
+        DialogTest::TearDown();
+    }
+
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < glbChooser->numChoices(); i++)
+            out.push_back(glbChooser->getChoiceText(i));
+        return out;
+    }
+
+    MOB *avatar() const { return myMap->getAvatar(); }
+
+    MAP *myMap = nullptr;
+};
+
+// A clock that moves 50 ms at every reading and types a second key once a second has passed.
+int theFakeNow = 0;
+bool theLateKeyTyped = false;
+int lateKeyClock()
+{
+    theFakeNow += 50;
+    if (theFakeNow >= 1000 && !theLateKeyTyped) {
+        theLateKeyTyped = true;
+        pressChar('b');
+    }
+    return theFakeNow;
+}
+
+}  // namespace
+
+TEST_F(InventoryTest, InventoryLinesNameEquippedItems)
+{
+    buildInventory(avatar());
+    std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), (size_t)avatar()->getInventory().entries());
+    for (int i = 0; i < avatar()->getInventory().entries(); i++) {
+        ITEM *item = avatar()->getInventory()(i);
+        std::string name = item->getName().buffer();
+        EXPECT_EQ(got[i], item->isEquipped() ? name + " (equipped)" : name);
+    }
+    EXPECT_TRUE(glbChooserActive);
+
+    buildInventory(nullptr);
+    EXPECT_EQ(lines(), std::vector<std::string>{"The dead own nothing."});
+}
+
+TEST_F(InventoryTest, ActionMenuOffersWhatTheItemAllows)
+{
+    ACTION_NAMES actions[8];
+    ITEM *knife = ITEM::create(ITEM_KNIFE);
+    buildAction(knife, actions);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"[ ] Do nothing", "[X] Examine", "[D] Drop"}));
+    EXPECT_EQ(actions[2], ACTION_DROP);
+    EXPECT_EQ(glbChooser->getChoice(), 0);
+
+    // The last chosen action is highlighted again where it is offered.
+    glbLastItemAction = ACTION_DROP;
+    buildAction(knife, actions);
+    EXPECT_EQ(glbChooser->getChoice(), 2);
+
+    ITEM *poison = ITEM::create(ITEM_POISONED);
+    buildAction(poison, actions);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"[ ] Do nothing", "[X] Examine"}));
+    EXPECT_EQ(glbChooser->getChoice(), 0);
+
+    buildAction(nullptr, actions);
+    EXPECT_EQ(lines(), std::vector<std::string>{"Nothing to do with nothing."});
+    EXPECT_EQ(actions[0], ACTION_NONE);
+    delete knife;
+    delete poison;
+}
+
+TEST_F(InventoryTest, ReopensOnTheLineLastUsed)
+{
+    ASSERT_GE(avatar()->getInventory().entries(), 3);
+    pressDown();
+    pressDown();
+    pressEnter();      // the third item's action menu
+    pressEscape();     // back to the inventory
+    pressEscape();     // closed
+    inventoryMenu();
+    EXPECT_EQ(glbLastItemIdx, 2);
+    EXPECT_FALSE(glbChooserActive);
+    EXPECT_TRUE(posted().empty());
+
+    pressEscape();
+    inventoryMenu();
+    EXPECT_EQ(glbChooser->getChoice(), 2);
+}
+
+TEST_F(InventoryTest, LetterKeysPostTheirCommandForTheHighlightedItem)
+{
+    struct CASE
+    {
+        char key;
+        ACTION_NAMES action;
+    };
+    const CASE cases[] = {
+        {'d', ACTION_DROP}, {'B', ACTION_BREAK}, {'e', ACTION_EAT},
+        {'Q', ACTION_QUAFF}, {'w', ACTION_WEAR}, {'D', ACTION_DROP},
+    };
+    for (const CASE &c : cases) {
+        posted().clear();
+        glbLastItemIdx = 1;
+        pressChar(c.key);
+        inventoryMenu();
+        ASSERT_EQ(posted().size(), 1u) << c.key;
+        EXPECT_EQ(posted()[0].myAction, c.action) << c.key;
+        EXPECT_EQ(posted()[0].myDX, 1);
+    }
+}
+
+TEST_F(InventoryTest, ActionMenuEnterPostsAndRemembersTheAction)
+{
+    glbLastItemIdx = 2;
+    pressEnter();
+    pressUp();         // from "Do nothing" round to the last line, "Drop"
+    pressEnter();
+    inventoryMenu();
+    ASSERT_EQ(posted().size(), 1u);
+    EXPECT_EQ(posted()[0].myAction, ACTION_DROP);
+    EXPECT_EQ(posted()[0].myDX, 2);
+    EXPECT_EQ(glbLastItemAction, ACTION_DROP);
+}
+
+TEST_F(InventoryTest, ThrowAsksForADirection)
+{
+    struct CASE
+    {
+        char key;
+        bool throws;
+        int dx, dy;
+        const char *reported;
+    };
+    const CASE cases[] = {
+        {'6', true, 1, 0, "East"},
+        {'y', true, -1, -1, "Northwest"},
+        {'5', false, 0, 0, "Cancelled."},
+        {'q', false, 0, 0, "Cancelled."},
+    };
+    for (const CASE &c : cases) {
+        posted().clear();
+        glbMessagePanel->clear();
+        pressChar(c.key);
+        EXPECT_EQ(doThrow(3), c.throws) << c.key;
+        std::string log = logText();
+        EXPECT_NE(log.find("Throw in which direction?"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.reported), std::string::npos) << log;
+        ASSERT_EQ(posted().size(), c.throws ? 1u : 0u) << c.key;
+        if (c.throws) {
+            EXPECT_EQ(posted()[0].myAction, ACTION_THROW);
+            EXPECT_EQ(posted()[0].myDX, c.dx);
+            EXPECT_EQ(posted()[0].myDY, c.dy);
+            EXPECT_EQ(posted()[0].myZ, 3);
+        }
+    }
+}
+
+TEST_F(InventoryTest, TimedPopUpIgnoresKeysUntilItsTimeIsUp)
+{
+    theFakeNow = 0;
+    theLateKeyTyped = false;
+    gfx_setClock(lateKeyClock);
+    pressChar('a');
+    EXPECT_EQ(popupText("Something happened.", 1000), 'b');
+    EXPECT_TRUE(theLateKeyTyped);
+    EXPECT_FALSE(glbPopUpActive);
+    // Back to the normal layout.
+    EXPECT_EQ(glbPopUp->getWidth(), 50);
+    EXPECT_EQ(glbPopUp->getHeight(), 30);
+    EXPECT_EQ(glbPopUp->getY(), 10);
+
+    pressChar('c');
+    EXPECT_EQ(popupText("At once.", 0), 'c');
+}
+
+TEST_F(InventoryTest, PopUpIsDrawnOnlyWhileActive)
+{
+    pressChar('z');
+    popupText("The smithy is cold.", 0);
+    EXPECT_EQ(findRow("The smithy is cold."), -1);
+
+    glbPopUp->clear();
+    glbPopUp->appendText("\nThe smithy is cold.");
+    glbPopUpActive = true;
+    redrawWorld();
+    EXPECT_GE(findRow("The smithy is cold."), 0);
+    glbPopUpActive = false;
+}
+
+TEST_F(InventoryTest, QuestionAnswersAreBounded)
+{
+    struct CASE
+    {
+        std::string typed;
+        bool escape;
+    };
+    const CASE cases[] = {
+        {"42", false},
+        {"", false},
+        {std::string(60, '7'), false},
+        {"12", true},
+    };
+    for (const CASE &c : cases) {
+        gfx_clearKeyBuf();
+        pressText(c.typed.c_str());
+        if (c.escape)
+            pressEscape();
+        else
+            pressEnter();
+        BUF answer = popupQuestion("How much?");
+        std::string got = answer.isstring() ? answer.buffer() : "";
+        EXPECT_LE(got.size(), 50u);
+        EXPECT_EQ(got, c.typed.substr(0, got.size()));
+        if (c.typed.size() < 40) {
+            EXPECT_EQ(got, c.typed);
+        }
+        EXPECT_FALSE(glbPopUpActive);
+        EXPECT_EQ(glbPopUp->getHeight(), 30);
+    }
+}
+
+TEST_F(InventoryTest, ExamineDescribesWhatTheCursorEndsOn)
+{
+    MOB *adv = testgame_place(myMap, MOBTYPE_ADVENTURER, 2, 1);
+    ASSERT_TRUE(adv);
+    myMap->rebuildFOV();
+    redrawWorld();
+    pressChar('6');
+    pressEscape();
+    pressChar('x');    // closes the creature's description
+    doExamine();
+    EXPECT_EQ(glbInvertX, -1);
+    EXPECT_EQ(glbInvertY, -1);
+    EXPECT_EQ(gfx_getKey(false), 0) << "the description took the last key";
+    EXPECT_TRUE(posted().empty());
+}
