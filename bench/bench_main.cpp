@@ -38,7 +38,7 @@ namespace
 {
 
 // Turns between a save and the reload that continues the game.
-const int SOAK_CHUNK = 20000;
+const int SOAK_CHUNK = 2500;
 const char *SAVE_PATH = "korbalund.sav";
 
 bool saveExists()

@@ -1,6 +1,7 @@
-// Writes the seed inputs of the fuzz targets into the folder given as argument: a new world's
-// save file, the save file of a world played for a while by the scripted smith (adventurers in
-// the cave, items on the floor, pending events), and a configuration written by the game.
+// Writes the seed inputs of the fuzz targets into the folder given as argument: the save files
+// of new worlds (one of them in a tiny village) and of a world played for a while by the
+// scripted smith (adventurers in the cave, items on the floor, pending events), and
+// configurations written by the game.
 // Run it from a folder beside "../rooms" and "../text.txt", like the game.
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "game/autoplay.h"
 #include "support/text.h"
 #include "ui/config.h"
+#include "world/fragment.h"
 #include "world/map.h"
 
 int main(int argc, char **argv)
@@ -32,15 +34,36 @@ int main(int argc, char **argv)
     for (int type = 0; type < NUM_DIFFICULTIES; type++) {
         MAP *world = new MAP(1, (DIFFICULTY_NAMES)type, MOB::create(MOBTYPE_YOU), nullptr);
         world->incRef();
-        std::ofstream os(out + "/savefile/new_" + std::to_string(type) + ".sav", std::ios::binary);
+        std::ofstream os(out + "/savefile/new_" + std::to_string(type), std::ios::binary);
         world->save(os);
         world->decRef();
     }
 
+    // A village built from the smallest fragment gives a short save whose records, not its
+    // grids, make up most of the bytes.
+    PTRLIST<FRAGMENT *> &villages = MAP::theFragRooms[ROOMTYPE_VILLAGE];
+    PTRLIST<FRAGMENT *> shipped = villages;
+    const PTRLIST<FRAGMENT *> &plain = MAP::theFragRooms[ROOMTYPE_X];
+    FRAGMENT *smallest = plain(0);
+    for (int i = 1; i < plain.entries(); i++) {
+        if (plain(i)->getWidth() * plain(i)->getHeight() < smallest->getWidth() * smallest->getHeight())
+            smallest = plain(i);
+    }
+    villages.clear();
+    villages.append(smallest);
+    {
+        MAP *world = new MAP(1, DIFFICULTY_NORMAL, MOB::create(MOBTYPE_YOU), nullptr);
+        world->incRef();
+        std::ofstream os(out + "/savefile/small", std::ios::binary);
+        world->save(os);
+        world->decRef();
+    }
+    villages = shipped;
+
     {
         AUTOPLAY game(DIFFICULTY_NORMAL, 7);
         game.playUntil(3000);
-        std::ofstream os(out + "/savefile/played.sav", std::ios::binary);
+        std::ofstream os(out + "/savefile/played", std::ios::binary);
         game.world()->save(os);
     }
 

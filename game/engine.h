@@ -52,9 +52,9 @@ enum ACTION_NAMES : int
 class COMMAND
 {
 public:
-    COMMAND() : myAction(ACTION_NONE) {}
+    COMMAND() : myAction(ACTION_NONE), myDX(0), myDY(0), myZ(0), myW(0) {}
     // PTRLIST's removeFirst hands out T(0) for an empty list.
-    explicit COMMAND(int) : myAction(ACTION_NONE), myDX(0), myDY(0), myZ(0), myW(0) {}
+    explicit COMMAND(int) : COMMAND() {}
     COMMAND(ACTION_NAMES action, int dx, int dy, int z, int w)
         : myAction(action), myDX(dx), myDY(dy), myZ(z), myW(w)
     {

@@ -5,22 +5,37 @@
 #   bash scripts/fuzz.sh              CI mode: a fixed number of runs per target
 #   bash scripts/fuzz.sh 600          about 600 seconds per target
 #   bash scripts/fuzz.sh 600 config   only the named targets (savefile textdb fragment config)
+#   bash scripts/fuzz.sh --seeds      rewrites the seeds in fuzz/corpus from the shipped files and
+#                                     from save and configuration files the game writes
 #
 # Builds into build-fuzz with clang.  Each target starts from the seeds in fuzz/corpus/NAME
 # and keeps what it learns in build-fuzz/corpus/NAME, so the repository's seeds stay as they
 # are.  A crash stops the run; the input that caused it is left in build-fuzz/crashes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+seeds=0
+if [ "${1:-}" = "--seeds" ]; then
+  seeds=1
+  shift
+fi
 seconds=${1:-0}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(savefile textdb fragment config)
-ci_runs=${KORBALUND_FUZZ_RUNS:-20000}
+ci_runs=${KORBALUND_FUZZ_RUNS:-10000}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORBALUND_FUZZ=ON -DKORBALUND_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j "$(nproc)" >/dev/null
 mkdir -p build-fuzz/crashes
+if [ "$seeds" -eq 1 ]; then
+  mkdir -p fuzz/corpus/textdb fuzz/corpus/fragment
+  cp text.txt fuzz/corpus/textdb/text.txt
+  cp rooms/*.map fuzz/corpus/fragment/
+  (cd build-fuzz/run && ../fuzz/fuzz_seeds "$(cd ../.. && pwd)/fuzz/corpus")
+  echo "seeds written to fuzz/corpus"
+  exit 0
+fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -6,10 +6,11 @@
 #   bash scripts/soak.sh --ci       the short version for continuous integration
 #   bash scripts/soak.sh TURNS SECONDS
 #
-# Under AddressSanitizer each game type is played twice at once: by korbalund-sim (one game, as
-# far as it lasts) and by korbalund-bench --soak, which starts a new game whenever one ends,
-# saves and reloads the game every 20000 turns, and at the end checks that every string buffer
-# was released with the worlds.  Under ThreadSanitizer korbalund-bench --threads runs the engine
+# Under AddressSanitizer each game type is played by korbalund-sim (one game, as far as it
+# lasts) and by korbalund-bench --soak, which starts a new game whenever one ends, saves and
+# reloads the game every 2500 turns, and at the end checks that every string buffer was
+# released with the worlds; the turns of each type are shared among KORBALUND_SOAK_SHARDS
+# (default 4) such runs with different seeds, played at once.  Under ThreadSanitizer korbalund-bench --threads runs the engine
 # thread, the interface side posting commands and copying published worlds, and the three fire
 # animators.  Any sanitizer report, assertion or leaked buffer fails the run.
 set -euo pipefail
@@ -17,14 +18,19 @@ cd "$(dirname "$0")/.."
 root=$PWD
 turns=200000
 seconds=180
+default_shards=4
 if [ "${1:-}" = "--ci" ]; then
   turns=3000
   seconds=20
+  default_shards=1
 elif [ $# -ge 1 ]; then
   turns=$1
   seconds=${2:-$seconds}
 fi
 jobs=$(nproc)
+# The soak of each game type is split over this many games played at once with different seeds.
+shards=${KORBALUND_SOAK_SHARDS:-$default_shards}
+[ "$turns" -ge "$shards" ] || shards=1
 
 build() {
   cmake -S . -B "$1" -DKORBALUND_SANITIZE="$2" -DKORBALUND_BENCH=ON -DKORBALUND_TESTS=OFF \
@@ -62,10 +68,13 @@ for type in normal long difficult; do
   (cd "$asan/soak-sim-$type/run" && exec ../../korbalund-sim -t "$turns" -g "$type" -s 11 \
      >../out.log 2>&1) &
   pids+=($!); names+=("sim-$type")
-  runfolder "$asan/soak-bench-$type" "$asan"
-  (cd "$asan/soak-bench-$type/run" && exec ../../korbalund-bench --soak "$type" "$turns" 11 \
-     >../out.log 2>&1) &
-  pids+=($!); names+=("bench-$type")
+  for shard in $(seq "$shards"); do
+    runfolder "$asan/soak-bench-$type-$shard" "$asan"
+    (cd "$asan/soak-bench-$type-$shard/run" &&
+     exec ../../korbalund-bench --soak "$type" $(( (turns + shards - 1) / shards )) $((100 * shard)) \
+       >../out.log 2>&1) &
+    pids+=($!); names+=("bench-$type-$shard")
+  done
 done
 for i in "${!pids[@]}"; do
   log=$asan/soak-${names[$i]}/out.log

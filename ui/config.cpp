@@ -94,7 +94,15 @@ bool CONFIG::load(const char *path)
     std::FILE *probe = std::fopen(path, "rb");
     if (!probe)
         return true;
+    // libtcod's lexer never finishes a file of a single byte; no such file holds the settings.
+    char head[2];
+    size_t length = std::fread(head, 1, sizeof(head), probe);
     std::fclose(probe);
+    if (length == 1)
+    {
+        std::fprintf(stderr, "The configuration file %s is damaged (too short); using the default settings.\n", path);
+        return false;
+    }
 
     TCODParser parser;
     parser.newStructure("coins")->addProperty("dynamic", TCOD_TYPE_BOOL, true);

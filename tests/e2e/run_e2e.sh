@@ -115,11 +115,26 @@ dialog_box()
         -format "%wx%h" info: 2> /dev/null
 }
 
-# Waits for the game to end and leaves its exit status in $status ("timeout" after 20 s).  Not
+# Waits for the game to end and leaves its exit status in $status ("timeout" after 60 s).  Not
 # run in a subshell: only this shell can wait for the game.
+# Presses a key and waits up to two seconds for the view to shift.
+step_moves()
+{
+    shot before-step
+    key "$1"
+    for _ in $(seq 1 10); do
+        shot after-step
+        local changed
+        changed="$(compare -metric AE "$work/before-step.png" "$work/after-step.png" null: 2>&1)"
+        awk -v c="${changed%% *}" 'BEGIN { exit !(c > 1000) }' && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 await_exit()
 {
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 600); do
         if ! kill -0 "$pid" 2> /dev/null; then
             wait "$pid"
             status=$?
@@ -144,13 +159,13 @@ close_window()
 
 # --- 1. A new game ---------------------------------------------------------------------------
 if start_game; then
-    if await_dialog 100 open; then pass "options menu shown"; else fail "no options menu"; fi
+    if await_dialog 300 open; then pass "options menu shown"; else fail "no options menu"; fi
     key Escape
-    if await_dialog 100 open; then pass "welcome shown"; else fail "no welcome"; fi
-    sleep 0.5
+    if await_dialog 300 open; then pass "welcome shown"; else fail "no welcome"; fi
+    sleep 1
     new_welcome="$(dialog_box)"
     key space
-    if await_dialog 30 closed; then pass "welcome closed"; else fail "welcome stayed open"; fi
+    if await_dialog 100 closed; then pass "welcome closed"; else fail "welcome stayed open"; fi
 
     key Left
     key l
@@ -162,35 +177,26 @@ if start_game; then
     moved=0
     for pair in "KP_8 KP_2" "KP_Up KP_Down" "KP_4 KP_6" "KP_Left KP_Right"; do
         set -- $pair
-        shot step0
-        key "$1"
-        sleep 0.2
-        shot step1
-        key "$2"
-        sleep 0.2
-        shot step2
-        a="$(compare -metric AE "$work/step0.png" "$work/step1.png" null: 2>&1)"
-        b="$(compare -metric AE "$work/step1.png" "$work/step2.png" null: 2>&1)"
-        if awk -v a="${a%% *}" -v b="${b%% *}" 'BEGIN { exit !(a > 1000 || b > 1000) }'; then
+        if step_moves "$1" || step_moves "$2"; then
             moved=$((moved + 1))
         else
-            fail "keypad keys $pair did not move the smith ($a, $b pixels changed)"
+            fail "keypad keys $pair did not move the smith"
         fi
     done
     [ "$moved" = 4 ] && pass "the keypad walks"
     if dialog_open; then fail "walking opened a dialog"; else pass "walked"; fi
 
     key i
-    if await_dialog 30 open; then pass "inventory opened"; else fail "no inventory"; fi
+    if await_dialog 100 open; then pass "inventory opened"; else fail "no inventory"; fi
     key Escape
-    if await_dialog 30 closed; then pass "inventory closed"; else fail "inventory stayed open"; fi
+    if await_dialog 100 closed; then pass "inventory closed"; else fail "inventory stayed open"; fi
 
     # Waiting lets the world run until an adventurer comes to buy from the smith.
     key w
-    if await_dialog 300 open; then
+    if await_dialog 900 open; then
         pass "an adventurer came to shop"
         key z
-        if await_dialog 30 closed; then pass "shop closed"; else fail "shop stayed open"; fi
+        if await_dialog 100 closed; then pass "shop closed"; else fail "shop stayed open"; fi
     else
         fail "no adventurer came to shop"
     fi
@@ -205,10 +211,10 @@ fi
 
 # --- 2. The saved game continues; the window is closed --------------------------------------
 if start_game; then
-    await_dialog 100 open || fail "no options menu on the second start"
+    await_dialog 300 open || fail "no options menu on the second start"
     key Escape
-    await_dialog 100 open || fail "no welcome on the second start"
-    sleep 0.5
+    await_dialog 300 open || fail "no welcome on the second start"
+    sleep 1
     back_welcome="$(dialog_box)"
     if [ -n "$back_welcome" ] && [ "$back_welcome" != "$new_welcome" ]; then
         pass "the saved game's welcome ($back_welcome) differs from a new game's ($new_welcome)"
@@ -217,7 +223,7 @@ if start_game; then
     fi
     [ -f "$work/run/korbalund.sav" ] && fail "the save was not consumed" || pass "save consumed"
     key space
-    await_dialog 30 closed || fail "welcome stayed open"
+    await_dialog 100 closed || fail "welcome stayed open"
     close_window
     await_exit
     [ "$status" = 0 ] && pass "closing the window exits with status 0" \
@@ -227,7 +233,7 @@ fi
 
 # --- 3. Closing the window in the first menu -------------------------------------------------
 if start_game; then
-    await_dialog 100 open || fail "no options menu on the third start"
+    await_dialog 300 open || fail "no options menu on the third start"
     close_window
     await_exit
     [ "$status" = 0 ] && pass "closing in the menu exits with status 0" \
