@@ -76,12 +76,30 @@ int loadRefused(const char *path)
 
 }  // namespace
 
-// libtcod's lexer reads a one-byte file forever, so such a configuration file hung the game at
-// start-up.  It must be refused as damaged, like any file without the five settings.
-TEST_F(FuzzInput, OneByteConfigurationIsRefused)
+// A settings file as the game writes it, with the music file name's value replaced.
+std::string withMusicFile(const std::string &value)
 {
-    for (const char *bytes : {"c", "\n"}) {
-        SCOPED_TRACE(testing::Message() << "file \"" << bytes << "\"");
+    return "coins\n{\n    dynamic = false\n}\n\nmusic\n{\n    enable = true\n    file = " + value +
+           "\n    volume = 40\n}\n\nscreen\n{\n    full = true\n}\n";
+}
+
+// Each file once hung or crashed the reader; each must be refused as damaged, with every
+// setting left at its default.
+//  - a file of one byte: libtcod's lexer reads it forever;
+//  - a string left open with more than a lexer buffer (512 bytes) of text after it: libtcod
+//    writes its error message from the unterminated buffer and reads past its end (found under
+//    AddressSanitizer; in a plain build it may pass unnoticed or crash).
+TEST_F(FuzzInput, DamagedConfigurationIsRefused)
+{
+    const std::string cases[] = {
+        "c",
+        "\n",
+        withMusicFile("\"" + std::string(600, 'a')),
+        withMusicFile("\"\xfa\xfa" + std::string(300, '\xd3')) + std::string(300, '\xd3'),
+    };
+    for (const std::string &bytes : cases) {
+        SCOPED_TRACE(testing::Message() << "file of " << bytes.size() << " bytes: "
+                                        << bytes.substr(0, 60));
         int verdict = runChild(loadRefused, write(bytes));
         EXPECT_NE(-2, verdict) << "CONFIG::load never returned";
         EXPECT_EQ(0, verdict);

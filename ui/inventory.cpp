@@ -132,7 +132,6 @@ void inventoryMenu()
             if (useItem(avatar, inventoryItem(avatar, b), b))
                 break;
             buildInventory(currentAvatar());
-            glbChooser->setChoice(b);
             continue;
         }
         if (key == 27 || key == 'i')
@@ -195,9 +194,10 @@ void buildAction(ITEM *item, ACTION_NAMES *actions)
     glbChooserActive = true;
 }
 
-bool useItem(MOB *avatar, ITEM *item, int index)
+// The item is looked up again by index whenever it is examined, since the world it came from may
+// have been replaced meanwhile; the avatar likewise.
+bool useItem(MOB *, ITEM *item, int index)
 {
-    (void)avatar;
     ACTION_NAMES actions[8];
     buildAction(item, actions);
     bool result = false;
