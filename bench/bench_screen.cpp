@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <libtcod.hpp>
 
 #include "bench/bench_worlds.h"
@@ -18,11 +17,9 @@
 namespace
 {
 
-using CLOCK = std::chrono::steady_clock;
-
-double seconds(CLOCK::time_point a, CLOCK::time_point b)
+double seconds(double a, double b)
 {
-    return std::chrono::duration<double>(b - a).count();
+    return b - a;
 }
 
 // The console, the screen objects, an engine and the fire animators, as the game starts them.
@@ -64,15 +61,15 @@ void BM_Frame(benchmark::State &state)
     redrawWorldNoFlush();
     double measured = 0, floor = 0;
     for (auto _ : state) {
-        CLOCK::time_point t0 = CLOCK::now();
+        double t0 = bench_cputime();
         redrawWorldNoFlush();
-        CLOCK::time_point t1 = CLOCK::now();
+        double t1 = bench_cputime();
         for (int y = 0; y < 50; y++) {
             for (int x = 0; x < 80; x++)
                 gfx_printchar(x, y, (unsigned char)('a' + (x + y) % 26), 200, 180, 160, 10, 20, 30);
         }
         benchmark::ClobberMemory();
-        CLOCK::time_point t2 = CLOCK::now();
+        double t2 = bench_cputime();
         measured += seconds(t0, t1);
         floor += seconds(t1, t2);
         state.SetIterationTime(seconds(t0, t1));

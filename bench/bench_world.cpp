@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <deque>
 #include <libtcod.hpp>
@@ -22,11 +21,9 @@
 namespace
 {
 
-using CLOCK = std::chrono::steady_clock;
-
-double seconds(CLOCK::time_point a, CLOCK::time_point b)
+double seconds(double a, double b)
 {
-    return std::chrono::duration<double>(b - a).count();
+    return b - a;
 }
 
 // The busy world of the benchmark's village argument.
@@ -51,12 +48,12 @@ void BM_WorldCopy(benchmark::State &state)
     std::vector<char> src(bytes, 1), dst(bytes, 0);
     double copied = 0, floor = 0;
     for (auto _ : state) {
-        CLOCK::time_point t0 = CLOCK::now();
+        double t0 = bench_cputime();
         MAP *copy = new MAP(*w.myWorld);
-        CLOCK::time_point t1 = CLOCK::now();
+        double t1 = bench_cputime();
         std::memcpy(dst.data(), src.data(), bytes);
         benchmark::ClobberMemory();
-        CLOCK::time_point t2 = CLOCK::now();
+        double t2 = bench_cputime();
         copy->incRef();
         copy->decRef();
         copied += seconds(t0, t1);
@@ -99,7 +96,7 @@ void BM_ForgeWait(benchmark::State &state)
         live->myAvatar->myIsWaiting = true;
         state.ResumeTiming();
 
-        CLOCK::time_point start = CLOCK::now();
+        double start = bench_cputime();
         for (int guard = 0; guard < 20 * BENCH_FORGETURNS; guard++) {
             MOB *avatar = live->myAvatar;
             forge = live->findMobByType(MOBTYPE_FORGE);
@@ -111,26 +108,26 @@ void BM_ForgeWait(benchmark::State &state)
                 msg_newturn();
             live->doMoveNPC();
             live->doHeartbeat();
-            CLOCK::time_point c0 = CLOCK::now();
+            double c0 = bench_cputime();
             if (published)
                 published->decRef();
             published = live;
             live = new MAP(*published);
             live->incRef();
-            CLOCK::time_point c1 = CLOCK::now();
+            double c1 = bench_cputime();
             copying += seconds(c0, c1);
             turns++;
         }
-        CLOCK::time_point end = CLOCK::now();
+        double end = bench_cputime();
         total += seconds(start, end);
 
         state.PauseTiming();
-        CLOCK::time_point f0 = CLOCK::now();
+        double f0 = bench_cputime();
         for (int i = 0; i < BENCH_FORGETURNS; i++) {
             std::memcpy(dst.data(), src.data(), bytes);
             benchmark::ClobberMemory();
         }
-        floor += seconds(f0, CLOCK::now());
+        floor += seconds(f0, bench_cputime());
         if (published)
             published->decRef();
         live->decRef();
@@ -162,9 +159,9 @@ void BM_RebuildFOV(benchmark::State &state)
     }
     double measured = 0, floor = 0;
     for (auto _ : state) {
-        CLOCK::time_point t0 = CLOCK::now();
+        double t0 = bench_cputime();
         map->rebuildFOV();
-        CLOCK::time_point t1 = CLOCK::now();
+        double t1 = bench_cputime();
         TCODMap fov(81, 51);
         for (int y = 0; y < 51; y++) {
             for (int x = 0; x < 81; x++) {
@@ -174,7 +171,7 @@ void BM_RebuildFOV(benchmark::State &state)
         }
         fov.computeFov(40, 25, 0, true, FOV_BASIC);
         benchmark::DoNotOptimize(fov.isInFov(0, 0));
-        CLOCK::time_point t2 = CLOCK::now();
+        double t2 = bench_cputime();
         measured += seconds(t0, t1);
         floor += seconds(t1, t2);
         state.SetIterationTime(seconds(t0, t1));
@@ -206,10 +203,10 @@ void BM_NewDistMap(benchmark::State &state)
     for (auto _ : state) {
         // Goals far apart in scan order, so none is still cached from the last 64.
         POS goal = goals[(next += 97) % goals.size()];
-        CLOCK::time_point t0 = CLOCK::now();
+        double t0 = bench_cputime();
         int slot = map->buildDistMap(goal);
         benchmark::DoNotOptimize(slot);
-        CLOCK::time_point t1 = CLOCK::now();
+        double t1 = bench_cputime();
         std::fill(dist.begin(), dist.end(), -1);
         int head = 0, tail = 0;
         dist[goal.x() + goal.y() * width] = 0;
@@ -231,7 +228,7 @@ void BM_NewDistMap(benchmark::State &state)
             }
         }
         benchmark::DoNotOptimize(dist.data());
-        CLOCK::time_point t2 = CLOCK::now();
+        double t2 = bench_cputime();
         measured += seconds(t0, t1);
         floor += seconds(t1, t2);
         state.SetIterationTime(seconds(t0, t1));

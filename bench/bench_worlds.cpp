@@ -1,6 +1,7 @@
 #include "bench/bench_worlds.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
@@ -115,4 +116,11 @@ long bench_worldBytes(const MAP *world)
         mobs += world->getSimulator()->getNumAdventurers();
     bytes += (long)mobs * sizeof(MOB) + (long)bench_countItems(world) * sizeof(ITEM);
     return bytes;
+}
+
+double bench_cputime()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
 }

@@ -26,3 +26,7 @@ const PTRLIST<BENCH_WORLD> &bench_worlds();
 // of its creatures and items (with inventories and the adventurers in the cave).
 long bench_worldBytes(const MAP *world);
 int bench_countItems(const MAP *world);
+
+// Seconds of processor time used by the calling thread.  The benchmarks time their work and
+// its floor with it, so that other programs sharing the machine do not count.
+double bench_cputime();

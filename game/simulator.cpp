@@ -223,7 +223,9 @@ SIMULATOR::doArrival(MAP *map)
                 SIMEVENT_ARRIVAL, -1});
 
     int about = myAdventurers.entries() + map->getMobCount(MOBTYPE_ADVENTURER);
-    if (about >= def.capbase + def.capperretired * map->getRetiredAdventurers())
+    // Wide arithmetic: a world loaded from a damaged save may carry an absurd retired count.
+    long long cap = def.capbase + (long long)def.capperretired * map->getRetiredAdventurers();
+    if (about >= cap)
         return;
 
     // A valley without a pass has nowhere for newcomers to come in.

@@ -144,6 +144,10 @@ TEST(Grammar, Articles)
     };
     for (auto &c : cases)
         EXPECT_STREQ(c[1], gram_getarticle(c[0])) << c[0];
+
+    // The plural test comes before any spelling rule: a head noun ending in a single 's' takes
+    // no article, whatever its first letters.
+    EXPECT_STREQ("", gram_getarticle("eucalyptus"));
 }
 
 TEST(Grammar, Conjugation)

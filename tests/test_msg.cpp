@@ -132,6 +132,10 @@ TEST_F(MsgLog, NamesItemsAndVerbParticipant)
     EXPECT_EQ(build("%S %v %O.", myAvatar, myAdventurer, "slash"), "You slash an adventurer.  ");
     EXPECT_EQ(build("%S %v %O.", myAdventurer, myAvatar, "slash"), "An adventurer slashes you.  ");
     EXPECT_EQ(msg_getPerson(nullptr, nullptr, "arrows"), VERB_THEY);
+    char plain[] = "arrows";
+    BUF kept = msg_buildFullName(nullptr, nullptr, plain, false);
+    plain[0] = 'X';
+    EXPECT_STREQ(kept.buffer(), "arrows") << "the name is the caller's no longer";
     EXPECT_EQ(msg_getPerson(nullptr, nullptr, nullptr), VERB_IT);
 
     ITEM *sword = ITEM::create(ITEM_SWORD);

@@ -176,6 +176,31 @@ TEST(Panel, ResizeKeepsTheTopLeftAndClampsTheCursor)
     EXPECT_EQ(panel.getCellAttr(2, 7), ATTR_LIGHTGREY);
 }
 
+// An indent as wide as the panel still leaves each row one column of text, so writing ends.
+TEST(Panel, IndentAsWideAsThePanelStillWrites)
+{
+    struct CASE
+    {
+        int width, indent, margin;
+        const char *last;  // the bottom row after "ab c"
+    };
+    const CASE cases[] = {
+        {1, 1, 1, "c"},
+        {3, 3, 0, "  c"},
+        {3, 5, 1, "  c"},
+        {4, 1, 1, " c"},
+    };
+    for (const CASE &c : cases) {
+        PANEL panel(c.width, 3, false);
+        panel.setRigthMargin(c.margin);
+        panel.setIndent(c.indent);
+        panel.newLine();
+        panel.appendText("ab c");
+        EXPECT_STREQ(panel.getLine(2), c.last) << "width " << c.width << ", indent " << c.indent;
+        EXPECT_LE((int)std::strlen(panel.getLine(1)), c.width);
+    }
+}
+
 TEST(Panel, ShrinkToFitKeepsAPopUpCentred)
 {
     PANEL popup(50, 30, false);
@@ -335,6 +360,14 @@ TEST(PanelDraw, GetStringTypesAtTheCursor)
     EXPECT_STREQ(buf, "go");
     EXPECT_STREQ(panel.getLine(0), "Price? go");
     EXPECT_EQ(panel.getCursorRow(), 1);
+
+    // A prompt that fills its row to the edge leaves nothing to type, and an empty answer.
+    PANEL full(7, 3, false);
+    full.setRigthMargin(0);
+    char answer[10] = "zzzzzzzzz";
+    full.getString("Price? ", answer, 10);
+    EXPECT_STREQ(answer, "");
+    EXPECT_EQ(full.getCursorRow(), 1);
 }
 
 #pragma GCC diagnostic pop

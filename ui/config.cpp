@@ -70,6 +70,48 @@ std::string quoteName(const char *name)
 
 const char *boolText(bool value) { return value ? "true" : "false"; }
 
+const size_t MAX_FILE_SIZE = 64 * 1024;
+const size_t MAX_LINE_LENGTH = 400;
+
+// libtcod's lexer never finishes reading a file of one byte, and it reads past its own buffer
+// when a quoted string runs on for more than a few hundred bytes.  The file the game writes has
+// short lines and closes every string on its line, so anything else is refused before the parser
+// sees it.  Returns why the text is refused, or null.
+const char *unsafeForParser(const std::string &text)
+{
+    if (text.size() == 1)
+        return "too short";
+    if (text.size() > MAX_FILE_SIZE)
+        return "too long";
+    size_t lineLength = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); i++)
+    {
+        unsigned char c = (unsigned char)text[i];
+        if (c == '\n')
+        {
+            if (inString)
+                return "a quoted name is not closed on its line";
+            lineLength = 0;
+            continue;
+        }
+        if (++lineLength > MAX_LINE_LENGTH)
+            return "a line is too long";
+        if (c < ' ' && c != '\t' && c != '\r')
+            return "it holds control characters";
+        if (inString && c == '\\')
+        {
+            if (i + 1 < text.size() && text[i + 1] != '\n')
+                i++, lineLength++;
+        }
+        else if (c == '"')
+            inString = !inString;
+    }
+    if (inString)
+        return "a quoted name is not closed on its line";
+    return nullptr;
+}
+
 } // namespace
 
 void CONFIG::setDefaults()
@@ -94,13 +136,17 @@ bool CONFIG::load(const char *path)
     std::FILE *probe = std::fopen(path, "rb");
     if (!probe)
         return true;
-    // libtcod's lexer never finishes a file of a single byte; no such file holds the settings.
-    char head[2];
-    size_t length = std::fread(head, 1, sizeof(head), probe);
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), probe)) > 0 && text.size() <= MAX_FILE_SIZE)
+        text.append(chunk, got);
     std::fclose(probe);
-    if (length == 1)
+    const char *damage = unsafeForParser(text);
+    if (damage)
     {
-        std::fprintf(stderr, "The configuration file %s is damaged (too short); using the default settings.\n", path);
+        std::fprintf(stderr, "The configuration file %s is damaged (%s); using the default settings.\n",
+                     path, damage);
         return false;
     }
 

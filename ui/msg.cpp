@@ -149,7 +149,7 @@ BUF msg_buildFullName(MOB *m, ITEM *i, const char *name, bool article)
     else if (i)
         base = i->getName();
     else if (name)
-        base.reference(name);
+        base.strcpy(name);  // a copy: the caller's text may go before the name does
     else
         base.reference("no tea");
     if (!article)

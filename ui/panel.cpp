@@ -238,10 +238,12 @@ void PANEL::putChar(char c)
     myCursorCol++;
 }
 
+// The indent never takes a row's last free column: an indent as wide as the panel would leave no
+// room for text, and every wrap would start another row as full as the last.
 void PANEL::writeIndent()
 {
     int limit = wrapColumn();
-    for (int i = 0; i < myIndent && myCursorCol < limit; i++)
+    for (int i = 0; i < myIndent && myCursorCol < limit - 1; i++)
         putChar(' ');
 }
 
@@ -514,6 +516,9 @@ void PANEL::awaitKey()
 
 void PANEL::getString(const char *prompt, char *buf, int maxlen)
 {
+    // The caller reads the buffer even when the prompt leaves no room to type.
+    if (maxlen > 0)
+        buf[0] = 0;
     appendText(prompt);
     gfx_redrawScreen();
     myLock.lock();
