@@ -1,7 +1,8 @@
 // The engine's per-command and per-turn work on busy worlds: the publishing copy, a turn spent
-// waiting for the forge, the field of view and a new distance map.  Every figure is timed
-// beside a floor measured in the same iterations (the least the work could cost) and reported
-// as the ratio "x_floor"; "x_goal" compares against the speed the game must keep.
+// waiting for the forge, the field of view and a new distance map.  Every figure is timed in
+// processor time beside a floor measured in the same iterations (the least the work could
+// cost) and reported as the ratio "x_floor"; "x_goal" compares against the speed the game must
+// keep, 1 being the limit.
 
 #include <benchmark/benchmark.h>
 
@@ -120,6 +121,7 @@ void BM_ForgeWait(benchmark::State &state)
         }
         double end = bench_cputime();
         total += seconds(start, end);
+        state.SetIterationTime(seconds(start, end));
 
         state.PauseTiming();
         double f0 = bench_cputime();
@@ -244,7 +246,7 @@ void bench_registerWorld(int villages)
     benchmark::RegisterBenchmark("BM_WorldCopy", BM_WorldCopy)
         ->DenseRange(0, villages - 1)->UseManualTime()->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_ForgeWait", BM_ForgeWait)
-        ->DenseRange(0, villages - 1)->Unit(benchmark::kMillisecond);
+        ->DenseRange(0, villages - 1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_RebuildFOV", BM_RebuildFOV)
         ->DenseRange(0, villages - 1)->UseManualTime()->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_NewDistMap", BM_NewDistMap)

@@ -205,6 +205,7 @@ TEST_F(MapSave, DamagedValuesAreRefused)
     struct CASE { const char *what; size_t offset; int value; };
     const CASE cases[] = {
         {"negative time", 0, -3},
+        {"time at the end of the counter", 0, 0x7ffffff0},
         {"negative orc count", 8, -1},
         {"unknown game type", 28, NUM_DIFFICULTIES},
         {"portal end beyond the rooms", 32 + globals.str().size() + 12, 2},

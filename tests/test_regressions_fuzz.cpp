@@ -92,7 +92,9 @@ std::string withMusicFile(const std::string &value)
 //  - a file of one byte: libtcod's lexer reads it forever;
 //  - a string left open with more than a lexer buffer (512 bytes) of text after it: libtcod
 //    writes its error message from the unterminated buffer and reads past its end (found under
-//    AddressSanitizer; in a plain build it may pass unnoticed or crash).
+//    AddressSanitizer; in a plain build it may pass unnoticed or crash);
+//  - a closed string with a zero byte inside: libtcod's text ends at the zero byte, which
+//    leaves the string open as above.
 TEST_F(FuzzInput, DamagedConfigurationIsRefused)
 {
     const std::string cases[] = {
@@ -100,6 +102,7 @@ TEST_F(FuzzInput, DamagedConfigurationIsRefused)
         "\n",
         withMusicFile("\"" + std::string(600, 'a')),
         withMusicFile("\"\xfa\xfa" + std::string(300, '\xd3')) + std::string(300, '\xd3'),
+        withMusicFile("\"" + std::string(300, 'a') + std::string(7, '\0') + std::string(300, 'b') + "\""),
     };
     for (const std::string &bytes : cases) {
         SCOPED_TRACE(testing::Message() << "file of " << bytes.size() << " bytes: "

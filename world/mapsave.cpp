@@ -204,6 +204,10 @@ MAP::readFrom(std::istream &is)
         return refuse(shortFile);
     if (time < 0)
         return refuse("the game time is negative");
+    // No game is played for a billion turns; a clock that near the end of the counter would
+    // run event times past it.
+    if (time > (1 << 30))
+        return refuse("the game time is beyond any game");
     if (myNumOrcs < 0 || myDeadAdventurers < 0 || myRetiredAdventurers < 0)
         return refuse("a counter is negative");
     if (difficulty < 0 || difficulty >= NUM_DIFFICULTIES)
