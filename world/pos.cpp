@@ -255,7 +255,8 @@ POS
 POS::rotate(int turns) const
 {
     POS result = *this;
-    result.setAngle(myAngle + turns);
+    // Only the quarter turns count, and masking first keeps any count from overflowing.
+    result.setAngle((myAngle & 3) + (turns & 3));
     return result;
 }
 
