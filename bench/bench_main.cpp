@@ -80,6 +80,7 @@ int soak(int type, long turns, long seed)
             return 1;
         }
         played += game.turn() - start;
+        std::fprintf(stderr, "soak %s: %ld turns\n", glb_difficultydefs[type].name, played);
         if (game.isOver())
             games++;
         else

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <deque>
 #include <libtcod.hpp>
 #include <vector>
 
@@ -33,7 +32,7 @@ BENCH_WORLD worldArg(const benchmark::State &state)
     return bench_worlds()((int)state.range(0));
 }
 
-void nameVillage(benchmark::State &state, const BENCH_WORLD &w, double floorSeconds,
+void reportFloor(benchmark::State &state, const BENCH_WORLD &w, double floorSeconds,
                  double measuredSeconds)
 {
     state.SetLabel(w.myVillage.buffer());
@@ -61,7 +60,7 @@ void BM_WorldCopy(benchmark::State &state)
         floor += seconds(t1, t2);
         state.SetIterationTime(seconds(t0, t1));
     }
-    nameVillage(state, w, floor, copied);
+    reportFloor(state, w, floor, copied);
     state.counters["bytes"] = benchmark::Counter((double)bytes);
     state.counters["mobs"] = benchmark::Counter(w.myWorld->getNumMobs());
     state.counters["items"] = benchmark::Counter(bench_countItems(w.myWorld));
@@ -136,7 +135,7 @@ void BM_ForgeWait(benchmark::State &state)
         state.ResumeTiming();
     }
     long jobs = state.iterations();
-    nameVillage(state, w, floor, total);
+    reportFloor(state, w, floor, total);
     state.counters["turns_per_job"] = benchmark::Counter((double)turns / jobs);
     state.counters["turn_us"] = benchmark::Counter(total * 1e6 / turns);
     state.counters["copy_share"] = benchmark::Counter(copying / total);
@@ -178,7 +177,7 @@ void BM_RebuildFOV(benchmark::State &state)
         floor += seconds(t1, t2);
         state.SetIterationTime(seconds(t0, t1));
     }
-    nameVillage(state, w, floor, measured);
+    reportFloor(state, w, floor, measured);
     map->decRef();
 }
 
@@ -235,7 +234,7 @@ void BM_NewDistMap(benchmark::State &state)
         floor += seconds(t1, t2);
         state.SetIterationTime(seconds(t0, t1));
     }
-    nameVillage(state, w, floor, measured);
+    reportFloor(state, w, floor, measured);
     map->decRef();
 }
 

@@ -19,9 +19,8 @@ namespace {
 
 // Most pop-up texts kept for the caller; a long game asks for few, this only bounds memory.
 const int AUTOPLAY_MAXPOPUPS = 500;
-// A wait that ends in no time of the engine's own is broken off after this long (the forge it
-// waited for may have been destroyed).
-const int AUTOPLAY_WAITLIMIT_MS = 10000;
+// How many pauses between two looks at the published world while the engine runs.
+const int AUTOPLAY_LOOKEVERY = 200;
 // Gold the smith keeps for buying the adventurers' loot.
 const int AUTOPLAY_RESERVE = 20;
 // Unsold weapons and armour the smith keeps in stock.
@@ -126,6 +125,22 @@ bool firstStep(POS from, GOAL isGoal, int &dx, int &dy)
     return false;
 }
 
+// Whether the smith waits in this world for a forge job that no longer exists (the forge was
+// destroyed, or nothing was being made): such a wait never ends by itself.
+bool waitsForNothing(const MAP *world)
+{
+    const MOB *avatar = world ? world->getAvatar() : nullptr;
+    if (!avatar || !avatar->isWaiting())
+        return false;
+    PTRLIST<MOB *> forges;
+    world->getAllMobsOfType(forges, MOBTYPE_FORGE);
+    for (int i = 0; i < forges.entries(); i++) {
+        if (forges(i)->getPos().valid() && forges(i)->hasItem(ITEM_WORKING))
+            return false;
+    }
+    return true;
+}
+
 void sleepBriefly()
 {
     std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -179,20 +194,23 @@ void AUTOPLAY::post(const COMMAND *cmds, int n, const std::function<void()> &whi
         myPosted++;
     }
 
-    auto start = std::chrono::steady_clock::now();
     bool brokenOff = false;
-    while (myEngine->idleCount() < myPosted + 1) {
+    for (int pause = 1; myEngine->idleCount() < myPosted + 1; pause++) {
         if (whileWaiting)
             whileWaiting();
         else
             sleepBriefly();
-        if (!brokenOff && std::chrono::steady_clock::now() - start
-                              > std::chrono::milliseconds(AUTOPLAY_WAITLIMIT_MS)) {
+        if (brokenOff || pause % AUTOPLAY_LOOKEVERY)
+            continue;
+        MAP *latest = myEngine->copyMap();
+        if (waitsForNothing(latest)) {
             // A pending command interrupts waiting, as a key press at the screen would.
             myEngine->myCommands.append(COMMAND(ACTION_STOPWAIT, 0, 0, 0, 0));
             myPosted++;
             brokenOff = true;
         }
+        if (latest)
+            latest->decRef();
     }
     while (myLog && myLog->isMorePending())
         myLog->releaseHeldText();

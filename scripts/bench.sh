@@ -6,7 +6,9 @@
 #
 #   bash scripts/bench.sh                 everything
 #   bash scripts/bench.sh --no-idle       only korbalund-bench
+#   bash scripts/bench.sh --idle-only     only the idle game
 #   KORBALUND_BENCH_ARGS="--benchmark_repetitions=5" bash scripts/bench.sh
+#   KORBALUND_GAME=path/to/korbalund bash scripts/bench.sh --idle-only    another build of the game
 #
 # Goals: world copy at most 2x memcpy of its bytes ("x_goal" at most 1); a 400-turn forge job
 # well under a second; a frame under 2 ms ("x_goal" below 1); the idle game under 10 % of one
@@ -15,14 +17,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 idle=1
+benchmarks=1
 [ "${1:-}" = "--no-idle" ] && idle=0
+[ "${1:-}" = "--idle-only" ] && benchmarks=0
 
 cmake -S . -B build-bench -DKORBALUND_BENCH=ON -DKORBALUND_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j "$(nproc)" >/dev/null
 
-echo "== korbalund-bench"
-(cd build-bench/run &&
- SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ../korbalund-bench ${KORBALUND_BENCH_ARGS:-})
+if [ "$benchmarks" -eq 1 ]; then
+  echo "== korbalund-bench"
+  (cd build-bench/run &&
+   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ../korbalund-bench ${KORBALUND_BENCH_ARGS:-})
+fi
 
 [ "$idle" -eq 1 ] || exit 0
 
@@ -46,7 +52,7 @@ cleanup() {
 }
 trap cleanup EXIT
 sleep 1
-(cd "$work/run" && DISPLAY=$display SDL_AUDIODRIVER=dummy exec "$root/build-bench/korbalund") >/dev/null 2>&1 &
+(cd "$work/run" && DISPLAY=$display SDL_AUDIODRIVER=dummy exec "${KORBALUND_GAME:-$root/build-bench/korbalund}") >/dev/null 2>&1 &
 game=$!
 # Escape leaves the options menu, space closes the welcome text; then the player does nothing.
 sleep 3

@@ -8,6 +8,8 @@
 #include "game/speed.h"
 #include "support/rand.h"
 #include "tests/helpers/testgame.h"
+#include "ui/msg.h"
+#include "ui/panel.h"
 #include "world/map.h"
 
 namespace {
@@ -221,6 +223,21 @@ TEST_F(AIARENA, MurdererYellEnragesTheListenerOnce)
     EXPECT_FALSE(farmer->hasItem(ITEM_ENRAGED));
 }
 
+TEST_F(AIARENA, EnragedVillagerForgetsItsHomeAndChargesTheSmith)
+{
+    MOB *farmer = place(MOBTYPE_FARMER, 8, 1);
+    farmer->myHome = at(8, 1);
+    farmer->giftItem(ITEM_ENRAGED);
+    myMap->rebuildFOV();
+    ASSERT_TRUE(farmer->myPos.flag() & MAPFLAG_FOV);
+    // A calm farmer at home would mostly stay there.
+    for (int i = 0; i < 20; i++) {
+        farmer->setPos(at(8, 1));
+        EXPECT_TRUE(farmer->aiDoAI());
+        EXPECT_EQ(farmer->myPos.dist(myAvatar->myPos), 6);
+    }
+}
+
 // ---------------------------------------------------------------- movement
 
 TEST_F(AIARENA, ApproachAroundAWallPicksEachOpenSideAboutEvenly)
@@ -294,6 +311,15 @@ TEST_F(AIARENA, PathToAnUnreachableSquareFails)
     EXPECT_TRUE(walker->myPos.sameSquare(at(10, 10)));
     // Standing on the goal is no step either.
     EXPECT_FALSE(walker->aiPathFindTo(at(10, 10), false));
+
+    // Only the smith is told.
+    PANEL log(200, 60, true);
+    msg_registerpanel(&log);
+    walker->aiPathFindTo(at(20, 20), false);
+    EXPECT_FALSE(testgame_logContains(&log, "cannot find a path there."));
+    EXPECT_FALSE(myAvatar->aiPathFindTo(at(20, 20), false));
+    EXPECT_TRUE(testgame_logContains(&log, "You cannot find a path there."));
+    msg_registerpanel(nullptr);
 }
 
 TEST_F(AIARENA, WanderingRespectsTheCreaturesDepth)

@@ -236,6 +236,16 @@ TEST_F(ENGINETEST, AnyCommandInterruptsWaiting)
     EXPECT_TRUE(avatar(game)->hasItem(ITEM_ARROW));
 }
 
+TEST_F(ENGINETEST, WaitWithNothingOnTheForgeIsBrokenOffLikeAKeyPress)
+{
+    AUTOPLAY game(DIFFICULTY_NORMAL, 24, AUTOPLAY_IDLE);
+    ASSERT_FALSE(game.world()->findMobByType(MOBTYPE_FORGE)->hasItem(ITEM_WORKING));
+    int turn = game.turn();
+    game.post(COMMAND(ACTION_WAIT, 0, 0, 0, 0));
+    EXPECT_FALSE(avatar(game)->isWaiting());
+    EXPECT_GT(game.turn(), turn);
+}
+
 TEST_F(ENGINETEST, PublishedWorldIsNeverChangedAgain)
 {
     AUTOPLAY game(DIFFICULTY_NORMAL, 22, AUTOPLAY_IDLE);

@@ -3,8 +3,14 @@
 
 #include "tests/dialog_fixture.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
 #include "support/text.h"
 #include "ui/options.h"
+#include "ui/shopdialogs.h"
 
 using namespace dialogtest;
 
@@ -232,4 +238,118 @@ TEST_F(GameLoopTest, DeathLeadsThroughTheLossToANewGame)
     map->getAvatar()->myHP = 5;
     EXPECT_FALSE(game_checkEndOfGame(quit));
     EXPECT_TRUE(posted().empty());
+}
+
+namespace
+{
+
+// Dialogs as the window closes under them; each reports whether it ended as a cancellation.
+bool closedMenuGivesDefault()
+{
+    glbChooser->clear();
+    glbChooser->appendChoice("one");
+    glbChooser->appendChoice("two");
+    glbChooser->setChoice(1);
+    glbChooserActive = true;
+    PTRLIST<SHOP_NAMES> values;
+    values.append(SHOP_REST);
+    values.append(SHOP_REPAIR);
+    PTRLIST<int> keys;
+    return runMenuSelection(values, SHOP_NONE, keys) == SHOP_NONE && !glbChooserActive;
+}
+
+bool closedOptionsMenuPlaysOn() { return !optionsMenu() && !glbChooserActive; }
+
+bool closedInventoryPostsNothing()
+{
+    inventoryMenu();
+    return posted().empty() && !glbChooserActive;
+}
+
+bool closedThrowIsCancelled() { return !doThrow(0) && posted().empty(); }
+
+bool closedExamineLetsGoOfTheCursor()
+{
+    doExamine();
+    return glbInvertX == -1 && glbInvertY == -1 && !glbPopUpActive;
+}
+
+bool closedTimedPopUpReturnsNoKey()
+{
+    return popupText("A message from the engine.", 1000) == 0 && !glbPopUpActive;
+}
+
+bool closedQuestionGivesNoAnswer()
+{
+    BUF answer = popupQuestion("How much will you offer?");
+    return (!answer.isstring() || !*answer.buffer()) && !glbPopUpActive;
+}
+
+bool closedReloadReportsTheWindow() { return reloadLevel(false); }
+
+bool closedDeathLeadsToTheExit()
+{
+    glbMap->getAvatar()->myHP = 0;
+    bool quit = false;
+    bool ended = game_checkEndOfGame(quit);
+    return !ended && quit;
+}
+
+bool closedShopsPostNothing()
+{
+    MOB *adv = testgame_place(glbMap, MOBTYPE_ADVENTURER, 3, 3);
+    MOB *forge = testgame_place(glbMap, MOBTYPE_FORGE, 5, 5);
+    redrawWorld();
+    adv->setStrategy(STRATEGY_BUY);
+    runShop(adv->getUID());
+    adv->setStrategy(STRATEGY_SELL);
+    runShop(adv->getUID());
+    runShop(forge->getUID());
+    return posted().empty() && !glbChooserActive;
+}
+
+bool closedMainLoopKeyEndsNothing() { return !game_handleKey('i') && !game_handleKey('x'); }
+
+}  // namespace
+
+TEST_F(GameLoopTest, ClosingTheWindowEndsEveryDialogAsACancellation)
+{
+    struct CASE
+    {
+        const char *name;
+        bool (*run)();
+    };
+    const CASE cases[] = {
+        {"menu", closedMenuGivesDefault},
+        {"options", closedOptionsMenuPlaysOn},
+        {"inventory", closedInventoryPostsNothing},
+        {"throw", closedThrowIsCancelled},
+        {"examine", closedExamineLetsGoOfTheCursor},
+        {"pop-up", closedTimedPopUpReturnsNoKey},
+        {"question", closedQuestionGivesNoAnswer},
+        {"shops", closedShopsPostNothing},
+        {"reload", closedReloadReportsTheWindow},
+        {"death", closedDeathLeadsToTheExit},
+        {"keys", closedMainLoopKeyEndsNothing},
+    };
+    ::testing::FLAGS_gtest_death_test_style = "fast";
+    newArena();
+    // A closed window stays closed, so each case closes it in a child process of its own.
+    for (const CASE &c : cases) {
+        EXPECT_EXIT(
+            {
+                // A dialog that never notices the closed window would keep the child alive.
+                alarm(30);
+                SDL_Event quit;
+                std::memset(&quit, 0, sizeof(quit));
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+                gfx_getKey(false);
+                if (!gfx_isWindowClosed())
+                    std::_Exit(2);
+                std::_Exit(c.run() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.name;
+    }
 }

@@ -148,6 +148,24 @@ TEST_F(InventoryTest, ActionMenuEnterPostsAndRemembersTheAction)
     EXPECT_EQ(glbLastItemAction, ACTION_DROP);
 }
 
+TEST_F(InventoryTest, UsingAnItemThroughItsActionMenuReopensOnTheItem)
+{
+    // The second item's action menu ends on a later line ("Drop") than the item's own.
+    glbLastItemIdx = 1;
+    pressEnter();
+    pressUp();
+    pressEnter();
+    inventoryMenu();
+    ASSERT_EQ(posted().size(), 1u);
+    EXPECT_EQ(posted()[0].myDX, 1);
+    EXPECT_EQ(glbLastItemIdx, 1);
+    EXPECT_FALSE(glbChooserActive);
+
+    pressEscape();
+    inventoryMenu();
+    EXPECT_EQ(glbChooser->getChoice(), 1);
+}
+
 TEST_F(InventoryTest, ThrowAsksForADirection)
 {
     struct CASE

@@ -3,6 +3,7 @@
 
 #include "tests/dialog_fixture.h"
 
+#include "support/rand.h"
 #include "ui/shopdialogs.h"
 
 using namespace dialogtest;
@@ -370,4 +371,49 @@ TEST_F(ShopTest, ForgeVisitWalksThroughItsMenus)
     EXPECT_EQ(posted()[0].myDY, forge->getUID());
     EXPECT_EQ(posted()[0].myW, MATERIAL_COPPER);
     EXPECT_FALSE(glbChooserActive);
+}
+
+TEST_F(ShopTest, AdventurersGreetWithOneOfTheirFourLines)
+{
+    struct CASE
+    {
+        STRATEGY_STATE strategy;
+        const char *said[4];
+    };
+    const CASE cases[] = {
+        {STRATEGY_BUY,
+         {"vendor buy", "I am in need of fine weapons and armour!",
+          "What exciting metal products do you have in stock?", "May I see your wares?"}},
+        {STRATEGY_SELL,
+         {"vendor sell",
+          "I have wrested these items from beings most foul, I expect a good price!",
+          "Perhaps these items will be of more use to you?", "What can I get for these?"}},
+    };
+    MAP *map = newArena();
+    MOB *adv = testgame_place(map, MOBTYPE_ADVENTURER, 3, 3);
+    rand_setseed(7);
+    for (const CASE &c : cases) {
+        bool heard[4] = {false, false, false, false};
+        for (int visit = 0; visit < 64; visit++) {
+            if (c.strategy == STRATEGY_BUY)
+                buildAdventurerBuyMenu(adv, myCommands, myKeys);
+            else
+                buildAdventurerSellMenu(adv, myCommands, myKeys);
+            // The prequel is wrapped; put its first lines back together.
+            std::string prequel;
+            for (int i = 0; i < glbChooser->numPrequelLines() && i < 6; i++)
+                prequel += std::string(glbChooser->getPrequelLine(i)) + " ";
+            int matches = 0;
+            for (int k = 0; k < 4; k++) {
+                std::string quoted = std::string("saying: \"") + c.said[k] + "\"";
+                if (prequel.find(quoted) != std::string::npos) {
+                    heard[k] = true;
+                    matches++;
+                }
+            }
+            EXPECT_EQ(matches, 1) << prequel;
+        }
+        for (int k = 0; k < 4; k++)
+            EXPECT_TRUE(heard[k]) << c.said[k];
+    }
 }

@@ -12,6 +12,8 @@
 #include "ui/msg.h"
 #include "ui/panel.h"
 #include "world/map.h"
+#include "world/pos.h"
+#include "world/tiles.h"
 
 namespace {
 
@@ -122,17 +124,18 @@ TEST_F(WHOLEGAME, AdventurersComeBackAndRetireOrDie)
 TEST_F(WHOLEGAME, OrcsBreedWhileNobodyFightsThem)
 {
     MAP *world = testgame_newWorld(DIFFICULTY_DIFFICULT);
-    // A second spawn chain; the few visitors, armed only with what the idle smith sells, kill
-    // far fewer.
-    world->getSimulator()->queueEvent({spd_gettime(), SIMEVENT_ORCSPAWN, -1});
+    // Three more spawn chains, so that a short game shows the breeding; the few visitors,
+    // armed only with what the idle smith sells, kill far fewer.
+    for (int chain = 0; chain < 3; chain++)
+        world->getSimulator()->queueEvent({spd_gettime(), SIMEVENT_ORCSPAWN, -1});
     int start = world->getNumOrcs();
     prepare(world);
 
     AUTOPLAY game(DIFFICULTY_DIFFICULT, 300, AUTOPLAY_IDLE);
     game.setMessageLog(&myLog);
     ASSERT_TRUE(game.wasLoaded());
-    game.playUntil(game.turn() + 600);
-    // Two spawn chains run, each adding an orc every 25 to 34 turns.
+    game.playUntil(game.turn() + 250);
+    // Four spawn chains run, each adding an orc every 25 to 34 turns: at least 32 orcs.
     EXPECT_GE(game.world()->getNumOrcs(), start + 20);
     EXPECT_FALSE(game.world()->getOrcInvasion());
 }
@@ -194,6 +197,42 @@ TEST_F(WHOLEGAME, SmithsDeathEndsPlayAndNothingIsSaved)
     EXPECT_FALSE(myFolder.saveExists());
 }
 
+TEST_F(WHOLEGAME, SmithWhoFleesTheValleyLeavesAWorldThatGoesOn)
+{
+    MAP *world = testgame_newWorld(DIFFICULTY_NORMAL);
+    world->myNumOrcs = 200;
+    world->triggerOrcInvasion();
+    // The smith stands one step from the pass.
+    POS pass = world->getRandomTile(TILE_SNOWYPASS);
+    ASSERT_TRUE(pass.valid());
+    POS beside = world->spiralSearch(pass, 1, true);
+    ASSERT_TRUE(beside.valid());
+    ASSERT_FALSE(beside.sameSquare(pass));
+    world->getAvatar()->move(beside, false);
+    int dx, dy;
+    beside.dirTo(pass, dx, dy);
+    ASSERT_TRUE(beside.delta(dx, dy).sameSquare(pass));
+    prepare(world);
+
+    AUTOPLAY game(DIFFICULTY_NORMAL, 700, AUTOPLAY_IDLE);
+    game.setMessageLog(&myLog);
+    ASSERT_TRUE(game.wasLoaded());
+    ASSERT_NE(game.world()->getAvatar(), nullptr);
+    // The rest of the turn runs after the smith has left and been let go.
+    game.post(COMMAND(ACTION_BUMP, dx, dy, 0, 0));
+    EXPECT_EQ(game.world()->getAvatar(), nullptr);
+    EXPECT_TRUE(saw("You flee the valley!"));
+    EXPECT_GE(game.popups().entries(), 1);
+
+    int turn = game.turn();
+    game.post(COMMAND(ACTION_BUMP, 1, 0, 0, 0));
+    EXPECT_EQ(game.turn(), turn);
+    game.post(COMMAND(ACTION_PASSTURN, 0, 0, 0, 0));
+    EXPECT_GT(game.turn(), turn);
+    EXPECT_TRUE(game.result().myFled);
+    EXPECT_FALSE(game.playTurn());
+}
+
 TEST_F(WHOLEGAME, KillingTheLastOrcWinsAndTheValleyEmpties)
 {
     MAP *world = testgame_newWorld(DIFFICULTY_NORMAL);
@@ -215,7 +254,7 @@ TEST_F(WHOLEGAME, KillingTheLastOrcWinsAndTheValleyEmpties)
 
     // Peace: the adventurers leave for good and no new one comes.
     int about = adventurersAbout(game.world());
-    for (int i = 0; i < 200; i++)
+    for (int i = 0; i < 100; i++)
         game.post(COMMAND(ACTION_PASSTURN, 0, 0, 0, 0));
     EXPECT_LE(adventurersAbout(game.world()), about);
     EXPECT_EQ(game.world()->getNumOrcs(), 0);

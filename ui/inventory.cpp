@@ -129,8 +129,11 @@ void inventoryMenu()
             glbLastItemIdx = b;
             if (!valid)
                 break;
-            if (useItem(avatar, inventoryItem(avatar, b), b))
-                break;
+            // The action menu has replaced the inventory in glbChooser, so its line is b.
+            if (useItem(avatar, inventoryItem(avatar, b), b)) {
+                glbChooserActive = false;
+                return;
+            }
             buildInventory(currentAvatar());
             continue;
         }

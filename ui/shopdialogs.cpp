@@ -496,6 +496,7 @@ void buildAdventurerBuyMenu(MOB *adv, PTRLIST<COMMAND> &commands, PTRLIST<int> &
     if (!avatar || !adv)
         return;
     static const char *const lines[] = {
+        "vendor buy",
         "I am in need of fine weapons and armour!",
         "What exciting metal products do you have in stock?",
         "May I see your wares?",
@@ -541,6 +542,7 @@ void buildAdventurerSellMenu(MOB *adv, PTRLIST<COMMAND> &commands, PTRLIST<int> 
     if (!avatar || !adv)
         return;
     static const char *const lines[] = {
+        "vendor sell",
         "I have wrested these items from beings most foul, I expect a good price!",
         "Perhaps these items will be of more use to you?",
         "What can I get for these?",

@@ -35,9 +35,16 @@ ROOM::~ROOM()
 void
 ROOM::copyFrom(const ROOM &other)
 {
-    resize(other.myWidth, other.myHeight);
-    int squares = myWidth * myHeight;
-    if (squares) {
+    // Not resize(): its clearing of the distance layers would only be overwritten here, and
+    // the engine copies the world after every command.
+    freeGrids();
+    int squares = other.myWidth * other.myHeight;
+    if (other.myWidth > 0 && other.myHeight > 0) {
+        myWidth = other.myWidth;
+        myHeight = other.myHeight;
+        myTiles = new unsigned char[squares];
+        myFlags = new unsigned char[squares];
+        myDists = new int[ROOM_DISTLAYERS * squares];
         std::memcpy(myTiles, other.myTiles, squares);
         std::memcpy(myFlags, other.myFlags, squares);
         std::memcpy(myDists, other.myDists, sizeof(int) * ROOM_DISTLAYERS * squares);
