@@ -73,7 +73,8 @@ public:
 
     // Posts one command as the screen would, waits until the engine has acted on it (and on
     // every turn that follows without the player), then serves the pop-ups and shop visits it
-    // asked for.  The shop visits may post further commands.
+    // asked for.  The shop visits may post further commands.  A wait of the smith's that can
+    // never end by itself (no forge job is running) is broken off with ACTION_STOPWAIT.
     void post(const COMMAND &cmd);
     // Posts several commands at once, as keys typed faster than the engine runs, then waits
     // and serves requests as above.  While it waits, `whileWaiting` (when given) is called
