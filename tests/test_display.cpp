@@ -45,6 +45,8 @@ protected:
         for (int x = 0; x < 9; x++)
             myRoom->setTile(x, 0, TILE_WALL);
         myWorld.map()->setDisplay(&myView);
+        // The test's own reference: the view's come and go above it.
+        myWorld.map()->incRef();
     }
     ~MapView() override { gfx_setClock(nullptr); }
 
@@ -214,13 +216,76 @@ TEST_F(MapView, MapChangeClearsTheMemory)
     myView.display(at(4, 4), false);
     EXPECT_EQ(myView.recall(5, 3), '.');
     TESTWORLD other("x\n");
+    other.map()->incRef();
     ROOM *room = other.addPlainRoom(3, 3);
     EXPECT_EQ(myView.recall(1, 1), '.');
     myView.display(other.pos(room->myId, 1, 1), false);
     EXPECT_EQ(myView.recall(1, 1), ' ');
+    EXPECT_EQ(other.map()->refCount(), 2) << "the view holds the world it draws";
+    EXPECT_EQ(myWorld.map()->refCount(), 1) << "and lets go of the one before";
     myView.display(POS(), false);
+    EXPECT_EQ(other.map()->refCount(), 1);
     EXPECT_EQ(myView.recall(5, 3), ' ');
     EXPECT_FALSE(myView.lookup(5, 3).valid());
+}
+
+// Each command publishes a new copy of the world: the view must draw every copy from its own
+// squares, whether the centre stayed, stepped or turned, and drawing the same copy again
+// gives the same picture.
+TEST_F(MapView, EveryPublishedCopyIsDrawnFromItsOwnSquares)
+{
+    seeAll(true);
+    myView.display(at(4, 4), false);
+    MAP *shown = myWorld.map();
+
+    struct CASE
+    {
+        int x, y, angle;   // the centre in the new copy
+        int wallX, wallY;  // a square of the copy turned to wall
+        int wallC, wallR;  // the view cell showing it
+    };
+    const CASE cases[] = {
+        {4, 4, 0, 5, 4, 6, 3},   // the same centre
+        {4, 4, 0, 5, 4, 6, 3},   // the same centre in the next copy
+        {5, 4, 0, 3, 5, 3, 4},   // a step east
+        {5, 4, 2, 5, 3, 5, 4},   // a half turn on the spot
+        {5, 5, 2, 5, 4, 5, 4},   // a step while turned
+    };
+    for (const CASE &k : cases) {
+        MAP *copy = new MAP(*shown);
+        copy->incRef();
+        for (int r = 0; r < copy->myRooms.entries(); r++)
+            copy->myRooms(r)->setAllFlags(MAPFLAG_FOV, true);
+        copy->myRooms(myRoom->myId)->setTile(k.wallX, k.wallY, TILE_WALL);
+        POS centre(copy, myRoom->myId, k.x, k.y, k.angle);
+        EXPECT_EQ(shown->refCount(), 2) << "held by the view and by this test";
+        myView.display(centre, false);
+        EXPECT_EQ(shown->refCount(), 1) << "the view let go of the copy before";
+        if (shown != myWorld.map())
+            shown->decRef();
+        shown = copy;
+
+        EXPECT_EQ(TCODConsole::root->getChar(k.wallC, k.wallR), '#')
+            << "centre " << k.x << "," << k.y << " turned " << k.angle;
+        EXPECT_EQ(myView.recall(k.wallC, k.wallR), '#');
+        EXPECT_EQ(myView.recallPos(k.wallC, k.wallR).map(), copy);
+        EXPECT_EQ(myView.lookup(5, 3), centre);
+        std::string before[7];
+        for (int r = 0; r < 7; r++)
+            before[r] = row(r);
+        myView.display(centre, false);
+        for (int r = 0; r < 7; r++)
+            EXPECT_EQ(row(r), before[r]) << "row " << r << " drawn again";
+        expectMemoryMatchesWorld();
+    }
+    // Blindness set in the same copy: only the centre stays live.
+    myView.display(POS(shown, myRoom->myId, 5, 5, 2), true);
+    EXPECT_EQ(fore(5, 4).r, 0x60) << "the wall in front is only remembered";
+    if (shown != myWorld.map()) {
+        myView.display(at(4, 4), false);
+        EXPECT_EQ(shown->refCount(), 1);
+        shown->decRef();
+    }
 }
 
 TEST_F(MapView, FlashesLastAMomentSpeechTwoSeconds)

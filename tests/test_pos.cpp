@@ -141,6 +141,13 @@ TEST_F(PosStep, DiagonalPrefersXFirstThroughAPortal)
     EXPECT_EQ(q.roomId(), a->myId);
     EXPECT_EQ(q.x(), 1);
     EXPECT_EQ(q.y(), 1);
+
+    // With no y-first way at all, the blocked x-first square is still where it leads.
+    a->setTile(0, 1, TILE_INVALID);
+    q = world.pos(a->myId, 0, 0).delta(1, 1);
+    EXPECT_EQ(q.roomId(), b->myId);
+    EXPECT_EQ(q.x(), 1);
+    EXPECT_EQ(q.y(), 2);
 }
 
 TEST_F(PosStep, PortalTurnsTheTraveller)

@@ -35,6 +35,9 @@ DISPLAY::DISPLAY(int x, int y, int width, int height)
       myHeight(height),
       myMapId(-1),
       myScrPos(nullptr),
+      myFrameWorld(nullptr),
+      myFrameCentre(),
+      myFrameBlind(false),
       myFadeStart(0),
       myFading(false)
 {
@@ -48,6 +51,8 @@ DISPLAY::DISPLAY(int x, int y, int width, int height)
 
 DISPLAY::~DISPLAY()
 {
+    // First, so that anything the last world posts while it goes is freed below.
+    forgetFrame();
     for (int i = 0; i < myEvents.entries(); i++)
         freeEvent(myEvents(i));
     EVENT e;
@@ -73,6 +78,14 @@ void DISPLAY::clear()
     }
     delete myScrPos;
     myScrPos = nullptr;
+    forgetFrame();
+}
+
+void DISPLAY::forgetFrame()
+{
+    if (myFrameWorld)
+        myFrameWorld->decRef();
+    myFrameWorld = nullptr;
 }
 
 void DISPLAY::postEvent(const EVENT &event)
@@ -99,6 +112,12 @@ void DISPLAY::fadeFromWhite()
 
 void DISPLAY::note(int c, int r, unsigned char symbol, POS pos)
 {
+    forgetFrame();
+    remember(c, r, symbol, pos);
+}
+
+void DISPLAY::remember(int c, int r, unsigned char symbol, POS pos)
+{
     if (!inside(c, r))
         return;
     myMemory[c + r * myWidth] = symbol;
@@ -117,6 +136,7 @@ POS DISPLAY::recallPos(int c, int r) const
 
 void DISPLAY::scrollMemory(int dx, int dy)
 {
+    forgetFrame();
     int cells = myWidth * myHeight;
     unsigned char *memory = new unsigned char[cells > 0 ? cells : 1];
     POS *memoryPos = new POS[cells > 0 ? cells : 1];
@@ -141,6 +161,7 @@ void DISPLAY::rotateMemory(int quarterTurns)
     int q = ((quarterTurns % 4) + 4) % 4;
     if (!q)
         return;
+    forgetFrame();
     int cells = myWidth * myHeight;
     unsigned char *memory = new unsigned char[cells > 0 ? cells : 1];
     POS *memoryPos = new POS[cells > 0 ? cells : 1];
@@ -195,7 +216,7 @@ void DISPLAY::forgetInconsistent(bool blind)
                     continue;
                 if (p.delta(dx, 0).delta(0, dy).sameSquare(remembered))
                     continue;
-                note(c + dx, r + dy, ' ', POS());
+                remember(c + dx, r + dy, ' ', POS());
             }
         }
     }
@@ -210,7 +231,7 @@ void DISPLAY::drawCells(bool blind, float fade)
             POS p = myScrPos->lookup(c - cx, r - cy);
             if (seesLive(p, blind, c == cx && r == cy)) {
                 const TILE_DEF &tile = glb_tiledefs[p.tile()];
-                note(c, r, tile.symbol, p);
+                remember(c, r, tile.symbol, p);
                 unsigned char glyph;
                 ATTR_NAMES attr;
                 if (MOB *mob = p.mob()) {
@@ -219,7 +240,7 @@ void DISPLAY::drawCells(bool blind, float fade)
                 } else if (ITEM *item = p.item()) {
                     item->getLook(glyph, attr);
                     gfx_printchar(sx, sy, glyph, attr);
-                    note(c, r, glyph, p);
+                    remember(c, r, glyph, p);
                 } else if (tile.flags & TILEFLAG_ROOMCOLOR) {
                     const unsigned char *rgb = p.color();
                     gfx_printchar(sx, sy, tile.symbol, rgb[0], rgb[1], rgb[2]);
@@ -307,25 +328,37 @@ void DISPLAY::layOutSpeech(bool blind)
 void DISPLAY::display(POS centre, bool blind)
 {
     MAP *map = centre.map();
-    int mapId = map ? map->getId() : -1;
-    if (!map || mapId != myMapId) {
-        clear();
-        myMapId = mapId;
+    bool sameFrame = map && map == myFrameWorld && centre == myFrameCentre &&
+                     blind == myFrameBlind && myScrPos;
+    if (!sameFrame) {
+        // Taken first: the memory's own changes below let go of the last frame's world.
+        if (map)
+            map->incRef();
+        int mapId = map ? map->getId() : -1;
+        if (!map || mapId != myMapId) {
+            clear();
+            myMapId = mapId;
+        }
+
+        int dx, dy;
+        if (myScrPos && myScrPos->find(centre, dx, dy)) {
+            POS old = myScrPos->lookup(dx, dy);
+            scrollMemory(-dx, -dy);
+            rotateMemory(old.angle() - centre.angle());
+        } else {
+            clear();
+        }
+
+        delete myScrPos;
+        myScrPos = new SCRPOS(centre, (myWidth + 1) / 2, (myHeight + 1) / 2);
+
+        forgetInconsistent(blind);
+
+        forgetFrame();
+        myFrameWorld = map;
+        myFrameCentre = centre;
+        myFrameBlind = blind;
     }
-
-    int dx, dy;
-    if (myScrPos && myScrPos->find(centre, dx, dy)) {
-        POS old = myScrPos->lookup(dx, dy);
-        scrollMemory(-dx, -dy);
-        rotateMemory(old.angle() - centre.angle());
-    } else {
-        clear();
-    }
-
-    delete myScrPos;
-    myScrPos = new SCRPOS(centre, (myWidth + 1) / 2, (myHeight + 1) / 2);
-
-    forgetInconsistent(blind);
 
     int now = gfx_millis();
     float fade = 1.0f;

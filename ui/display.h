@@ -67,7 +67,10 @@ public:
     void clear();
 
     // Draws one frame around centre; blind lets only the centre square be seen live.
-    // Interface thread only.
+    // Interface thread only.  The world at centre is taken as unchanging (a published copy):
+    // while the world, the centre and blindness stay those of the last frame, the screen map
+    // and the remembered squares are not worked out again.  The view holds a reference on
+    // that world until it draws another one or is destroyed.
     void display(POS centre, bool blind);
 
     // The world square under screen cell (sx, sy) in the last frame; invalid before the first.
@@ -82,7 +85,8 @@ public:
     void rotateMemory(int quarterTurns);
 
     // View cells (c, r) run from (0, 0) at the view's top-left; outside the view the memory
-    // is blank and invalid and writes are ignored.
+    // is blank and invalid and writes are ignored.  Changing the memory from outside makes the
+    // next frame check it afresh.
     void note(int c, int r, unsigned char symbol, POS pos);
     unsigned char recall(int c, int r) const;
     POS recallPos(int c, int r) const;
@@ -109,6 +113,9 @@ private:
     bool inside(int c, int r) const { return c >= 0 && r >= 0 && c < myWidth && r < myHeight; }
     bool seesLive(POS pos, bool blind, bool isCentre) const;
     void forgetInconsistent(bool blind);
+    void remember(int c, int r, unsigned char symbol, POS pos);
+    // Makes the next frame build its screen map and check the memory afresh.
+    void forgetFrame();
     void drawCells(bool blind, float fade);
     void takeNewEvents(int now);
     void drawEvents(POS centre, bool blind, int now);
@@ -123,6 +130,10 @@ private:
     int myWidth, myHeight;
     int myMapId;
     SCRPOS *myScrPos;
+    // The world, centre and blindness myScrPos and the memory were last worked out for.
+    MAP *myFrameWorld;
+    POS myFrameCentre;
+    bool myFrameBlind;
     int myFadeStart;
     bool myFading;
     PTRLIST<EVENT> myEvents;

@@ -102,6 +102,14 @@ static void tcod_setChar(int x, int y, unsigned char c)
     TCODConsole::root->setChar(x, y, c);
 }
 
+// A whole cell in one call: the frame writes every cell of the screen at least once.
+static void tcod_putCell(int x, int y, unsigned char c, const unsigned char *fore,
+                         const unsigned char *back)
+{
+    TCOD_console_put_char_ex(nullptr, x, y, c, TCOD_color_t{fore[0], fore[1], fore[2]},
+                             TCOD_color_t{back[0], back[1], back[2]});
+}
+
 static TCODColor tcod_getBack(int x, int y)
 {
     return TCODConsole::root->getCharBackground(x, y);
@@ -271,8 +279,10 @@ void gfx_printchar(int x, int y, unsigned char c, ATTR_NAMES attr)
 {
     if (!onScreen(x, y) || !tcod_rootOpen())
         return;
-    gfx_printattr(x, y, attr);
-    tcod_setChar(x, y, c);
+    unsigned char fore[3], back[3];
+    gfx_attrfore(attr, fore);
+    gfx_attrback(attr, back);
+    tcod_putCell(x, y, c, fore, back);
 }
 
 void gfx_printchar(int x, int y, unsigned char c, unsigned char r, unsigned char g,
@@ -286,9 +296,8 @@ void gfx_printchar(int x, int y, unsigned char c, unsigned char fr, unsigned cha
 {
     if (!onScreen(x, y) || !tcod_rootOpen())
         return;
-    tcod_setFore(x, y, fr, fg, fb);
-    tcod_setBack(x, y, br, bg, bb);
-    tcod_setChar(x, y, c);
+    const unsigned char fore[3] = {fr, fg, fb}, back[3] = {br, bg, bb};
+    tcod_putCell(x, y, c, fore, back);
 }
 
 void gfx_printattr(int x, int y, ATTR_NAMES attr)

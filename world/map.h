@@ -52,8 +52,13 @@ public:
     int getDepth() const { return myDepth; }
     MAP *getMap() const { return myMap; }
 
-    // TILE_INVALID outside the grid.
-    int getTile(int x, int y) const;
+    // TILE_INVALID outside the grid.  Inline: sight and distance maps ask for every square.
+    int getTile(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= myWidth || y >= myHeight)
+            return TILE_INVALID;
+        return myTiles[x + y * myWidth];
+    }
     // The square must exist: these do not check x and y.
     void setTile(int x, int y, TILE_NAMES tile) { myTiles[x + y * myWidth] = (unsigned char)tile; }
     int getFlag(int x, int y) const { return myFlags[x + y * myWidth]; }

@@ -210,11 +210,15 @@ POS::delta(int dx, int dy) const
         return *this;
 
     if (dx && dy) {
-        // Round a corner by whichever way is open, x first when both are.
+        // Round a corner by whichever way is open, x first when both are.  The y-first way is
+        // only walked when the x-first one is closed: x first stands when it is open or when
+        // it is the only square there at all.
         int sx = sign(dx), sy = sign(dy);
         POS a = delta(sx, 0).delta(0, sy);
+        if (a.valid() && passable(a.tile()))
+            return a.delta(dx - sx, dy - sy);
         POS b = delta(0, sy).delta(sx, 0);
-        const POS &via = (a.valid() && (!b.valid() || passable(a.tile()))) ? a : b;
+        const POS &via = (a.valid() && !b.valid()) ? a : b;
         return via.delta(dx - sx, dy - sy);
     }
 

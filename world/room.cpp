@@ -90,14 +90,6 @@ ROOM::resize(int w, int h)
     std::fill(myDists, myDists + ROOM_DISTLAYERS * w * h, -1);
 }
 
-int
-ROOM::getTile(int x, int y) const
-{
-    if (x < 0 || y < 0 || x >= myWidth || y >= myHeight)
-        return TILE_INVALID;
-    return myTiles[x + y * myWidth];
-}
-
 void
 ROOM::setFlag(int x, int y, MAPFLAG_NAMES flag, bool on)
 {
@@ -248,6 +240,9 @@ ROOM::deleteContents()
 PORTAL *
 ROOM::getPortal(int x, int y) const
 {
+    // Most rooms have none, and every step asks.
+    if (!myPortals.entries())
+        return nullptr;
     if (x < 0 || y < 0 || x >= myWidth || y >= myHeight)
         return nullptr;
     if (!(getFlag(x, y) & MAPFLAG_PORTAL))
