@@ -373,27 +373,26 @@ TEST_F(ShopTest, ForgeVisitWalksThroughItsMenus)
     EXPECT_FALSE(glbChooserActive);
 }
 
-TEST_F(ShopTest, AdventurersGreetWithOneOfTheirFourLines)
+TEST_F(ShopTest, AdventurersGreetWithOneOfTheirLinesButNeverTheListName)
 {
     struct CASE
     {
         STRATEGY_STATE strategy;
-        const char *said[4];
+        const char *said[3];
     };
     const CASE cases[] = {
         {STRATEGY_BUY,
-         {"vendor buy", "I am in need of fine weapons and armour!",
+         {"I am in need of fine weapons and armour!",
           "What exciting metal products do you have in stock?", "May I see your wares?"}},
         {STRATEGY_SELL,
-         {"vendor sell",
-          "I have wrested these items from beings most foul, I expect a good price!",
+         {"I have wrested these items from beings most foul, I expect a good price!",
           "Perhaps these items will be of more use to you?", "What can I get for these?"}},
     };
     MAP *map = newArena();
     MOB *adv = testgame_place(map, MOBTYPE_ADVENTURER, 3, 3);
     rand_setseed(7);
     for (const CASE &c : cases) {
-        bool heard[4] = {false, false, false, false};
+        bool heard[3] = {false, false, false};
         for (int visit = 0; visit < 64; visit++) {
             if (c.strategy == STRATEGY_BUY)
                 buildAdventurerBuyMenu(adv, myCommands, myKeys);
@@ -404,7 +403,7 @@ TEST_F(ShopTest, AdventurersGreetWithOneOfTheirFourLines)
             for (int i = 0; i < glbChooser->numPrequelLines() && i < 6; i++)
                 prequel += std::string(glbChooser->getPrequelLine(i)) + " ";
             int matches = 0;
-            for (int k = 0; k < 4; k++) {
+            for (int k = 0; k < 3; k++) {
                 std::string quoted = std::string("saying: \"") + c.said[k] + "\"";
                 if (prequel.find(quoted) != std::string::npos) {
                     heard[k] = true;
@@ -412,8 +411,41 @@ TEST_F(ShopTest, AdventurersGreetWithOneOfTheirFourLines)
                 }
             }
             EXPECT_EQ(matches, 1) << prequel;
+            EXPECT_EQ(prequel.find("vendor"), std::string::npos) << prequel;
         }
-        for (int k = 0; k < 4; k++)
+        for (int k = 0; k < 3; k++)
             EXPECT_TRUE(heard[k]) << c.said[k];
     }
+}
+
+// While the smith waits, the engine runs many turns between two frames: a visitor who came to
+// sell may have healed and turned to buying in the world published since the last frame.  The
+// visit must be described from that latest world.
+TEST_F(ShopTest, VisitIsDescribedFromTheLatestWorld)
+{
+    MAP *older = newArena();
+    MOB *adv = testgame_place(older, MOBTYPE_ADVENTURER, 3, 3);
+    adv->setStrategy(STRATEGY_SELL);
+    redrawWorld();
+
+    MAP *latest = new MAP(*older);
+    latest->incRef();
+    myWorlds.push_back(latest);
+    MOB *now = latest->findMob(adv->getUID());
+    ASSERT_NE(now, nullptr);
+    now->setStrategy(STRATEGY_BUY);
+    latest->incRef();
+    glbEngine->myMapLock.lock();
+    MAP *previous = glbEngine->myPublishedMap;
+    glbEngine->myPublishedMap = latest;
+    glbEngine->myMapLock.unlock();
+    if (previous)
+        previous->decRef();
+
+    pressChar('z');
+    runShop(adv->getUID());
+    ASSERT_EQ(posted().size(), 1u);
+    EXPECT_EQ(posted()[0].myDX, SHOP_DONE);
+    EXPECT_TRUE(anyLineHas("I have nothing to offer you."));
+    EXPECT_FALSE(anyLineHas("You have nothing of interest to me."));
 }

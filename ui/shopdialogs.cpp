@@ -495,8 +495,8 @@ void buildAdventurerBuyMenu(MOB *adv, PTRLIST<COMMAND> &commands, PTRLIST<int> &
     MOB *avatar = livingAvatar();
     if (!avatar || !adv)
         return;
+    // The greetings an adventurer may open with.  The list's name, "vendor buy", is never said.
     static const char *const lines[] = {
-        "vendor buy",
         "I am in need of fine weapons and armour!",
         "What exciting metal products do you have in stock?",
         "May I see your wares?",
@@ -541,8 +541,8 @@ void buildAdventurerSellMenu(MOB *adv, PTRLIST<COMMAND> &commands, PTRLIST<int> 
     MOB *avatar = livingAvatar();
     if (!avatar || !adv)
         return;
+    // The greetings an adventurer may open with.  The list's name, "vendor sell", is never said.
     static const char *const lines[] = {
-        "vendor sell",
         "I have wrested these items from beings most foul, I expect a good price!",
         "Perhaps these items will be of more use to you?",
         "What can I get for these?",
@@ -599,6 +599,9 @@ void queryPurchasePrice(COMMAND &cmd)
 
 void runShop(int id)
 {
+    // While the smith waits the engine runs many turns a frame, so the world of the last frame
+    // may show the visitor as it was turns ago: describe it from the latest one.
+    redrawWorldNoFlush();
     MOB *mob = glbMap ? glbMap->findMob(id) : nullptr;
     if (!mob)
         return;
