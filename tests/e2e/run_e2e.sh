@@ -191,9 +191,17 @@ if start_game; then
     key Escape
     if await_dialog 100 closed; then pass "inventory closed"; else fail "inventory stayed open"; fi
 
-    # Waiting lets the world run until an adventurer comes to buy from the smith.
-    key w
-    if await_dialog 900 open; then
+    # Waiting lets the world run until an adventurer comes to buy from the smith.  A player
+    # answers a "-- MORE --" in the log and waits again when the wait is broken off, so every
+    # ten seconds without a visit the smith stands a moment and waits anew.
+    shopped=1
+    for _ in 1 2 3 4 5 6 7 8 9; do
+        key w
+        if await_dialog 100 open; then shopped=0; break; fi
+        key space
+        if await_dialog 5 open; then shopped=0; break; fi
+    done
+    if [ "$shopped" = 0 ]; then
         pass "an adventurer came to shop"
         key z
         if await_dialog 100 closed; then pass "shop closed"; else fail "shop stayed open"; fi
