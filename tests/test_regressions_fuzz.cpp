@@ -90,6 +90,7 @@ std::string withMusicFile(const std::string &value)
 // Each file once hung or crashed the reader; each must be refused as damaged, with every
 // setting left at its default.
 //  - a file of one byte: libtcod's lexer reads it forever;
+//  - bytes beyond plain ASCII in a property's name: libtcod writes through a null pointer;
 //  - a string left open with more than a lexer buffer (512 bytes) of text after it: libtcod
 //    writes its error message from the unterminated buffer and reads past its end (found under
 //    AddressSanitizer; in a plain build it may pass unnoticed or crash);
@@ -103,6 +104,8 @@ TEST_F(FuzzInput, DamagedConfigurationIsRefused)
         withMusicFile("\"" + std::string(600, 'a')),
         withMusicFile("\"\xfa\xfa" + std::string(300, '\xd3')) + std::string(300, '\xd3'),
         withMusicFile("\"" + std::string(300, 'a') + std::string(7, '\0') + std::string(300, 'b') + "\""),
+        "coins\n{\n  " + std::string(19, '\xd3') + std::string(8, '\xd1') + std::string(53, '\xff') +
+            "dice\xff\xff\xd1ull = false\n}\n\n",
     };
     for (const std::string &bytes : cases) {
         SCOPED_TRACE(testing::Message() << "file of " << bytes.size() << " bytes: "

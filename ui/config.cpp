@@ -73,8 +73,9 @@ const char *boolText(bool value) { return value ? "true" : "false"; }
 const size_t MAX_FILE_SIZE = 64 * 1024;
 const size_t MAX_LINE_LENGTH = 400;
 
-// libtcod's lexer never finishes reading a file of one byte, and it reads past its own buffer
-// when a quoted string runs on for more than a few hundred bytes.  The file the game writes has
+// libtcod's lexer never finishes reading a file of one byte, it reads past its own buffer
+// when a quoted string runs on for more than a few hundred bytes, and bytes beyond plain ASCII
+// outside a string can make it write through a null pointer.  The file the game writes has
 // short lines and closes every string on its line, so anything else is refused before the parser
 // sees it.  Returns why the text is refused, or null.
 const char *unsafeForParser(const std::string &text)
@@ -99,6 +100,9 @@ const char *unsafeForParser(const std::string &text)
             return "a line is too long";
         if (c < ' ' && c != '\t' && c != '\r')
             return "it holds control characters";
+        // The lexer also trips over bytes beyond plain ASCII in its names and numbers.
+        if (!inString && c > '~')
+            return "it holds characters outside plain text";
         if (inString && c == '\\')
         {
             if (i + 1 < text.size() && text[i + 1] != '\n')
