@@ -46,7 +46,8 @@ for t in "${targets[@]}"; do
   if [ "$seconds" -gt 0 ]; then
     limit=(-max_total_time="$seconds")
   else
-    limit=(-runs="$ci_runs")
+    # A fixed seed keeps the CI runs repeatable; KORBALUND_FUZZ_SEED picks another.
+    limit=(-runs="$ci_runs" -seed="${KORBALUND_FUZZ_SEED:-1}")
   fi
   echo "== fuzz_$t ${limit[*]}"
   # The targets read their files relative to the folder they run in, as the game does.
