@@ -232,6 +232,9 @@ SIMULATOR::doArrival(MAP *map)
     POS pass = map->getRandomTile(TILE_SNOWYPASS);
     if (!pass.valid())
         return;
+    // Nor has a valley whose every open square is taken (only a damaged save comes to that).
+    if (!pass.room()->hasFreeSquare())
+        return;
 
     MOB *adv = MOB::create(MOBTYPE_ADVENTURER);
     POS pos = map->spiralSearch(pass, 0, true);
@@ -317,8 +320,8 @@ SIMULATOR::doHeartbeat(MAP *map)
             if (!adv)
                 break;
             POS stairs = map->getRandomTile(TILE_DOWNSTAIRS);
-            if (!stairs.valid()) {
-                // No way up: the adventurer stays below.
+            if (!stairs.valid() || !stairs.room()->hasFreeSquare()) {
+                // No way up, or no free square at the top: the adventurer stays below.
                 myAdventurers.append(adv);
                 break;
             }

@@ -438,3 +438,38 @@ TEST_F(SimulatorTest, DamagedSavesAreRefused)
 }
 
 }
+
+// A damaged save can hold a valley whose every open square is taken (absurd counters let the
+// arrivals fill it).  Newcomers and returning adventurers must then wait instead of stopping the
+// game in the search for a free square.
+TEST(SimulatorFullValley, NewcomersAndReturnersWaitWhenNoSquareIsFree)
+{
+    rand_setseed(42);
+    MAP *map = buildWorld({{"######",
+                            "#W.@>#",
+                            "######"}});
+    map->myNumOrcs = 50;
+    map->myRetiredAdventurers = 1 << 20;
+    ROOM *room = map->getRoom(0);
+    SIMULATOR *sim = map->getSimulator();
+
+    // One adventurer goes down first, then the valley fills up behind him.
+    MOB *adv = MOB::create(MOBTYPE_ADVENTURER);
+    adv->setPos(room->buildPos(2, 1));
+    int uid = adv->getUID();
+    sim->startAdventure(adv);
+    for (int x = 1; x <= 4; x++) {
+        if (!room->buildPos(x, 1).mob()) {
+            MOB *farmer = MOB::create(MOBTYPE_FARMER);
+            farmer->setPos(room->buildPos(x, 1));
+        }
+    }
+    ASSERT_FALSE(room->hasFreeSquare());
+
+    sim->queueEvent({map->getTime(), SIMEVENT_ARRIVAL, -1});
+    sim->queueEvent({map->getTime(), SIMEVENT_RETURN, uid});
+    sim->doHeartbeat(map);
+
+    EXPECT_EQ(map->getMobCount(MOBTYPE_ADVENTURER), 0);
+    delete map;
+}

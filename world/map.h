@@ -105,6 +105,8 @@ public:
 
     // -- distance maps, sight, search and lines (world/map_sight.cpp) --
     POS spiralSearch(POS centre, int radius, bool nomob) const;
+    // Whether some passable square holds no creature, so that spiralSearch with nomob finds one.
+    bool hasFreeSquare() const;
     int getConnectedRooms(PTRLIST<ROOM *> &list) const;
 
     int myId;

@@ -25,7 +25,7 @@ MAP::doHeartbeat()
     // turn up the stairs.  A world without stairs gets none.
     if (myOrcInvasion && myMobCount[MOBTYPE_ORC] < myNumOrcs) {
         POS stairs = getRandomTile(TILE_DOWNSTAIRS);
-        if (stairs.valid()) {
+        if (stairs.valid() && stairs.room()->hasFreeSquare()) {
             MOB *orc = MOB::create(MOBTYPE_ORC);
             orc->move(stairs.room()->spiralSearch(stairs, 0, true), false);
         }

@@ -187,6 +187,22 @@ MAP::computeDelta(POS a, POS b, int &dx, int &dy)
     return true;
 }
 
+bool
+ROOM::hasFreeSquare() const
+{
+    std::vector<bool> taken(myWidth * myHeight, false);
+    for (int i = 0; i < myMobs.entries(); i++) {
+        const POS &p = myMobs(i)->myPos;
+        if (p.x() >= 0 && p.y() >= 0 && p.x() < myWidth && p.y() < myHeight)
+            taken[p.x() + p.y() * myWidth] = true;
+    }
+    for (int y = 0; y < myHeight; y++)
+        for (int x = 0; x < myWidth; x++)
+            if (!taken[x + y * myWidth] && (glb_tileflags(getTile(x, y)) & TILEFLAG_PASSABLE))
+                return true;
+    return false;
+}
+
 POS
 ROOM::spiralSearch(POS centre, int radius, bool nomob) const
 {
