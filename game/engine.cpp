@@ -107,12 +107,13 @@ void ENGINE::updateMap()
     if (myPublishedMap)
         myPublishedMap->decRef();
     myPublishedMap = myLiveMap;
+    MAP *published = myPublishedMap;
     myMapLock.unlock();
 
-    // Only this thread writes myPublishedMap, so reading it unlocked here is safe; the copy
-    // only reads the published world, as the interface thread does.
-    if (myPublishedMap) {
-        myLiveMap = new MAP(*myPublishedMap);
+    // The live world goes on as a copy of the one just published.  Only this thread replaces the
+    // published world, so it stays alive while the copy reads it, as the interface thread does.
+    if (published) {
+        myLiveMap = new MAP(*published);
         myLiveMap->incRef();
     }
 }
