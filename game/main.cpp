@@ -1,6 +1,6 @@
 #include "ui/gameloop.h"
 
-int main()
+int main(int argc, char **argv)
 {
-    return game_main();
+    return game_main(argc, argv);
 }

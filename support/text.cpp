@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "support/fileio.h"
 #include "support/grammar.h"
+#include "support/paths.h"
 
 PTRLIST<char *> glbTextKey;
 PTRLIST<char *> glbTextEntry;
@@ -126,14 +128,14 @@ int findVariable(const char *name)
 
 void text_init()
 {
-    text_init("../text.txt");
+    text_init(paths_text().c_str());
 }
 
 void text_init(const char *path)
 {
     freeEntries();
 
-    FILE *fp = path ? std::fopen(path, "rb") : nullptr;
+    FILE *fp = path ? fileio_fopenread(path) : nullptr;
     if (!fp)
         return;
 

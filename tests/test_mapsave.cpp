@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,16 +182,44 @@ TEST_F(MapSave, SavedWorldLoadsOnceAndEqual)
     delete back;
 }
 
+// Saves written before the mark and version existed begin with the clock; they keep loading.
+TEST_F(MapSave, UnmarkedSaveFromEarlierGamesLoads)
+{
+    const std::string marked = saved(*world.map());
+    spit("korbalund.sav", marked.substr(8));
+    spd_settime(5);
+    MAP *back = MAP::load();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->loadVersion(), 0);
+    EXPECT_EQ(spd_gettime(), 1234);
+    EXPECT_EQ(back->getDeadAdventurers(), 1);
+    EXPECT_EQ(saved(*back), marked);
+    delete back;
+}
+
 TEST_F(MapSave, FailedWriteKeepsThePreviousSave)
 {
     ASSERT_TRUE(world.map()->save());
     std::string before = slurp("korbalund.sav");
     world.map()->killAdventurer();
-    // The temporary file cannot be made: nothing is written over the good save.
-    ASSERT_EQ(mkdir("korbalund.sav.tmp", 0700), 0);
-    EXPECT_FALSE(world.map()->save());
+    // A file size limit stops the write half way: nothing is written over the good save, and
+    // the limit is a failed write, not the end of the program.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 64;
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    bool saved = world.map()->save();
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_NE(err.find("Could not write"), std::string::npos) << err;
     EXPECT_EQ(slurp("korbalund.sav"), before);
-    ASSERT_EQ(rmdir("korbalund.sav.tmp"), 0);
+    // A directory planted where a fixed temporary name would go changes nothing.
+    ASSERT_EQ(mkdir("korbalund.sav.tmp", 0700), 0);
     EXPECT_TRUE(world.map()->save());
     EXPECT_NE(slurp("korbalund.sav"), before);
 }
@@ -199,16 +229,20 @@ TEST_F(MapSave, DamagedValuesAreRefused)
     const std::string good = saved(*world.map());
     std::ostringstream globals;
     ITEM::saveGlobal(globals);
-    const size_t header = 32 + globals.str().size() + 40;
+    // The mark and the version come first.
+    const size_t mark = 8;
+    const size_t header = mark + 32 + globals.str().size() + 40;
     const size_t room0 = header + 4;
 
     struct CASE { const char *what; size_t offset; int value; };
     const CASE cases[] = {
-        {"negative time", 0, -3},
-        {"time at the end of the counter", 0, 0x7ffffff0},
-        {"negative orc count", 8, -1},
-        {"unknown game type", 28, NUM_DIFFICULTIES},
-        {"portal end beyond the rooms", 32 + globals.str().size() + 12, 2},
+        {"a version from a newer game", 4, 1000},
+        {"version zero behind the mark", 4, 0},
+        {"negative time", mark, -3},
+        {"time at the end of the counter", mark, 0x7ffffff0},
+        {"negative orc count", mark + 8, -1},
+        {"unknown game type", mark + 28, NUM_DIFFICULTIES},
+        {"portal end beyond the rooms", mark + 32 + globals.str().size() + 12, 2},
         {"no rooms", header, 0},
         {"too many rooms", header, 1 << 30},
         {"room out of order", room0, 1},

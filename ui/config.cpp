@@ -33,6 +33,10 @@ public:
             myMusicVolume = value.i, mySeen |= 8;
         else if (type == TCOD_TYPE_BOOL && !std::strcmp(name, "full"))
             myFullScreen = value.b, mySeen |= 16;
+        else if (type == TCOD_TYPE_INT && !std::strcmp(name, "width"))
+            myWindowWidth = value.i;
+        else if (type == TCOD_TYPE_INT && !std::strcmp(name, "height"))
+            myWindowHeight = value.i;
         return true;
     }
 
@@ -49,6 +53,8 @@ public:
     std::string myMusicFile;
     int myMusicVolume = 0;
     bool myFullScreen = false;
+    int myWindowWidth = 0;
+    int myWindowHeight = 0;
 };
 
 // The structured syntax reads backslash escapes inside quoted strings, so the name is written
@@ -125,6 +131,8 @@ void CONFIG::setDefaults()
     myMusicEnable = false;
     setMusicFile("");
     myFullScreen = false;
+    myWindowWidth = 0;
+    myWindowHeight = 0;
 }
 
 void CONFIG::setMusicFile(const char *name)
@@ -160,7 +168,10 @@ bool CONFIG::load(const char *path)
     music->addProperty("enable", TCOD_TYPE_BOOL, true);
     music->addProperty("file", TCOD_TYPE_STRING, true);
     music->addProperty("volume", TCOD_TYPE_INT, true);
-    parser.newStructure("screen")->addProperty("full", TCOD_TYPE_BOOL, true);
+    TCODParserStruct *screen = parser.newStructure("screen");
+    screen->addProperty("full", TCOD_TYPE_BOOL, true);
+    screen->addProperty("width", TCOD_TYPE_INT, false);
+    screen->addProperty("height", TCOD_TYPE_INT, false);
 
     CONFIG_LISTENER listener;
     parser.run(path, &listener);
@@ -179,6 +190,12 @@ bool CONFIG::load(const char *path)
     setMusicFile(listener.myMusicFile.c_str());
     myMusicVolume = listener.myMusicVolume;
     myFullScreen = listener.myFullScreen;
+    // A window size is kept only when it is one a screen could show.
+    if (listener.myWindowWidth > 0 && listener.myWindowHeight > 0 &&
+        listener.myWindowWidth <= 16384 && listener.myWindowHeight <= 16384) {
+        myWindowWidth = listener.myWindowWidth;
+        myWindowHeight = listener.myWindowHeight;
+    }
     return true;
 }
 
@@ -192,7 +209,10 @@ void CONFIG::save(const char *path)
     std::fprintf(fp, "coins\n{\n    dynamic = %s\n}\n\n", boolText(myDynamicCoins));
     std::fprintf(fp, "music\n{\n    enable = %s\n    file = %s\n    volume = %d\n}\n\n",
                  boolText(myMusicEnable), quoteName(myMusicFile).c_str(), myMusicVolume);
-    std::fprintf(fp, "screen\n{\n    full = %s\n}\n\n", boolText(myFullScreen));
+    std::fprintf(fp, "screen\n{\n    full = %s\n", boolText(myFullScreen));
+    if (myWindowWidth > 0 && myWindowHeight > 0)
+        std::fprintf(fp, "    width = %d\n    height = %d\n", myWindowWidth, myWindowHeight);
+    std::fprintf(fp, "}\n\n");
 
     bool ok = std::fflush(fp) == 0;
     ok = (std::fclose(fp) == 0) && ok;

@@ -25,6 +25,10 @@ struct CONFIG
     bool myMusicEnable;
     const char *myMusicFile;
     bool myFullScreen;
+    // The window size the player chose last ("screen.width", "screen.height"); 0 when none was
+    // chosen.  Files without them read as before.
+    int myWindowWidth;
+    int myWindowHeight;
 
 private:
     void setMusicFile(const char *name);

@@ -9,7 +9,9 @@
 #include <libtcod.hpp>
 
 #include "creatures/mob.h"
+#include "game/cmdline.h"
 #include "support/buf.h"
+#include "support/paths.h"
 #include "support/rand.h"
 #include "support/text.h"
 #include "ui/chooser.h"
@@ -40,8 +42,6 @@ MAP *glbMap = nullptr;
 
 namespace
 {
-
-const char *const CONFIG_PATH = "../korbalund.cfg";
 
 void (*theCommandSink)(const COMMAND &cmd) = nullptr;
 
@@ -205,7 +205,7 @@ void game_startup()
     TCOD_sys_set_fps(60);
 
     glbConfig = new CONFIG();
-    glbConfig->load(CONFIG_PATH);
+    glbConfig->load(paths_config().c_str());
 
     if (!font_load(FONT_DEFAULT_PATH, FONT_CELL_WIDTH, FONT_CELL_HEIGHT))
         std::fprintf(stderr, "Could not load the font %s; using the built-in one.\n",
@@ -252,7 +252,7 @@ void deathCoolDown()
 
 void shutdownEverything()
 {
-    glbConfig->save(CONFIG_PATH);
+    glbConfig->save(paths_config().c_str());
     game_postCommand(COMMAND(ACTION_SAVE, 0, 0, 0, 0));
     if (glbEngine)
         glbEngine->awaitSave(redrawWorld);
@@ -376,8 +376,21 @@ void game_run()
     }
 }
 
-int game_main()
+int game_main(int argc, char **argv)
 {
+    GAME_ARGS args;
+    int status = cmdline_parsegame(argc, argv, args);
+    if (status >= 0)
+        return status;
+    PATHS_OPTIONS where;
+    where.myExe = argc > 0 && argv[0] ? argv[0] : "";
+    where.myUserDir = args.myUserDir;
+    where.myDataDir = args.myDataDir;
+    std::string why;
+    if (!paths_init(where, &why)) {
+        std::fprintf(stderr, "korbalund: %s\n", why.c_str());
+        return 1;
+    }
     game_startup();
     game_run();
     std::fflush(nullptr);

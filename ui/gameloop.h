@@ -27,7 +27,8 @@ extern MAP *glbMap;
 // The whole program: start-up, options menu, welcome, main loop, exit sequence.  Ends the
 // process with status 0 after the exit sequence (the engine and fire threads are never
 // stopped, so nothing may run static destructors under them).
-int game_main();
+// The command line is read first: --help and --version print and end at once.
+int game_main(int argc, char **argv);
 
 // Start-up up to and including the first restart command: configuration, font, console,
 // joystick, random seed, console layer, fragments, text, screen objects, engine and fires.

@@ -12,6 +12,7 @@
 #include "ui/firefly.h"
 #include "ui/gameloop.h"
 #include "ui/gfxengine.h"
+#include "ui/infoline.h"
 #include "ui/inventory.h"
 #include "ui/panel.h"
 #include "world/map.h"
@@ -240,6 +241,7 @@ void redrawWorldNoFlush()
         }
     }
     drawBackdrop();
+    info_draw();
 
     if (glbMeditateX >= 0 && glbMeditateY >= 0)
         gfx_printattrback(glbMeditateX, glbMeditateY, ATTR_MEDITATE);

@@ -12,6 +12,7 @@
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "game/speed.h"
+#include "support/paths.h"
 #include "support/rand.h"
 #include "ui/dircontrol.h"
 #include "world/map.h"
@@ -330,7 +331,7 @@ MAP::init()
 {
     spd_init();
     BUF badpath;
-    if (const char *error = loadFragments("../rooms", badpath)) {
+    if (const char *error = loadFragments(paths_rooms().c_str(), badpath)) {
         std::fprintf(stderr, "%s%s\n", error, badpath.buffer());
         std::exit(-1);
     }

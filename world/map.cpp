@@ -39,6 +39,7 @@ MAP::initEmpty()
     myForgeTipShown = false;
     myDifficulty = DIFFICULTY_NORMAL;
     myLoadError = nullptr;
+    myLoadVersion = 0;
 }
 
 MAP::MAP(const MAP &other)

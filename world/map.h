@@ -208,6 +208,8 @@ public:
     // kept as "korbalund.sav.damaged" and null is returned.
     static MAP *load();
     const char *loadError() const { return myLoadError; }
+    // The version of the save this world was read from (0 for saves from before versions).
+    int loadVersion() const { return myLoadVersion; }
 
     // -- movement resolution (world/map_move.cpp) --
     void doMoveNPC();
@@ -255,6 +257,7 @@ private:
     bool readFrom(std::istream &is);
 
     const char *myLoadError;
+    int myLoadVersion;
 };
 
 // Process-wide counter of world numbers; the first world gets 1.

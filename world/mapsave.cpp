@@ -14,11 +14,15 @@
 #include "game/speed.h"
 #include "world/map.h"
 #include "world/savefile.h"
+#include "support/fileio.h"
+#include "support/paths.h"
 
 namespace {
-const char *SAVE_NAME = "korbalund.sav";
-const char *SAVE_TEMP = "korbalund.sav.tmp";
-const char *SAVE_DAMAGED = "korbalund.sav.damaged";
+// A save begins with a mark no clock can be, then its version; the unmarked saves written before
+// versions existed begin with the clock and read as version 0.  Every later addition to the save
+// raises SAVE_VERSION and is read only from saves of that version on, so older saves keep loading.
+const int SAVE_MARK = -0x4B4F5242;
+const int SAVE_VERSION = 1;
 
 // Bounds far beyond anything a game produces; they only keep a damaged file from asking for
 // absurd amounts of memory.
@@ -58,6 +62,8 @@ saveRoom(std::ostream &os, const ROOM *room)
 void
 MAP::save(std::ostream &os) const
 {
+    save_int(os, SAVE_MARK);
+    save_int(os, SAVE_VERSION);
     save_int(os, spd_gettime());
     save_int(os, myLevel);
     save_int(os, myNumOrcs);
@@ -91,19 +97,11 @@ MAP::save() const
     const std::string data = os.str();
 
     // The old save stays in place until the new one is completely on disk.
-    FILE *fp = std::fopen(SAVE_TEMP, "wb");
-    if (!fp)
-        return false;
-    bool ok = std::fwrite(data.data(), 1, data.size(), fp) == data.size();
-    ok = std::fflush(fp) == 0 && ok;
-    ok = fsync(fileno(fp)) == 0 && ok;
-    ok = std::fclose(fp) == 0 && ok;
-    if (ok)
-        ok = std::rename(SAVE_TEMP, SAVE_NAME) == 0;
-    if (!ok) {
-        std::fprintf(stderr, "Could not write %s; the previous save is kept.\n", SAVE_NAME);
-        std::remove(SAVE_TEMP);
-    }
+    const std::string path = paths_save();
+    std::string why;
+    bool ok = fileio_writeatomic(path.c_str(), data, &why, 0600);
+    if (!ok)
+        std::fprintf(stderr, "Could not write %s (%s).\n", path.c_str(), why.c_str());
     return ok;
 }
 
@@ -192,7 +190,17 @@ MAP::readFrom(std::istream &is)
     };
     const char *shortFile = "the file ends early";
 
+    int version = 0;
     int time = load_int(is);
+    if (time == SAVE_MARK) {
+        version = load_int(is);
+        if (!is)
+            return refuse(shortFile);
+        if (version < 1 || version > SAVE_VERSION)
+            return refuse("it was written by a newer version of the game");
+        time = load_int(is);
+    }
+    myLoadVersion = version;
     myLevel = load_int(is);
     myNumOrcs = load_int(is);
     myDeadAdventurers = load_int(is);
@@ -345,11 +353,18 @@ MAP::readFrom(std::istream &is)
 MAP *
 MAP::load()
 {
-    std::ifstream is(SAVE_NAME, std::ios::binary);
-    if (!is)
+    const std::string path = paths_save();
+    const char *SAVE_NAME = path.c_str();
+    const std::string damaged = path + ".damaged";
+    const char *SAVE_DAMAGED = damaged.c_str();
+    std::string bytes;
+    if (!fileio_exists(SAVE_NAME))
         return nullptr;
+    std::string why;
+    if (!fileio_readall(SAVE_NAME, bytes, 1u << 30, &why))
+        bytes.clear();
+    std::istringstream is(bytes);
     MAP *map = new MAP(is);
-    is.close();
 
     if (const char *why = map->loadError()) {
         delete map;

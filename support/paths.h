@@ -1,0 +1,49 @@
+#pragma once
+
+// Where every file the game reads or writes lives; no other code builds a path.
+//
+// Two layouts:
+//  - the working-folder layout, used by the tests, the tools and a game started inside its build
+//    tree: data in "../text.txt" and "../rooms", the save (and the files that belong to it) in the
+//    working folder, the settings in "../korbalund.cfg";
+//  - the player's layout: data from --data, from the installed share folder beside the program,
+//    or from the build tree; the save in the user's folder; the settings in
+//    $XDG_CONFIG_HOME/korbalund/korbalund.cfg (or the --user folder).
+// The user's folder ($XDG_DATA_HOME/korbalund, or --user) holds chronicles, the hall of smiths
+// and the player's own villages in both layouts.
+
+#include <string>
+#include <vector>
+
+struct PATHS_OPTIONS
+{
+    std::string myExe;      // the program's own path (argv[0] or /proc/self/exe)
+    std::string myUserDir;  // --user DIR, empty when not given
+    std::string myDataDir;  // --data DIR, empty when not given
+};
+
+// Chooses the layout for a run of the game and makes the folders it writes into.  False (with
+// why filled in) when a folder the game needs cannot be made.  Without a call every path is the
+// working-folder layout and the user's folder follows the environment.
+bool paths_init(const PATHS_OPTIONS &options, std::string *why = nullptr);
+// Back to the working-folder layout (for tests).
+void paths_reset();
+bool paths_workinglayout();
+
+std::string paths_text();        // the text database
+std::string paths_rooms();       // the shipped map fragments' folder
+std::string paths_config();      // the settings
+std::string paths_save();        // the saved game
+std::string paths_savememory();  // the map view's memory of the saved game
+std::string paths_saverecording(); // the saved game's recording
+std::string paths_savelock();    // held while a game runs on the save
+// The files that belong to a save and move with it (the save itself first).
+std::vector<std::string> paths_savefiles();
+
+std::string paths_userdir();     // the user's folder (made on first use, owner only)
+std::string paths_userrooms();   // the player's own villages
+std::string paths_userfile(const std::string &name); // a file in the user's folder
+
+// The user's data and configuration folders by the XDG rule, from the given environment values
+// (null when unset) and home; exposed for tests.
+std::string paths_xdgdir(const char *xdgvalue, const char *home, const char *fallback);
