@@ -37,6 +37,9 @@ foreach(size 48 64 128 256)
 endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/packaging/korbalund.6.gz DESTINATION share/man/man6
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# The text database is the game's data, not its documentation.
+install(FILES ${KORBALUND_PACKAGING}/lintian-overrides DESTINATION share/lintian/overrides
+  RENAME korbalund PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${KORBALUND_PACKAGING}/copyright
   DESTINATION ${KORBALUND_DOCDIR}
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
@@ -57,7 +60,4 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The font is Debian's; dpkg-shlibdeps adds libtcod, SDL2 and FreeType from the program.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
-file(READ ${KORBALUND_PACKAGING}/description.txt KORBALUND_DESCRIPTION)
-string(STRIP "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${KORBALUND_DESCRIPTION}"
-  CPACK_DEBIAN_PACKAGE_DESCRIPTION)
 include(CPack)
