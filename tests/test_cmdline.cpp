@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/text.h"
+
 #include <string>
 #include <vector>
 
@@ -167,6 +169,17 @@ TEST(CmdlineGame, ValuesReachTheGame)
     EXPECT_FALSE(plain.myHasSeed);
     EXPECT_TRUE(plain.myUserDir.empty());
     EXPECT_TRUE(plain.myDataDir.empty());
+}
+
+// The about screen names the version the game is, from the shipped text and the variable the
+// game registers at start.
+TEST(CmdlineGame, AboutTextShowsTheVersion)
+{
+    text_init("../text.txt");
+    text_registervariable("VERSION", cmdline_version());
+    std::string about = text_lookup("game", "about").buffer();
+    EXPECT_NE(about.find(std::string("Korbalund ") + KORBALUND_VERSION), std::string::npos) << about;
+    EXPECT_NE(about.find("MIT"), std::string::npos) << about;
 }
 
 }
