@@ -26,7 +26,13 @@ install(FILES text.txt DESTINATION ${KORBALUND_INSTALL_DATADIR}
 install(DIRECTORY rooms/ DESTINATION ${KORBALUND_INSTALL_DATADIR}/rooms
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
   FILES_MATCHING PATTERN "*.map")
-install(FILES ${KORBALUND_PACKAGING}/korbalund.desktop DESTINATION share/applications
+# The desktop entry starts the program by its full path, known only once the prefix is (a
+# desktop session's PATH may lack /usr/games).
+install(CODE "
+  set(KORBALUND_EXEC \"\${CMAKE_INSTALL_PREFIX}/${KORBALUND_INSTALL_BINDIR}/korbalund\")
+  configure_file(${KORBALUND_PACKAGING}/korbalund.desktop.in
+    ${CMAKE_BINARY_DIR}/packaging/korbalund.desktop @ONLY)")
+install(FILES ${CMAKE_BINARY_DIR}/packaging/korbalund.desktop DESTINATION share/applications
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${KORBALUND_PACKAGING}/korbalund.metainfo.xml DESTINATION share/metainfo
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

@@ -89,6 +89,10 @@ else
     fail "desktop-file-validate: $desktop_out"
 fi
 
+grep -qx 'Exec=/usr/games/korbalund' "$scratch/usr/share/applications/korbalund.desktop" \
+    && pass "the desktop entry starts /usr/games/korbalund" \
+    || fail "the desktop entry starts $(grep '^Exec=' "$scratch/usr/share/applications/korbalund.desktop")"
+
 appstreamcli validate --no-net "$scratch/usr/share/metainfo/korbalund.metainfo.xml" \
     > "$work/appstream.txt" 2>&1
 appstream_status=$?
