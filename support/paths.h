@@ -3,13 +3,15 @@
 // Where every file the game reads or writes lives; no other code builds a path.
 //
 // Two layouts:
-//  - the working-folder layout, used by the tests, the tools and a game started inside its build
-//    tree: data in "../text.txt" and "../rooms", the save (and the files that belong to it) in the
+//  - the working-folder layout, used by the tests, the tools and a game that runs from its build
+//    tree (never an installed one) in a folder whose parent holds text.txt and rooms/: data in
+//    "../text.txt" and "../rooms" (or --data), the save (and the files that belong to it) in the
 //    working folder, the settings in "../korbalund.cfg";
-//  - the player's layout: data from --data, from the installed share folder beside the program,
-//    or from the build tree; the save in the user's folder; the settings in
-//    $XDG_CONFIG_HOME/korbalund/korbalund.cfg (or the --user folder).
-// The user's folder ($XDG_DATA_HOME/korbalund, or --user) holds chronicles, the hall of smiths
+//  - the player's layout, everywhere else: data from --data, from the installed share folder
+//    beside the program (share/games/korbalund or share/korbalund), or from the build tree; the
+//    save in the user's folder; the settings in $XDG_CONFIG_HOME/korbalund/korbalund.cfg (or in
+//    the --user folder).
+// The user's folder (--user, else $XDG_DATA_HOME/korbalund) holds chronicles, the hall of smiths
 // and the player's own villages in both layouts.
 
 #include <string>
@@ -17,13 +19,14 @@
 
 struct PATHS_OPTIONS
 {
-    std::string myExe;      // the program's own path (argv[0] or /proc/self/exe)
+    std::string myExe;      // the program's own path; empty: /proc/self/exe
     std::string myUserDir;  // --user DIR, empty when not given
     std::string myDataDir;  // --data DIR, empty when not given
 };
 
-// Chooses the layout for a run of the game and makes the folders it writes into.  False (with
-// why filled in) when a folder the game needs cannot be made.  Without a call every path is the
+// Chooses the layout for a run of the game and makes the folders it writes into (owner only).
+// False (with why filled in) when no folder holds the data or a folder the game needs cannot be
+// made.  Without a call every path is the
 // working-folder layout and the user's folder follows the environment.
 bool paths_init(const PATHS_OPTIONS &options, std::string *why = nullptr);
 // Back to the working-folder layout (for tests).
@@ -44,6 +47,6 @@ std::string paths_userdir();     // the user's folder (made on first use, owner 
 std::string paths_userrooms();   // the player's own villages
 std::string paths_userfile(const std::string &name); // a file in the user's folder
 
-// The user's data and configuration folders by the XDG rule, from the given environment values
-// (null when unset) and home; exposed for tests.
+// An XDG base folder from the variable's value (null when unset), the home folder and the
+// default below home: only an absolute value counts.  Empty without a value and a home.
 std::string paths_xdgdir(const char *xdgvalue, const char *home, const char *fallback);

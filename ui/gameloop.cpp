@@ -218,6 +218,7 @@ void game_startup()
     gfx_init();
     MAP::init();
     text_init();
+    text_registervariable("VERSION", cmdline_version());
 
     game_createScreen();
     game_createEngineAndFires();
@@ -383,7 +384,6 @@ int game_main(int argc, char **argv)
     if (status >= 0)
         return status;
     PATHS_OPTIONS where;
-    where.myExe = argc > 0 && argv[0] ? argv[0] : "";
     where.myUserDir = args.myUserDir;
     where.myDataDir = args.myDataDir;
     std::string why;
