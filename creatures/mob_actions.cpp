@@ -28,13 +28,6 @@ isPassable(POS pos)
     return (glb_tileflags(pos.tile()) & TILEFLAG_PASSABLE) != 0;
 }
 
-// A command's step is a direction: only the signs of its offsets count.
-int
-unitStep(int d)
-{
-    return (d > 0) - (d < 0);
-}
-
 // The offsets the avatar tries, in order, to slide round an obstacle: A, B, A, where a coin
 // decides whether the first A is tried at all.  A and B are the two sides of a diagonal step, or
 // the two diagonals beside a straight one.  (0, 0) has no slides.
@@ -101,6 +94,9 @@ MOB::canMove(POS pos, bool checkMob) const
 {
     if (!pos.valid())
         return false;
+    // Nothing shoves the forge off its square.
+    if (isForge())
+        return false;
     int flags = glb_tileflags(pos.tile());
     bool enterable = (flags & TILEFLAG_PASSABLE) || ((flags & TILEFLAG_SOLID) && hasFlag(MOBFLAG_FLY)) ||
                      ((flags & TILEFLAG_DIGGABLE) && hasFlag(MOBFLAG_DIG));
@@ -151,6 +147,9 @@ MOB::actionBump(int dx, int dy)
 
     MOB *other = myPos.delta(dx, dy).mob();
     if (other) {
+        // The smith's bump on a forge is always a visit to it.
+        if (isAvatar() && other->isForge())
+            return actionChat(dx, dy);
         if (!other->isFriends(this))
             return actionMelee(dx, dy);
         if (isAvatar())

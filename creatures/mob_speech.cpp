@@ -133,7 +133,7 @@ MOB::actionYell(YELL_NAMES kind)
             msg_format(rand_string(theYellFormats), this, line);
             doShout(line);
         }
-        if (hearer != this) {
+        if (hearer != this && !hearer->isForge()) {
             hearer->myHeardYell[idx] = true;
             if (hearer->getPos().roomId() == myPos.roomId())
                 hearer->myHeardYellNearby[idx] = true;
