@@ -108,6 +108,34 @@ TEST_F(ShopTest, HealerOffersWhatTheWoundsNeed)
     EXPECT_EQ(myCommands(0).myZ, ITEM_POISONED);
 }
 
+TEST_F(ShopTest, KeepersGreetWithTheirOwnTextWrappedAndUnframed)
+{
+    struct CASE
+    {
+        MOB_NAMES keeper;
+        const char *opening;
+    };
+    const CASE cases[] = {
+        {MOBTYPE_FLETCHER, "The fletcher is gluing feathers"},
+        {MOBTYPE_ELDER, "The elder sets down his pipe."},
+        {MOBTYPE_HEALER, "Bundles of mountain herbs"},
+        {MOBTYPE_SMITH, "The old smith looks up"},
+        {MOBTYPE_MERCHANT, "The merchant stamps the snow"},
+    };
+    newWorld();
+    for (const CASE &c : cases) {
+        buildShopMenu(c.keeper, myCommands, myKeys);
+        int n = glbChooser->numPrequelLines();
+        ASSERT_GT(n, 1) << c.opening;
+        EXPECT_EQ(std::string(glbChooser->getPrequelLine(0)).rfind(c.opening, 0), 0u)
+            << glbChooser->getPrequelLine(0);
+        EXPECT_STRNE(glbChooser->getPrequelLine(n - 1), "") << c.opening;
+        for (int i = 0; i < n; i++)
+            EXPECT_LE(std::strlen(glbChooser->getPrequelLine(i)), 50u) << c.opening;
+        EXPECT_EQ(glbChooser->myPrequelAttr, (ATTR_NAMES)glb_mobdefs[c.keeper].attr);
+    }
+}
+
 TEST_F(ShopTest, NoMenuWithoutALivingSmithOrAShop)
 {
     MAP *map = newArena();

@@ -112,11 +112,10 @@ bool isMeleeType(ITEM_NAMES type)
     return glb_itemdefs[type].killspeed != 0;
 }
 
+// The keeper's greeting from the text database, wrapped to the menu's width.
 void keeperPrequel(MOB_NAMES keeper, const char *name)
 {
-    BUF text;
-    text.sprintf("\n%s\n\n", text_lookup("shop", name).buffer());
-    setWrappedPrequel((ATTR_NAMES)glb_mobdefs[keeper].attr, text);
+    setWrappedPrequel((ATTR_NAMES)glb_mobdefs[keeper].attr, text_lookup("shop", name));
 }
 
 void buildFletcher(MOB *avatar, PTRLIST<COMMAND> &commands)
