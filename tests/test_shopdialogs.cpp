@@ -3,6 +3,8 @@
 
 #include "tests/dialog_fixture.h"
 
+#include <cstring>
+
 #include "support/rand.h"
 #include "ui/shopdialogs.h"
 
@@ -308,35 +310,58 @@ protected:
     ITEM *myItem = nullptr;
 };
 
+// Set while a price question on screen tells the player that the last answer was no price.
+bool theRetryShown = false;
+int theRetryNow = 0;
+int retryWatchClock()
+{
+    if (findRow("is not a price.") >= 0)
+        theRetryShown = true;
+    return theRetryNow += 20;
+}
+
 TEST_F(PriceTest, AnswerIsReadAsALeadingNumber)
 {
     struct CASE
     {
         const char *typed;
         bool escape;
+        const char *retyped;    // the second answer when the first is no price, else null
         bool posts;
         int price;
     };
     const CASE cases[] = {
-        {"12 gold", false, true, 12},
-        {"40", false, true, 40},
-        {"lots", false, false, 0},
-        {"", false, false, 0},
-        {"0", false, false, 0},
-        {"-5", false, false, 0},
-        {"99999999999999999999", false, true, 2147483647},
-        {"30", true, true, 30},
+        {"12 gold", false, nullptr, true, 12},
+        {"40", false, nullptr, true, 40},
+        {"", false, nullptr, false, 0},
+        {"   ", false, nullptr, false, 0},
+        {"lots", false, "", false, 0},
+        {"-5ab", false, "7", true, 7},
+        {"0", false, "", false, 0},
+        {"-5", true, "lots", false, 0},
+        {"99999999999999999999", false, nullptr, true, 2147483647},
+        {"30", true, nullptr, true, 30},
     };
+    gfx_setClock(retryWatchClock);
     for (const CASE &c : cases) {
         posted().clear();
         gfx_clearKeyBuf();
+        theRetryShown = false;
         pressChar('a');
         pressText(c.typed);
         if (c.escape)
             pressEscape();
         else
             pressEnter();
+        if (c.retyped) {
+            pressText(c.retyped);
+            pressEnter();
+            // "lots" again is no price either; a blank answer then ends the question.
+            if (std::strcmp(c.retyped, "lots") == 0)
+                pressEnter();
+        }
         runShop(myAdv->getUID());
+        EXPECT_EQ(theRetryShown, c.retyped != nullptr) << "typed \"" << c.typed << "\"";
         ASSERT_EQ(posted().size(), c.posts ? 1u : 0u) << "typed \"" << c.typed << "\"";
         if (c.posts) {
             const COMMAND &cmd = posted()[0];
@@ -349,6 +374,7 @@ TEST_F(PriceTest, AnswerIsReadAsALeadingNumber)
         EXPECT_FALSE(glbPopUpActive);
         EXPECT_FALSE(glbChooserActive);
     }
+    gfx_setClock(nullptr);
 }
 
 TEST_F(PriceTest, AQuestionForAVanishedItemAsksNothing)

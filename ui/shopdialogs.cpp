@@ -241,26 +241,45 @@ void adventurerPrequel(MOB *adv, const char *const *lines)
     setWrappedPrequel((ATTR_NAMES)glb_mobdefs[MOBTYPE_ADVENTURER].attr, text);
 }
 
-// Reads the answer to a price question: a decimal number at its start, 0 for none.
-int readPrice(BUF answer)
+// Reads the answer to a price question: a whole number above 0 at its start is the price (words
+// after it do not matter); a blank answer calls the deal off (0); anything else is no price (-1).
+int readPrice(const char *text)
 {
-    const char *text = answer.isstring() ? answer.buffer() : "";
-    errno = 0;
-    long value = std::strtol(text, nullptr, 10);
-    if (errno == ERANGE || value > INT_MAX)
-        return value > 0 ? INT_MAX : 0;
-    if (value < 0)
+    while (*text == ' ')
+        text++;
+    if (!*text)
         return 0;
+    errno = 0;
+    char *end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || value <= 0)
+        return -1;
+    if (errno == ERANGE || value > INT_MAX)
+        return INT_MAX;
     return (int)value;
 }
 
+// Asks until the answer is a price or nothing; an answer that is no price is told so and the
+// question asked again.
 void askPrice(COMMAND &cmd, BUF question)
 {
-    int price = readPrice(popupQuestion(question));
-    if (price <= 0)
-        cmd.myAction = ACTION_NONE;
-    else
-        cmd.myW = price;
+    BUF asked = question;
+    for (;;) {
+        BUF answer = popupQuestion(asked);
+        const char *text = answer.isstring() ? answer.buffer() : "";
+        int price = readPrice(text);
+        if (price > 0) {
+            cmd.myW = price;
+            return;
+        }
+        if (price == 0 || gfx_isWindowClosed()) {
+            cmd.myAction = ACTION_NONE;
+            return;
+        }
+        asked.sprintf("\"%s\" is not a price.  Answer with a number of gold coins, or with "
+                      "nothing to call the deal off.\n\n%s",
+                      text, question.buffer());
+    }
 }
 
 void runForge(int id)
