@@ -226,6 +226,12 @@ TEST_F(ShopTest, ForgeMenuShadesEveryRecipeWithoutIngots)
     EXPECT_EQ(lines()[0].rfind("[A] Bronze ", 0), 0u) << lines()[0];
     EXPECT_NE(glbChooser->getPrequelLine(3), nullptr);
     EXPECT_STREQ(glbChooser->getPrequelLine(3), "You have 0 bronze ingots.");
+
+    // Every recipe reads like "Iron chainmail", the two-word ones too.
+    buildForgeMenu(forge, myCommands, myKeys, MATERIAL_IRON);
+    EXPECT_TRUE(anyLineHas("] Iron chainmail (")) << lines()[0];
+    EXPECT_TRUE(anyLineHas("] Iron full plate (")) << lines()[0];
+    EXPECT_TRUE(anyLineHas("] Iron knife (")) << lines()[0];
 }
 
 TEST_F(ShopTest, EquippedItemsAreNeverOffered)

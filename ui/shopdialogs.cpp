@@ -455,8 +455,9 @@ void buildForgeMenu(MOB *forge, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys,
             continue;
         bool melee = isMeleeType(type);
         int strength = melee ? ITEM::getKillSpeed(type, material) : ITEM::getAC(type, material);
+        // "Iron chainmail", "Iron full plate": the metal starts the line, the item follows.
         text.sprintf("%s %s (%d %s, %d ingot%s, %d turns)", metalName.buffer(),
-                     capitalized(glb_itemdefs[type].name).buffer(), strength,
+                     glb_itemdefs[type].name, strength,
                      melee ? "Power" : "Armour", cost, plural(cost),
                      ITEM::getCraftTime(type, material));
         appendLettered(letter, text, shopCommand(SHOP_FORGE, forge->getUID(), type, material),
