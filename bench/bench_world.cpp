@@ -238,6 +238,35 @@ void BM_NewDistMap(benchmark::State &state)
     map->decRef();
 }
 
+// The heartbeat's question whether the village has a free square, asked every turn of an
+// invasion still short of orcs, against one read of every tile of the room (the least a
+// look at the whole room costs).
+void BM_HasFreeSquare(benchmark::State &state)
+{
+    BENCH_WORLD w = worldArg(state);
+    const ROOM *room = w.myWorld->getRoom(0);
+    // Timed in batches: one call is too short for the processor-time clock.
+    const int batch = 100;
+    double measured = 0;
+    for (auto _ : state) {
+        double t0 = bench_cputime();
+        for (int i = 0; i < batch; i++)
+            benchmark::DoNotOptimize(room->hasFreeSquare());
+        measured += seconds(t0, bench_cputime()) / batch;
+    }
+    int squares = room->getWidth() * room->getHeight();
+    const int scans = 1000;
+    double t0 = bench_cputime();
+    for (int i = 0; i < scans; i++) {
+        int open = 0;
+        for (int q = 0; q < squares; q++)
+            open += (glb_tiledefs[room->myTiles[q]].flags & TILEFLAG_PASSABLE) != 0;
+        benchmark::DoNotOptimize(open);
+    }
+    double floor = seconds(t0, bench_cputime()) / scans * state.iterations();
+    reportFloor(state, w, floor, measured);
+}
+
 }  // namespace
 
 void bench_registerWorld(int villages)
@@ -250,4 +279,6 @@ void bench_registerWorld(int villages)
         ->DenseRange(0, villages - 1)->UseManualTime()->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_NewDistMap", BM_NewDistMap)
         ->DenseRange(0, villages - 1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_HasFreeSquare", BM_HasFreeSquare)
+        ->DenseRange(0, villages - 1)->Unit(benchmark::kMicrosecond);
 }

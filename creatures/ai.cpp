@@ -46,11 +46,10 @@ bool MOB::aiForcedAction()
         myTurnsSinceFight++;
 
     int phase = spd_getphase();
-    const MOB_DEF &def = glb_mobdefs[myDefinition];
 
     if (phase == 0 || phase == 2) {
         // Only the smith's own timers and the forge's job run; everyone else's statuses last.
-        if (myDefinition == MOBTYPE_YOU || myDefinition == MOBTYPE_FORGE) {
+        if (myDefinition == MOBTYPE_YOU || isForge()) {
             for (int i = myInventory.entries() - 1; i >= 0; i--) {
                 if (i >= myInventory.entries())
                     continue;
@@ -66,7 +65,7 @@ bool MOB::aiForcedAction()
             }
         }
 
-        if (def.flags & MOBFLAG_REGENERATE)
+        if (hasFlag(MOBFLAG_REGENERATE))
             gainHP(1);
 
         if (myIsSwallowed) {
@@ -87,11 +86,11 @@ bool MOB::aiForcedAction()
         return false;
 
     if (!myIsWaiting) {
-        if (phase == 2 && ((def.flags & MOBFLAG_SLOW) || hasItem(ITEM_SLOW)))
+        if (phase == 2 && (hasFlag(MOBFLAG_SLOW) || hasItem(ITEM_SLOW)))
             return true;
         if (phase == 3 && !hasItem(ITEM_HASTED))
             return true;
-        if (phase == 1 && !(def.flags & MOBFLAG_FAST))
+        if (phase == 1 && !hasFlag(MOBFLAG_FAST))
             return true;
         if (!mySkipPhase)
             return false;
@@ -112,7 +111,7 @@ bool MOB::aiAcquireTarget(MOB *target)
 
     // The avatar's view is the only sight the game computes, so both must stand in it.
     if (target && (target->myPos.flag() & MAPFLAG_FOV) && (myPos.flag() & MAPFLAG_FOV)) {
-        if (myPos.dist(target->myPos) <= glb_mobdefs[myDefinition].sight)
+        if (myPos.dist(target->myPos) <= defn().sight)
             myTarget = target->myPos;
         return myTarget.valid();
     }
@@ -142,6 +141,10 @@ bool MOB::aiDoAI()
 
 bool MOB::aiDoAIType(AI_NAMES type)
 {
+    // The forge stays where it was built, whatever the village thinks of the smith.
+    if (isForge())
+        return true;
+
     MAP *map = myPos.map();
     MOB *avatar = map ? map->myAvatar : nullptr;
 
@@ -218,9 +221,7 @@ bool MOB::aiDoOrc()
         MOB *mob = mobs(i);
         if (!mob->myPos.valid())
             continue;
-        if (!(glb_mobdefs[mob->myDefinition].flags & MOBFLAG_CIVILISED))
-            continue;
-        if (mob->myDefinition == MOBTYPE_FORGE)
+        if (!mob->hasFlag(MOBFLAG_CIVILISED) || mob->isForge())
             continue;
         int layer = map->buildDistMap(mob->myPos);
         if (layer < 0)
@@ -280,7 +281,7 @@ bool MOB::aiStrategy()
             break;
 
         case STRATEGY_HEAL:
-            if (myHP < glb_mobdefs[myDefinition].maxhp && getGold() > 0) {
+            if (myHP < getMaxHP() && getGold() > 0) {
                 MOB *healer = map->findMobByType(MOBTYPE_HEALER);
                 if (!healer)
                     return aiRetireIfICan(STRATEGY_BUY);
@@ -424,7 +425,7 @@ bool MOB::aiMoveTo(POS target, bool orthogonal)
         return false;
 
     angleStep(chosen, dx, dy);
-    if ((glb_mobdefs[myDefinition].flags2 & MOBFLAG_LEAP) && distance > 2
+    if (hasFlag(MOBFLAG_LEAP) && distance > 2
         && canMoveDir(2 * dx, 2 * dy, true)) {
         formatAndReport("%S <leap>.");
         return actionWalk(2 * dx, 2 * dy);
@@ -434,7 +435,7 @@ bool MOB::aiMoveTo(POS target, bool orthogonal)
 
 bool MOB::aiRandomWalk(bool orthogonal, bool stayInRoom)
 {
-    int minLevel = glb_mobdefs[myDefinition].minlevel;
+    int minLevel = defn().minlevel;
     int count = 0;
     int chosen = -1;
     for (int angle = 0; angle < 8; angle += orthogonal ? 2 : 1) {
@@ -545,8 +546,7 @@ bool MOB::aiCharge(MOB *target, AI_NAMES style, bool orthogonal)
 bool MOB::aiRangeAttack(MOB *target)
 {
     ITEM *wand = lookupWand();
-    const MOB_DEF &def = glb_mobdefs[myDefinition];
-    if (!(def.flags & MOBFLAG_RANGED) && !wand)
+    if (!hasFlag(MOBFLAG_RANGED) && !wand)
         return false;
     MAP *map = myPos.map();
     if (!map || !target || target != map->myAvatar || target->myHP <= 0)

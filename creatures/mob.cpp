@@ -459,6 +459,28 @@ MOB::save(std::ostream &os) const
         myInventory(i)->save(os);
 }
 
+// Older games let the village's yells rouse the forge against the smith; a forge loaded from
+// such a game forgets it.
+static void
+mob_calmForge(MOB *forge)
+{
+    forge->myYellAngered = false;
+    for (int i = 0; i < NUM_YELLS; i++)
+    {
+        forge->myHeardYell[i] = false;
+        forge->myHeardYellNearby[i] = false;
+    }
+    for (int i = forge->myInventory.entries(); i-- > 0;)
+    {
+        ITEM *item = forge->myInventory(i);
+        if (item->getDefinition() == ITEM_ENRAGED)
+        {
+            forge->myInventory.removeAt(i);
+            delete item;
+        }
+    }
+}
+
 MOB *
 MOB::load(std::istream &is)
 {
@@ -531,6 +553,8 @@ MOB::load(std::istream &is)
         }
         mob->myInventory.append(item);
     }
+    if (mob->isForge())
+        mob_calmForge(mob);
     glb_reportUID(uid);
     return mob;
 }

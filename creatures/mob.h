@@ -88,6 +88,8 @@ public:
     AI_NAMES getAI() const;
     VERB_PERSON getPerson() const;
     bool isAvatar() const;
+    // The forge is a thing, not a person: it never moves, never takes sides and never hears.
+    bool isForge() const { return myDefinition == MOBTYPE_FORGE; }
 
     // ------------------------------------------------------------ inventory
     const PTRLIST<ITEM *> &getInventory() const { return myInventory; }
@@ -259,6 +261,9 @@ public:
     STRATEGY_STATE myStrategy;
 
 private:
+    // A command's aim is a direction: only the signs of its offsets count.
+    static int unitStep(int d) { return (d > 0) - (d < 0); }
+
     MOB(const MOB &) = delete;
     MOB &operator=(const MOB &) = delete;
 };

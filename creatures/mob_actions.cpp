@@ -28,13 +28,6 @@ isPassable(POS pos)
     return (glb_tileflags(pos.tile()) & TILEFLAG_PASSABLE) != 0;
 }
 
-// A command's step is a direction: only the signs of its offsets count.
-int
-unitStep(int d)
-{
-    return (d > 0) - (d < 0);
-}
-
 // The offsets the avatar tries, in order, to slide round an obstacle: A, B, A, where a coin
 // decides whether the first A is tried at all.  A and B are the two sides of a diagonal step, or
 // the two diagonals beside a straight one.  (0, 0) has no slides.
@@ -101,6 +94,9 @@ MOB::canMove(POS pos, bool checkMob) const
 {
     if (!pos.valid())
         return false;
+    // Nothing shoves the forge off its square.
+    if (isForge())
+        return false;
     int flags = glb_tileflags(pos.tile());
     bool enterable = (flags & TILEFLAG_PASSABLE) || ((flags & TILEFLAG_SOLID) && hasFlag(MOBFLAG_FLY)) ||
                      ((flags & TILEFLAG_DIGGABLE) && hasFlag(MOBFLAG_DIG));
@@ -151,6 +147,9 @@ MOB::actionBump(int dx, int dy)
 
     MOB *other = myPos.delta(dx, dy).mob();
     if (other) {
+        // The smith's bump on a forge is always a visit to it.
+        if (isAvatar() && other->isForge())
+            return actionChat(dx, dy);
         if (!other->isFriends(this))
             return actionMelee(dx, dy);
         if (isAvatar())
@@ -510,6 +509,8 @@ MOB::actionDrop(ITEM *item)
     if (carried && !item->hasFlag(ITEMFLAG_INTRINSIC)) {
         formatAndReport("%S <drop> %O.", item);
         removeItem(item, true);
+        // On the ground it is nobody's gear.
+        item->setEquipped(false);
         // The square may merge the item into a stack lying there.
         item->move(myPos);
     } else {
@@ -581,16 +582,49 @@ MOB::actionBreak(ITEM *item)
     return true;
 }
 
+namespace {
+
+// The smith's own choice of armour or weapon: the one of its kind in use before comes off.  Of a
+// stack only one is taken into use, so its twins can still be sold.
+bool
+wearByHand(MOB *smith, ITEM *item)
+{
+    bool armour = item->isArmour();
+    if (item->isEquipped()) {
+        smith->formatAndReport(armour ? "%S <be> already wearing %r %o." : "%S <be> already wielding %r %o.",
+                               item);
+        return false;
+    }
+    ITEM *worn = armour ? smith->lookupArmour() : smith->lookupWeapon();
+    if (worn) {
+        smith->formatAndReport(armour ? "%S <take> off %r %o." : "%S <put> away %r %o.", worn);
+        worn->setEquipped(false);
+    }
+    if (item->getStackCount() >= 2) {
+        item->setStackCount(item->getStackCount() - 1);
+        item = item->createCopy();
+        item->setStackCount(1);
+        smith->myInventory.append(item);
+    }
+    item->setEquipped(true);
+    smith->formatAndReport(armour ? "%S <put> on the %o." : "%S <wield> the %o.", item);
+    return true;
+}
+
+} // namespace
+
 bool
 MOB::actionWear(ITEM *item)
 {
     if (!item)
         return false;
-    // Weapons and armour are chosen automatically; only rings are worn by hand.
     if (item->isRanged()) {
         formatAndReport("You already know the best bow to use.");
         return false;
     }
+    // The smith wears and wields what he likes; everyone else's gear is chosen for them.
+    if (myDefinition == MOBTYPE_YOU && (item->isMelee() || item->isArmour()))
+        return wearByHand(this, item);
     if (item->isMelee()) {
         formatAndReport("You already know the best weapon to use.");
         return false;

@@ -38,13 +38,6 @@ struct POTION_OP
     void operator()(POS) {}
 };
 
-// A command's aim is a direction: only the signs of its offsets count.
-int
-unitStep(int d)
-{
-    return (d > 0) - (d < 0);
-}
-
 // Applies the operation to every valid square of the block of offsets 1 - area .. area - 1
 // around the centre, row by row, with the missile drawn there.
 template <typename OP>
@@ -201,7 +194,7 @@ MOB::applyDamage(MOB *attacker, int damage, ELEMENT_NAMES element, ATTACKSTYLE_N
     }
 
     if (damage < myHP) {
-        if (attacker && attacker->isAvatar() && !isAvatar() && isFriends(attacker)) {
+        if (attacker && attacker->isAvatar() && !isAvatar() && !isForge() && isFriends(attacker)) {
             actionYell(YELL_MURDERER);
             giftItem(ITEM_ENRAGED);
         }
@@ -214,7 +207,8 @@ MOB::applyDamage(MOB *attacker, int damage, ELEMENT_NAMES element, ATTACKSTYLE_N
     // Death.  Friendship is judged before the status items are lost with the inventory.
     MAP *map = getMap();
     MOB *avatar = map ? map->getAvatar() : nullptr;
-    bool murder = attacker && attacker->isAvatar() && !isAvatar() && isFriends(attacker);
+    bool murder = attacker && attacker->isAvatar() && !isAvatar() && !isForge() &&
+                  isFriends(attacker);
 
     myNumDeaths++;
     myHP = 0;
@@ -253,7 +247,8 @@ MOB::applyDamage(MOB *attacker, int damage, ELEMENT_NAMES element, ATTACKSTYLE_N
             map->getAllMobs(all);
             for (int i = 0; i < all.entries(); i++) {
                 MOB *witness = all(i);
-                if (witness == this || witness == avatar || witness->getHP() <= 0)
+                if (witness == this || witness == avatar || witness->isForge() ||
+                    witness->getHP() <= 0)
                     continue;
                 if (!(witness->getPos().flag() & MAPFLAG_FOV) || !witness->isFriends(avatar))
                     continue;

@@ -12,12 +12,17 @@ MOB::addItem(ITEM *item)
     if (gain && isSeenByAvatar())
         msg_format(gain, this, item);
 
+    // What the smith has put on stays a piece of its own, so that twins of it can be sold.
+    bool ownChoice = isAvatar() || myDefinition == MOBTYPE_YOU;
     bool merged = false;
     for (int i = 0; i < myInventory.entries(); i++)
     {
-        if (myInventory(i)->canStackWith(item))
+        ITEM *carried = myInventory(i);
+        if (ownChoice && (carried->isEquipped() || item->isEquipped()))
+            continue;
+        if (carried->canStackWith(item))
         {
-            myInventory(i)->combineItem(item);
+            carried->combineItem(item);
             delete item;
             merged = true;
             break;

@@ -133,7 +133,7 @@ MOB::actionYell(YELL_NAMES kind)
             msg_format(rand_string(theYellFormats), this, line);
             doShout(line);
         }
-        if (hearer != this) {
+        if (hearer != this && !hearer->isForge()) {
             hearer->myHeardYell[idx] = true;
             if (hearer->getPos().roomId() == myPos.roomId())
                 hearer->myHeardYellNearby[idx] = true;
@@ -234,7 +234,7 @@ MOB::actionChat(int dx, int dy)
         other->doShout("Cannot chat long: Work to be done!");
         other->aiRandomWalk(false, false);
     } else if (other->getDefinition() == MOBTYPE_ADVENTURER) {
-        other->doShout("Fame and gold awaits!");
+        other->doShout("Fame and gold await!");
     } else if (glbEngine) {
         glbEngine->shopRequest(other->getUID());
     }

@@ -36,12 +36,6 @@ tradeableItem(const MOB *owner, int uid)
     return item;
 }
 
-bool
-isForge(const MOB *mob)
-{
-    return mob && mob->getDefinition() == MOBTYPE_FORGE;
-}
-
 void
 popup(BUF text)
 {
@@ -251,7 +245,7 @@ MOB::actionShopFrom(MOB *other, SHOP_NAMES service, int itemUID, int price)
 bool
 MOB::actionSmelt(MOB *forge, int itemUID)
 {
-    if (!isForge(forge)) {
+    if (!forge || !forge->isForge()) {
         if (isSeenByAvatar())
             msg_format("%S cannot <use> a dead forge.", this);
         return true;
@@ -288,7 +282,7 @@ MOB::actionSmelt(MOB *forge, int itemUID)
 bool
 MOB::actionForge(MOB *forge, ITEM_NAMES type, MATERIAL_NAMES material)
 {
-    if (!isForge(forge)) {
+    if (!forge || !forge->isForge()) {
         if (isSeenByAvatar())
             msg_format("%S cannot <use> a dead forge.", this);
         return true;

@@ -465,7 +465,7 @@ void AUTOPLAY::runShop(int id)
         useForge(mob);
         break;
     case MOBTYPE_MERCHANT:
-        visitMerchant(mob);
+        visitMerchant();
         break;
     case MOBTYPE_HEALER: {
         int missing = avatar->getMaxHP() - avatar->getHP();
@@ -533,9 +533,8 @@ void AUTOPLAY::useForge(MOB *forge)
     }
 }
 
-void AUTOPLAY::visitMerchant(MOB *merchant)
+void AUTOPLAY::visitMerchant()
 {
-    (void)merchant;
     const MOB *avatar = myWorld->getAvatar();
     int budget = avatar->getGold() - AUTOPLAY_RESERVE;
     // Five ingots of the finest metal the budget allows, else one.

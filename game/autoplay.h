@@ -109,7 +109,7 @@ private:
     void runShop(int id);
     void tradeWithAdventurer(MOB *adventurer);
     void useForge(MOB *forge);
-    void visitMerchant(MOB *merchant);
+    void visitMerchant();
     bool walkTowards(POS goal);
     bool wantsForge(const MOB *avatar, const MOB *forge) const;
     bool wantsIngots(const MOB *avatar) const;

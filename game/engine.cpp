@@ -45,6 +45,20 @@ bool livingAvatar(MOB *avatar)
     return true;
 }
 
+// The uids of the orcs standing where the avatar sees.  While the smith waits his view is not
+// recomputed, but he stands still, so the squares it marked are still the ones he sees.
+void orcsInView(const MAP *map, PTRLIST<int> &uids)
+{
+    uids.clear();
+    PTRLIST<MOB *> orcs;
+    map->getAllMobsOfType(orcs, MOBTYPE_ORC);
+    for (int i = 0; i < orcs.entries(); i++) {
+        MOB *orc = orcs(i);
+        if (orc->myHP > 0 && (orc->myPos.flag() & MAPFLAG_FOV))
+            uids.append(orc->myUID);
+    }
+}
+
 // Waits for the next entry of a hand-over queue, then empties it; see awaitRebuild.
 int awaitEntry(QUEUE<int> &queue, void (*redraw)())
 {
@@ -67,6 +81,7 @@ ENGINE::ENGINE(DISPLAY *display, long seed)
       myDisplay(display),
       myThread(nullptr),
       mySeed(seed),
+      myWaitHP(0),
       myStopRequested(false),
       myStopped(false),
       myIdleCount(0)
@@ -217,6 +232,8 @@ void ENGINE::mainLoop()
                 myLiveMap->doHeartbeat();
                 // The avatar may have died or left the map during the turn.
                 avatar = myLiveMap->myAvatar;
+                if (avatar && avatar->myIsWaiting)
+                    checkWaitedTurn(avatar);
                 if (avatar && avatar->myHP > 0 && !avatar->myIsWaiting)
                     myLiveMap->rebuildFOV();
             } else {
@@ -249,6 +266,31 @@ void ENGINE::restart(int level, int difficulty)
     myLiveMap->rebuildFOV();
     myLiveMap->cacheItemPos();
     myRebuildDone.append(result);
+}
+
+void ENGINE::noteWaitStart(const MOB *avatar)
+{
+    myWaitHP = avatar->myHP;
+    orcsInView(myLiveMap, myWaitOrcs);
+}
+
+void ENGINE::checkWaitedTurn(MOB *avatar)
+{
+    PTRLIST<int> seen;
+    orcsInView(myLiveMap, seen);
+    if (avatar->myHP < myWaitHP)
+        avatar->myIsWaiting = false;
+    for (int i = 0; i < seen.entries() && avatar->myIsWaiting; i++) {
+        bool known = false;
+        for (int j = 0; j < myWaitOrcs.entries() && !known; j++)
+            known = myWaitOrcs(j) == seen(i);
+        if (!known) {
+            msg_format("%S <come> into view.", myLiveMap->findMob(seen(i)));
+            avatar->myIsWaiting = false;
+        }
+    }
+    myWaitHP = avatar->myHP;
+    myWaitOrcs = seen;
 }
 
 bool ENGINE::dispatch(const COMMAND &cmd, bool &newTurn)
@@ -289,6 +331,7 @@ bool ENGINE::dispatch(const COMMAND &cmd, bool &newTurn)
         if (!livingAvatar(avatar))
             return false;
         avatar->myIsWaiting = true;
+        noteWaitStart(avatar);
         msg_newturn();
         return true;
 

@@ -12,6 +12,7 @@
 #include "support/thread.h"
 
 class MAP;
+class MOB;
 class DISPLAY;
 
 // The command vocabulary.  The inventory menu uses the same numbers for its menu actions, so
@@ -121,6 +122,11 @@ private:
     bool dispatch(const COMMAND &cmd, bool &newTurn);
     bool dispatchShop(const COMMAND &cmd);
     void restart(int level, int difficulty);
+    // A wait also ends when the smith is hurt or an orc comes into his view: these remember
+    // his hit points and the orcs in view as the last waited turn left them, and check a
+    // waited turn against that.
+    void noteWaitStart(const MOB *avatar);
+    void checkWaitedTurn(MOB *avatar);
 
 public:
     MAP *myLiveMap;
@@ -136,6 +142,8 @@ public:
 
 private:
     long mySeed;
+    int myWaitHP;               // engine thread only, like the two below
+    PTRLIST<int> myWaitOrcs;    // uids of the orcs in the smith's view
     std::atomic<bool> myStopRequested;
     bool myStopped;             // interface thread only
     std::atomic<int> myIdleCount;

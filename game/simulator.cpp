@@ -316,15 +316,20 @@ SIMULATOR::doHeartbeat(MAP *map)
             break;
 
         case SIMEVENT_RETURN: {
-            MOB *adv = findAdventurer(e.myMobId, true);
+            MOB *adv = findAdventurer(e.myMobId, false);
             if (!adv)
                 break;
             POS stairs = map->getRandomTile(TILE_DOWNSTAIRS);
             if (!stairs.valid() || !stairs.room()->hasFreeSquare()) {
-                // No way up, or no free square at the top: the adventurer stays below.
-                myAdventurers.append(adv);
+                // No way up, or no free square at the top: the adventurer stays below, in its
+                // place among the others, and tries again as often as newcomers do.
+                const DIFFICULTY_DEF &def = sim_difficultydef(map->getDifficulty());
+                queueEvent({sim_later(map->getTime(),
+                                      def.arrivalbase + rand_choice(def.arrivalspread)),
+                            SIMEVENT_RETURN, e.myMobId});
                 break;
             }
+            findAdventurer(e.myMobId, true);
             adv->setMap(map);
             adv->move(map->spiralSearch(stairs, 0, true), false);
             adv->setStrategy(STRATEGY_RETURNED);

@@ -302,7 +302,7 @@ const char *gram_getarticle(const char *phrase)
 
     const char *lastword = std::strrchr(phrase, ' ');
     lastword = lastword ? lastword + 1 : phrase;
-    static const char *const massNouns[] = {"water", "ice", "grass", "mud"};
+    static const char *const massNouns[] = {"water", "ice", "grass", "mud", "ground", "snow"};
     for (const char *mass : massNouns) {
         if (std::strcmp(lastword, mass) == 0)
             return "";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
@@ -244,6 +245,90 @@ TEST_F(ENGINETEST, WaitWithNothingOnTheForgeIsBrokenOffLikeAKeyPress)
     game.post(COMMAND(ACTION_WAIT, 0, 0, 0, 0));
     EXPECT_FALSE(avatar(game)->isWaiting());
     EXPECT_GT(game.turn(), turn);
+}
+
+// An arena saved for the next game to load: the smith at (1, 1), a forge beside him with a job
+// of `job` turns, and whatever `furnish` adds.
+void saveArena(int job, const std::function<void(MAP *)> &furnish)
+{
+    MAP *map = testgame_newArena();
+    MOB *forge = testgame_place(map, MOBTYPE_FORGE, 2, 2);
+    forge->giftItem(ITEM_WORKING)->setTimer(job);
+    furnish(map);
+    ASSERT_TRUE(map->save());
+    delete map;
+}
+
+// An orc walking round the end of a wall comes into the smith's view: the wait ends there,
+// with the smith unhurt and the forge still at work.
+TEST_F(ENGINETEST, WaitEndsWhenAnOrcComesIntoView)
+{
+    saveArena(300, [](MAP *map) {
+        for (int y = 0; y <= 8; y++)
+            testgame_setTile(map, 6, y, TILE_WALL);
+        testgame_place(map, MOBTYPE_ORC, 9, 1);
+    });
+    AUTOPLAY game(DIFFICULTY_NORMAL, 30, AUTOPLAY_IDLE);
+    ASSERT_TRUE(game.wasLoaded());
+    game.setMessageLog(&myLog);
+    const MOB *orc = game.world()->findMobByType(MOBTYPE_ORC);
+    ASSERT_NE(orc, nullptr);
+    ASSERT_FALSE(orc->getPos().flag() & MAPFLAG_FOV);
+
+    int turn = game.turn();
+    game.post(COMMAND(ACTION_WAIT, 0, 0, 0, 0));
+    EXPECT_FALSE(avatar(game)->isWaiting());
+    EXPECT_GT(game.turn(), turn + 1);
+    EXPECT_TRUE(testgame_logContains(&myLog, "An orc comes into view."));
+    EXPECT_EQ(avatar(game)->getHP(), avatar(game)->getMaxHP());
+    orc = game.world()->findMobByType(MOBTYPE_ORC);
+    ASSERT_NE(orc, nullptr);
+    EXPECT_TRUE(orc->getPos().flag() & MAPFLAG_FOV);
+    EXPECT_GT(orc->getPos().dist(avatar(game)->getPos()), 1);
+    EXPECT_TRUE(game.world()->findMobByType(MOBTYPE_FORGE)->hasItem(ITEM_WORKING));
+}
+
+// An orc already in view when the wait began does not end it while it stays in sight.
+TEST_F(ENGINETEST, WaitRunsOnWhileAnOrcAlreadySeenStaysInSight)
+{
+    saveArena(40, [](MAP *map) {
+        testgame_place(map, MOBTYPE_ORC, 12, 6);
+        for (int y = 5; y <= 7; y++)
+            for (int x = 11; x <= 13; x++)
+                if (x != 12 || y != 6)
+                    testgame_setTile(map, x, y, TILE_WATER);
+    });
+    AUTOPLAY game(DIFFICULTY_NORMAL, 31, AUTOPLAY_IDLE);
+    ASSERT_TRUE(game.wasLoaded());
+    game.setMessageLog(&myLog);
+    ASSERT_TRUE(game.world()->findMobByType(MOBTYPE_ORC)->getPos().flag() & MAPFLAG_FOV);
+
+    int turn = game.turn();
+    game.post(COMMAND(ACTION_WAIT, 0, 0, 0, 0));
+    EXPECT_FALSE(avatar(game)->isWaiting());
+    EXPECT_FALSE(game.world()->findMobByType(MOBTYPE_FORGE)->hasItem(ITEM_WORKING));
+    EXPECT_GT(game.turn() - turn, 40);
+    EXPECT_FALSE(testgame_logContains(&myLog, "comes into view"));
+}
+
+// Any loss of hit points ends the wait on the turn it happens.
+TEST_F(ENGINETEST, WaitEndsWhenTheSmithIsHurt)
+{
+    saveArena(300, [](MAP *map) { map->getAvatar()->giftItem(ITEM_POISONED); });
+    AUTOPLAY game(DIFFICULTY_NORMAL, 32, AUTOPLAY_IDLE);
+    ASSERT_TRUE(game.wasLoaded());
+    int full = avatar(game)->getHP();
+    ASSERT_TRUE(avatar(game)->hasItem(ITEM_POISONED));
+
+    int turn = game.turn();
+    game.post(COMMAND(ACTION_WAIT, 0, 0, 0, 0));
+    EXPECT_FALSE(avatar(game)->isWaiting());
+    EXPECT_GT(game.turn(), turn);
+    // The first sting ends the wait; the poison may sting once more in the phase the smith
+    // loses before his next command.
+    EXPECT_LT(avatar(game)->getHP(), full);
+    EXPECT_GE(avatar(game)->getHP(), full - 2);
+    EXPECT_TRUE(game.world()->findMobByType(MOBTYPE_FORGE)->hasItem(ITEM_WORKING));
 }
 
 TEST_F(ENGINETEST, PublishedWorldIsNeverChangedAgain)

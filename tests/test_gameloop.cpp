@@ -152,6 +152,9 @@ TEST_F(GameLoopTest, VictoryIsRefusedWhileOrcsLive)
     EXPECT_NE(logText().find("You haven't achieved victory conditions."), std::string::npos)
         << logText();
     EXPECT_TRUE(posted().empty());
+    // The refusal is reported and that is all: no fresh prompt follows it.
+    std::string after = logText().substr(logText().find("conditions."));
+    EXPECT_EQ(after.find('>'), std::string::npos) << logText();
 
     map->myNumOrcs = 0;
     map->getAvatar()->myHP = 0;

@@ -141,6 +141,7 @@ TEST(Grammar, Articles)
         {"arrows", ""},        {"you", ""},          {"Bob", ""},         {"old Bob", ""},
         {"iron sword", "an "}, {"", "a "},           {"u", "a "},         {"12 arrows", ""},
         {"ingot of iron", "an "}, {"+2 sword", "a "}, {"zebra", "a "},
+        {"snow-covered ground", ""}, {"fresh snow", ""},
     };
     for (auto &c : cases)
         EXPECT_STREQ(c[1], gram_getarticle(c[0])) << c[0];

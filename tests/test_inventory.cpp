@@ -72,27 +72,77 @@ TEST_F(InventoryTest, InventoryLinesNameEquippedItems)
 TEST_F(InventoryTest, ActionMenuOffersWhatTheItemAllows)
 {
     ACTION_NAMES actions[8];
-    ITEM *knife = ITEM::create(ITEM_KNIFE);
-    buildAction(knife, actions);
+    ITEM *ingot = ITEM::create(ITEM_INGOT);
+    buildAction(ingot, actions, 8);
     EXPECT_EQ(lines(), (std::vector<std::string>{"[ ] Do nothing", "[X] Examine", "[D] Drop"}));
     EXPECT_EQ(actions[2], ACTION_DROP);
     EXPECT_EQ(glbChooser->getChoice(), 0);
 
     // The last chosen action is highlighted again where it is offered.
     glbLastItemAction = ACTION_DROP;
-    buildAction(knife, actions);
+    buildAction(ingot, actions, 8);
     EXPECT_EQ(glbChooser->getChoice(), 2);
 
     ITEM *poison = ITEM::create(ITEM_POISONED);
-    buildAction(poison, actions);
+    buildAction(poison, actions, 8);
     EXPECT_EQ(lines(), (std::vector<std::string>{"[ ] Do nothing", "[X] Examine"}));
     EXPECT_EQ(glbChooser->getChoice(), 0);
 
-    buildAction(nullptr, actions);
+    buildAction(nullptr, actions, 8);
     EXPECT_EQ(lines(), std::vector<std::string>{"Nothing to do with nothing."});
     EXPECT_EQ(actions[0], ACTION_NONE);
-    delete knife;
+    delete ingot;
     delete poison;
+}
+
+// The smith puts on armour and takes up a weapon by choice: the menu offers it for what is not
+// in use already.
+TEST_F(InventoryTest, ActionMenuOffersWearAndWieldForGearNotInUse)
+{
+    struct CASE
+    {
+        ITEM_NAMES type;
+        bool equipped;
+        std::vector<std::string> expected;
+    };
+    const CASE cases[] = {
+        {ITEM_CHAINMAIL, false, {"[ ] Do nothing", "[X] Examine", "[W] Wear", "[D] Drop"}},
+        {ITEM_SWORD, false, {"[ ] Do nothing", "[X] Examine", "[W] Wield", "[D] Drop"}},
+        {ITEM_CLOTHES, true, {"[ ] Do nothing", "[X] Examine", "[D] Drop"}},
+        {ITEM_SMITHHAMMER, true, {"[ ] Do nothing", "[X] Examine", "[D] Drop"}},
+    };
+    for (const CASE &c : cases) {
+        ACTION_NAMES actions[8];
+        ITEM *item = ITEM::create(c.type);
+        item->setMaterial(MATERIAL_IRON);
+        item->setEquipped(c.equipped);
+        buildAction(item, actions, 8);
+        EXPECT_EQ(lines(), c.expected) << c.type;
+        if (!c.equipped) {
+            EXPECT_EQ(actions[2], ACTION_WEAR) << c.type;
+        }
+        delete item;
+    }
+}
+
+TEST_F(InventoryTest, ActionMenuNeverOutgrowsItsRoom)
+{
+    // A sword offers four lines; with room for three only the first three are built, and the
+    // entries beyond the room stay untouched.
+    const ACTION_NAMES GUARD = (ACTION_NAMES)-7;
+    ACTION_NAMES actions[5] = {GUARD, GUARD, GUARD, GUARD, GUARD};
+    ITEM *sword = ITEM::create(ITEM_SWORD);
+    buildAction(sword, actions, 3);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"[ ] Do nothing", "[X] Examine", "[W] Wield"}));
+    EXPECT_EQ(actions[2], ACTION_WEAR);
+    EXPECT_EQ(actions[3], GUARD);
+    EXPECT_EQ(actions[4], GUARD);
+
+    buildAction(sword, actions, 5);
+    EXPECT_EQ(lines().size(), 4u);
+    EXPECT_EQ(actions[3], ACTION_DROP);
+    EXPECT_EQ(actions[4], GUARD);
+    delete sword;
 }
 
 TEST_F(InventoryTest, ReopensOnTheLineLastUsed)

@@ -262,6 +262,29 @@ TEST_F(MapHeartbeatTest, DescribeSquareNamesEverythingThere)
     }
 }
 
+// A ground that is no single thing takes no article.
+TEST_F(MapHeartbeatTest, TileNamesReadAsEnglish)
+{
+    myMap = buildWorld({{"###",
+                         "#@#",
+                         "###"}});
+    struct { TILE_NAMES tile; const char *expect; } cases[] = {
+        {TILE_SNOW, "You see snow-covered ground.  "},
+        {TILE_GRASS, "You see grass.  "},
+        {TILE_WATER, "You see water.  "},
+        {TILE_ICE, "You see ice.  "},
+        {TILE_LEAFLESSTREES, "You see leafless trees.  "},
+        {TILE_FLOOR, "You see a floor.  "},
+        {TILE_ICYMOUNTAIN, "You see an icy mountain.  "},
+    };
+    for (const auto &c : cases) {
+        LOGCAPTURE log;
+        at(1, 1).setTile(c.tile);
+        at(1, 1).describeSquare(false);
+        EXPECT_EQ(log.text().substr(0, std::string(c.expect).size()), c.expect) << c.tile;
+    }
+}
+
 TEST_F(MapHeartbeatTest, EventsGoToTheWorldsDisplay)
 {
     myMap = buildWorld({{"###",

@@ -138,6 +138,44 @@ TEST_F(MapSightTest, SpiralSearchStopsWhenNoSquareFits)
     EXPECT_DEATH(room->spiralSearch(at(1, 1), 0, true), "No valid squares in a room\\.");
 }
 
+// A free square is an open one where no creature stands; what a creature holds inside it or a
+// creature standing on a wall takes no open square.
+TEST_F(MapSightTest, FreeSquareIsOpenAndUntaken)
+{
+    myMap = buildWorld({{"#####",
+                         "#@..#",
+                         "#####"}});
+    ROOM *room = myMap->getRoom(0);
+    EXPECT_TRUE(room->hasFreeSquare());
+    MOB *farmer = place(at(2, 1));
+    EXPECT_TRUE(room->hasFreeSquare());
+    MOB *swallowed = place(at(2, 1), MOBTYPE_ELDER);
+    swallowed->setSwallowed(true);
+    place(at(0, 1), MOBTYPE_HEALER);
+    EXPECT_TRUE(room->hasFreeSquare());
+
+    MOB *last = place(at(3, 1));
+    EXPECT_FALSE(room->hasFreeSquare());
+    // Two creatures on one square (only a damaged save does that) leave one open.
+    last->setPos(at(2, 1));
+    (void)farmer;
+    EXPECT_TRUE(room->hasFreeSquare());
+    EXPECT_TRUE(room->spiralSearch(at(1, 1), 0, true).sameSquare(at(3, 1)));
+
+    // The same in a room with more open squares than are looked at one by one.
+    delete myMap;
+    myMap = buildWorld({{"############",
+                         "#@.........#",
+                         "############"}});
+    room = myMap->getRoom(0);
+    for (int x = 2; x <= 10; x++)
+        last = place(at(x, 1));
+    EXPECT_FALSE(room->hasFreeSquare());
+    last->setPos(at(9, 1));
+    EXPECT_TRUE(room->hasFreeSquare());
+    EXPECT_TRUE(room->spiralSearch(at(1, 1), 0, true).sameSquare(at(10, 1)));
+}
+
 TEST_F(MapSightTest, MissilesStopAtCreaturesAndWalls)
 {
     myMap = buildWorld({{"#########",

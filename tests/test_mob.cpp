@@ -646,6 +646,41 @@ TEST(Mob, SaveRoundTrip)
     delete back;
 }
 
+TEST(Mob, ForgeFromAGameThatRousedItLoadsCalm)
+{
+    MOB *forge = MOB::create(MOBTYPE_FORGE);
+    forge->myYellAngered = true;
+    forge->myHeardYell[YELL_MURDERER] = true;
+    forge->myHeardYellNearby[YELL_MURDERER] = true;
+    forge->addItem(makeItem(ITEM_SWORD, MATERIAL_IRON));
+    forge->giftItem(ITEM_ENRAGED);
+    forge->giftItem(ITEM_WORKING);
+
+    MOB *back = loaded(saved(forge));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->hasItem(ITEM_ENRAGED));
+    EXPECT_FALSE(back->myYellAngered);
+    EXPECT_FALSE(back->myHeardYell[YELL_MURDERER]);
+    EXPECT_FALSE(back->myHeardYellNearby[YELL_MURDERER]);
+    // The work inside stays.
+    EXPECT_TRUE(back->hasItem(ITEM_SWORD));
+    EXPECT_TRUE(back->hasItem(ITEM_WORKING));
+
+    // Anyone else keeps its grudge.
+    MOB *merchant = MOB::create(MOBTYPE_MERCHANT);
+    merchant->myYellAngered = true;
+    merchant->giftItem(ITEM_ENRAGED);
+    MOB *angry = loaded(saved(merchant));
+    ASSERT_NE(angry, nullptr);
+    EXPECT_TRUE(angry->hasItem(ITEM_ENRAGED));
+    EXPECT_TRUE(angry->myYellAngered);
+
+    delete forge;
+    delete back;
+    delete merchant;
+    delete angry;
+}
+
 TEST(Mob, SaveRecordLayout)
 {
     MOB *mob = MOB::create(MOBTYPE_HEALER);

@@ -406,9 +406,7 @@ TEST_F(ACTIONS, DroppingPutsTheItemUnderfootAndNothingStillUsesTheTurn)
 TEST_F(ACTIONS, ItemActionsRefuseItemsOfTheWrongKind)
 {
     ITEM *sword = makeItem(ITEM_SWORD);
-    ITEM *mail = makeItem(ITEM_CHAINMAIL);
     myAvatar->addItem(sword);
-    myAvatar->addItem(mail);
     struct CASE
     {
         const char *what;
@@ -422,8 +420,6 @@ TEST_F(ACTIONS, ItemActionsRefuseItemsOfTheWrongKind)
         {"eat", [](MOB *m, ITEM *i) { return m->actionEat(i); }, sword, "You cannot eat a sword."},
         {"quaff", [](MOB *m, ITEM *i) { return m->actionQuaff(i); }, sword, "You cannot drink a sword."},
         {"break", [](MOB *m, ITEM *i) { return m->actionBreak(i); }, sword, "You cannot break a sword."},
-        {"wear weapon", wear, sword, "You already know the best weapon to use."},
-        {"wear armour", wear, mail, "You already know the best armour to wear."},
         {"wear ingots", wear, ingots, "You cannot wear 3 iron ingots."},
     };
     for (const CASE &c : cases) {
@@ -438,6 +434,90 @@ TEST_F(ACTIONS, ItemActionsRefuseItemsOfTheWrongKind)
     }
     EXPECT_EQ(myAvatar->getItemFromId(sword->getUID()), sword);
     EXPECT_FALSE(sword->isBroken());
+}
+
+// The smith puts on and takes up what he likes; the one of its kind in use before comes off, and
+// his choice stands until he changes it.
+TEST_F(ACTIONS, TheSmithWearsAndWieldsHisOwnChoice)
+{
+    ITEM *clothes = myAvatar->lookupItem(ITEM_CLOTHES);
+    ITEM *hammer = myAvatar->lookupItem(ITEM_SMITHHAMMER);
+    ITEM *ringmail = myAvatar->lookupItem(ITEM_RINGMAIL);
+    ITEM *knife = myAvatar->lookupItem(ITEM_KNIFE);
+    ASSERT_TRUE(clothes && hammer && ringmail && knife);
+    ASSERT_EQ(myAvatar->lookupArmour(), clothes);
+
+    struct CASE
+    {
+        ITEM *item;
+        bool used;
+        const char *messages;
+        ITEM *armour, *weapon;
+    };
+    const CASE cases[] = {
+        {ringmail, true, "You take off your clothes.  You put on the copper ringmail.", ringmail, hammer},
+        {ringmail, false, "You are already wearing your copper ringmail.", ringmail, hammer},
+        {knife, true, "You put away your smith hammer.  You wield the copper knife.", ringmail, knife},
+        {knife, false, "You are already wielding your copper knife.", ringmail, knife},
+        {clothes, true, "You take off your copper ringmail.  You put on the clothes.", clothes, knife},
+        {hammer, true, "You put away your copper knife.  You wield the smith hammer.", clothes, hammer},
+    };
+    for (const CASE &c : cases) {
+        clearLog();
+        EXPECT_EQ(myAvatar->actionWear(c.item), c.used) << c.messages;
+        EXPECT_TRUE(logged(c.messages)) << log();
+        EXPECT_EQ(myAvatar->lookupArmour(), c.armour) << c.messages;
+        EXPECT_EQ(myAvatar->lookupWeapon(), c.weapon) << c.messages;
+    }
+    EXPECT_FALSE(ringmail->isEquipped());
+    EXPECT_FALSE(knife->isEquipped());
+
+    // Better gear coming in changes nothing: the choice is the smith's.
+    myAvatar->addItem(makeItem(ITEM_FULLPLATE, MATERIAL_TITANIUM));
+    EXPECT_EQ(myAvatar->lookupArmour(), clothes);
+    EXPECT_EQ(myAvatar->lookupWeapon(), hammer);
+}
+
+TEST_F(ACTIONS, OnlyOneOfAStackIsPutOnAndItsTwinsStaySellable)
+{
+    myAvatar->addItem(makeItem(ITEM_CHAINMAIL, MATERIAL_IRON));
+    myAvatar->addItem(makeItem(ITEM_CHAINMAIL, MATERIAL_IRON));
+    ITEM *pair = myAvatar->lookupItem(ITEM_CHAINMAIL);
+    ASSERT_EQ(pair->getStackCount(), 2);
+
+    EXPECT_TRUE(myAvatar->actionWear(pair));
+    ITEM *worn = myAvatar->lookupArmour();
+    ASSERT_TRUE(worn);
+    EXPECT_EQ(worn->getDefinition(), ITEM_CHAINMAIL);
+    EXPECT_EQ(worn->getStackCount(), 1);
+    EXPECT_EQ(pair->getStackCount(), 1);
+    EXPECT_FALSE(pair->isEquipped());
+    EXPECT_NE(worn->getUID(), pair->getUID());
+
+    // A twin forged later joins the spare one, never the one worn.
+    myAvatar->addItem(makeItem(ITEM_CHAINMAIL, MATERIAL_IRON));
+    EXPECT_EQ(worn->getStackCount(), 1);
+    EXPECT_EQ(pair->getStackCount(), 2);
+
+    // Dropped, the worn piece is nobody's gear.
+    EXPECT_TRUE(myAvatar->actionDrop(worn));
+    EXPECT_EQ(myAvatar->lookupArmour(), nullptr);
+    ITEM *dropped = at(10, 10).item();
+    ASSERT_TRUE(dropped);
+    EXPECT_FALSE(dropped->isEquipped());
+}
+
+TEST_F(ACTIONS, OthersKeepTheirGearChosenForThem)
+{
+    MOB *adventurer = place(MOBTYPE_ADVENTURER, 12, 10);
+    adventurer->addItem(makeItem(ITEM_SWORD, MATERIAL_STEEL));
+    ITEM *knife = makeItem(ITEM_KNIFE, MATERIAL_COPPER);
+    adventurer->addItem(knife);
+    ITEM *best = adventurer->lookupWeapon();
+    ASSERT_TRUE(best);
+    ASSERT_EQ(best->getDefinition(), ITEM_SWORD);
+    EXPECT_FALSE(adventurer->actionWear(adventurer->lookupItem(ITEM_KNIFE)));
+    EXPECT_EQ(adventurer->lookupWeapon(), best);
 }
 
 // ---------------------------------------------------------------- meditation and rotation

@@ -216,6 +216,66 @@ TEST_F(COMBAT, MurderIsAnsweredByTheFirstWitnessOnly)
     EXPECT_STREQ(body->getName().buffer(), "farmer body");
 }
 
+// The forge is a thing: no alarm rouses it, it never moves, and the smith's bump on it is the
+// forge visit.  The merchant, who also keeps to one place, is a person and turns like anyone.
+TEST_F(COMBAT, NoAlarmRousesTheForgeButTheMerchantTurns)
+{
+    MOB *forge = place(MOBTYPE_FORGE, 11, 10);
+    MOB *farmer = place(MOBTYPE_FARMER, 12, 12);
+    MOB *merchant = place(MOBTYPE_MERCHANT, 16, 10);
+    MOB *elder = place(MOBTYPE_ELDER, 17, 12);
+    myMap->rebuildFOV();
+    ASSERT_TRUE(at(11, 10).flag() & MAPFLAG_FOV);
+
+    // The forge comes first in map order, but the first witness is the merchant.
+    EXPECT_TRUE(farmer->applyDamage(myAvatar, 1000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE));
+    EXPECT_FALSE(forge->hasItem(ITEM_ENRAGED));
+    EXPECT_FALSE(forge->myHeardYell[YELL_MURDERER]);
+    EXPECT_TRUE(merchant->hasItem(ITEM_ENRAGED));
+    EXPECT_TRUE(logged("A merchant ")) << log();
+    EXPECT_TRUE(elder->myHeardYell[YELL_MURDERER]);
+
+    // Struck by the smith itself, the forge neither yells nor turns.
+    clearLog();
+    EXPECT_FALSE(forge->applyDamage(myAvatar, 0, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE));
+    EXPECT_FALSE(forge->hasItem(ITEM_ENRAGED));
+    EXPECT_FALSE(logged("Killer!") || logged("Murderer!")) << log();
+
+    for (int i = 0; i < 20; i++) {
+        forge->aiDoAI();
+        merchant->aiDoAI();
+    }
+    EXPECT_FALSE(logged("A forge is enraged!")) << log();
+    EXPECT_FALSE(forge->hasItem(ITEM_ENRAGED));
+    EXPECT_TRUE(forge->getPos().sameSquare(at(11, 10)));
+    EXPECT_FALSE(merchant->getPos().sameSquare(at(16, 10)));
+
+    // A bump is the visit, never a blow.
+    clearLog();
+    forge->giftItem(ITEM_WORKING);
+    ASSERT_TRUE(myAvatar->actionBump(1, 0));
+    EXPECT_TRUE(logged("You check your forge.")) << log();
+    EXPECT_FALSE(logged("You hit") || logged("You kill")) << log();
+    EXPECT_EQ(forge->getHP(), forge->getMaxHP());
+}
+
+TEST_F(COMBAT, NobodyShovesTheForgeAside)
+{
+    MOB *forge = place(MOBTYPE_FORGE, 11, 10);
+    MOB *farmer = place(MOBTYPE_FARMER, 11, 11);
+    // The farmer, beside the smith, steps north into the forge: a person there would give way.
+    EXPECT_FALSE(mapPushMob(farmer, 0, -1));
+    EXPECT_TRUE(forge->getPos().sameSquare(at(11, 10)));
+    EXPECT_TRUE(farmer->getPos().sameSquare(at(11, 11)));
+
+    // West of the smith, a villager in the way is shoved aside.
+    MOB *elder = place(MOBTYPE_ELDER, 9, 10);
+    MOB *healer = place(MOBTYPE_HEALER, 9, 11);
+    EXPECT_TRUE(mapPushMob(healer, 0, -1));
+    EXPECT_TRUE(healer->getPos().sameSquare(at(9, 10)));
+    EXPECT_FALSE(elder->getPos().sameSquare(at(9, 10)));
+}
+
 TEST_F(COMBAT, KillingAnOrcIsNoMurder)
 {
     MOB *orc = place(MOBTYPE_ORC, 11, 10);

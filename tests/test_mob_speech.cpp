@@ -215,7 +215,7 @@ TEST_F(SPEECH, ChattingOpensShopsAndOthersAnswerInTheirOwnWay)
         {"nobody", MOBTYPE_NONE, false, "You talk to yourself!", nullptr, false},
         {"elder", MOBTYPE_ELDER, true, "You chat with an elder.", nullptr, true},
         {"merchant", MOBTYPE_MERCHANT, true, "You chat with a merchant.", nullptr, true},
-        {"adventurer", MOBTYPE_ADVENTURER, true, "You chat with an adventurer.", "Fame and gold awaits!", false},
+        {"adventurer", MOBTYPE_ADVENTURER, true, "You chat with an adventurer.", "Fame and gold await!", false},
         {"farmer", MOBTYPE_FARMER, true, "You chat with a farmer.", "Cannot chat long: Work to be done!", false},
     };
     for (const CASE &c : cases) {

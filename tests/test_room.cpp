@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <utility>
+
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "support/rand.h"
@@ -126,6 +129,11 @@ TEST_F(RoomTest, DetachingInvalidatesItemAndPortalPositions)
     EXPECT_EQ(copy.myPortals(0).mySrc.roomId(), -1);
     EXPECT_EQ(copy.myPortals(0).myDst.roomId(), -1);
 }
+
+// A room looked at without the right to change it cannot hand out a portal that could be changed.
+static_assert(std::is_same<decltype(std::declval<const ROOM &>().getPortal(0, 0)),
+                           const PORTAL *>::value,
+              "getPortal hands out read-only portals");
 
 TEST_F(RoomTest, PortalNeedsItsFlag)
 {

@@ -3,6 +3,8 @@
 
 #include "tests/dialog_fixture.h"
 
+#include <cstring>
+
 #include "support/rand.h"
 #include "ui/shopdialogs.h"
 
@@ -108,6 +110,34 @@ TEST_F(ShopTest, HealerOffersWhatTheWoundsNeed)
     EXPECT_EQ(myCommands(0).myZ, ITEM_POISONED);
 }
 
+TEST_F(ShopTest, KeepersGreetWithTheirOwnTextWrappedAndUnframed)
+{
+    struct CASE
+    {
+        MOB_NAMES keeper;
+        const char *opening;
+    };
+    const CASE cases[] = {
+        {MOBTYPE_FLETCHER, "The fletcher is gluing feathers"},
+        {MOBTYPE_ELDER, "The elder sets down his pipe."},
+        {MOBTYPE_HEALER, "Bundles of mountain herbs"},
+        {MOBTYPE_SMITH, "The old smith looks up"},
+        {MOBTYPE_MERCHANT, "The merchant stamps the snow"},
+    };
+    newWorld();
+    for (const CASE &c : cases) {
+        buildShopMenu(c.keeper, myCommands, myKeys);
+        int n = glbChooser->numPrequelLines();
+        ASSERT_GT(n, 1) << c.opening;
+        EXPECT_EQ(std::string(glbChooser->getPrequelLine(0)).rfind(c.opening, 0), 0u)
+            << glbChooser->getPrequelLine(0);
+        EXPECT_STRNE(glbChooser->getPrequelLine(n - 1), "") << c.opening;
+        for (int i = 0; i < n; i++)
+            EXPECT_LE(std::strlen(glbChooser->getPrequelLine(i)), 50u) << c.opening;
+        EXPECT_EQ(glbChooser->myPrequelAttr, (ATTR_NAMES)glb_mobdefs[c.keeper].attr);
+    }
+}
+
 TEST_F(ShopTest, NoMenuWithoutALivingSmithOrAShop)
 {
     MAP *map = newArena();
@@ -196,6 +226,12 @@ TEST_F(ShopTest, ForgeMenuShadesEveryRecipeWithoutIngots)
     EXPECT_EQ(lines()[0].rfind("[A] Bronze ", 0), 0u) << lines()[0];
     EXPECT_NE(glbChooser->getPrequelLine(3), nullptr);
     EXPECT_STREQ(glbChooser->getPrequelLine(3), "You have 0 bronze ingots.");
+
+    // Every recipe reads like "Iron chainmail", the two-word ones too.
+    buildForgeMenu(forge, myCommands, myKeys, MATERIAL_IRON);
+    EXPECT_TRUE(anyLineHas("] Iron chainmail (")) << lines()[0];
+    EXPECT_TRUE(anyLineHas("] Iron full plate (")) << lines()[0];
+    EXPECT_TRUE(anyLineHas("] Iron knife (")) << lines()[0];
 }
 
 TEST_F(ShopTest, EquippedItemsAreNeverOffered)
@@ -280,35 +316,58 @@ protected:
     ITEM *myItem = nullptr;
 };
 
+// Set while a price question on screen tells the player that the last answer was no price.
+bool theRetryShown = false;
+int theRetryNow = 0;
+int retryWatchClock()
+{
+    if (findRow("is not a price.") >= 0)
+        theRetryShown = true;
+    return theRetryNow += 20;
+}
+
 TEST_F(PriceTest, AnswerIsReadAsALeadingNumber)
 {
     struct CASE
     {
         const char *typed;
         bool escape;
+        const char *retyped;    // the second answer when the first is no price, else null
         bool posts;
         int price;
     };
     const CASE cases[] = {
-        {"12 gold", false, true, 12},
-        {"40", false, true, 40},
-        {"lots", false, false, 0},
-        {"", false, false, 0},
-        {"0", false, false, 0},
-        {"-5", false, false, 0},
-        {"99999999999999999999", false, true, 2147483647},
-        {"30", true, true, 30},
+        {"12 gold", false, nullptr, true, 12},
+        {"40", false, nullptr, true, 40},
+        {"", false, nullptr, false, 0},
+        {"   ", false, nullptr, false, 0},
+        {"lots", false, "", false, 0},
+        {"-5ab", false, "7", true, 7},
+        {"0", false, "", false, 0},
+        {"-5", true, "lots", false, 0},
+        {"99999999999999999999", false, nullptr, true, 2147483647},
+        {"30", true, nullptr, true, 30},
     };
+    gfx_setClock(retryWatchClock);
     for (const CASE &c : cases) {
         posted().clear();
         gfx_clearKeyBuf();
+        theRetryShown = false;
         pressChar('a');
         pressText(c.typed);
         if (c.escape)
             pressEscape();
         else
             pressEnter();
+        if (c.retyped) {
+            pressText(c.retyped);
+            pressEnter();
+            // "lots" again is no price either; a blank answer then ends the question.
+            if (std::strcmp(c.retyped, "lots") == 0)
+                pressEnter();
+        }
         runShop(myAdv->getUID());
+        EXPECT_EQ(theRetryShown, c.retyped != nullptr) << "typed \"" << c.typed << "\"";
         ASSERT_EQ(posted().size(), c.posts ? 1u : 0u) << "typed \"" << c.typed << "\"";
         if (c.posts) {
             const COMMAND &cmd = posted()[0];
@@ -321,6 +380,7 @@ TEST_F(PriceTest, AnswerIsReadAsALeadingNumber)
         EXPECT_FALSE(glbPopUpActive);
         EXPECT_FALSE(glbChooserActive);
     }
+    gfx_setClock(nullptr);
 }
 
 TEST_F(PriceTest, AQuestionForAVanishedItemAsksNothing)

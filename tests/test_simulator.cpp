@@ -274,6 +274,53 @@ TEST_F(SimulatorTest, ReturningAdventurerStepsBesideTakenStairs)
     EXPECT_EQ(at(7, 2).mob()->getUID(), uid);
 }
 
+// A valley with no free square keeps a returning adventurer below: it keeps its place in the
+// cave and tries again after a newcomer's pause (1000 to 1499 turns in "Normal").
+TEST_F(SimulatorTest, ReturnerFindingTheValleyFullTriesAgainLater)
+{
+    int now = myMap->getTime();
+    MOB *first = MOB::create(MOBTYPE_ADVENTURER);
+    MOB *second = MOB::create(MOBTYPE_ADVENTURER);
+    int firstId = first->getUID(), secondId = second->getUID();
+    cave({first, second}, {{now, SIMEVENT_RETURN, firstId}});
+    ROOM *room = myMap->getRoom(0);
+    PTRLIST<MOB *> farmers;
+    for (int y = 1; y <= 2; y++) {
+        for (int x = 1; x <= 8; x++) {
+            if (at(x, y).mob())
+                continue;
+            MOB *farmer = MOB::create(MOBTYPE_FARMER);
+            farmer->setPos(at(x, y));
+            farmers.append(farmer);
+        }
+    }
+    ASSERT_FALSE(room->hasFreeSquare());
+
+    beat();
+    ASSERT_EQ(mySim->getNumAdventurers(), 2);
+    EXPECT_EQ(mySim->getAdventurers()(0)->getUID(), firstId);
+    EXPECT_EQ(mySim->getAdventurers()(1)->getUID(), secondId);
+    ASSERT_EQ(mySim->getNumEvents(), 1);
+    SIMULATOR::EVENT retry = mySim->getEvent(0);
+    EXPECT_EQ(retry.myType, SIMEVENT_RETURN);
+    EXPECT_EQ(retry.myMobId, firstId);
+    EXPECT_GE(retry.myTime, now + 1000);
+    EXPECT_LT(retry.myTime, now + 1500);
+
+    // Once a square is free, the retry brings it up.
+    delete farmers(0);
+    const int saved = spd_gettime();
+    spd_settime(retry.myTime);
+    beat();
+    spd_settime(saved);
+    ASSERT_EQ(mySim->getNumAdventurers(), 1);
+    EXPECT_EQ(mySim->getAdventurers()(0)->getUID(), secondId);
+    MOB *back = myMap->findMob(firstId);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getStrategy(), STRATEGY_RETURNED);
+    EXPECT_EQ(mySim->getNumEvents(), 0);
+}
+
 TEST_F(SimulatorTest, OnlyDueEventsAreReleased)
 {
     int now = myMap->getTime();

@@ -381,6 +381,16 @@ TEST_F(ShippedTextTest, EndingsReportTheGold)
     }
 }
 
+// A loaded game goes on where the smith stood when he quit, so the welcome back puts him in no
+// particular place.
+TEST_F(ShippedTextTest, WelcomeBackLeavesTheSmithWhereHeStood)
+{
+    std::string text = str(text_lookup("welcome", "Back"));
+    EXPECT_NE(std::string::npos, text.find("Welcome back to Korbalund.")) << text;
+    for (const char *place : {"bed", "wake", "roof"})
+        EXPECT_EQ(std::string::npos, text.find(place)) << place;
+}
+
 TEST_F(ShippedTextTest, MessageLogTextsLeaveRoomForTheNext)
 {
     // Shown in the message log, where the next message follows on the same line.

@@ -85,7 +85,6 @@ bool claimVictory()
         return false;
     if (avatar->getHP() <= 0 || glbMap->getNumOrcs() != 0) {
         msg_report("You haven't achieved victory conditions.  ");
-        msg_newturn();
         return false;
     }
     int gold = avatar->getGold();

@@ -159,12 +159,14 @@ void inventoryMenu()
         doThrow(glbLastItemIdx);
 }
 
-void buildAction(ITEM *item, ACTION_NAMES *actions)
+void buildAction(ITEM *item, ACTION_NAMES *actions, int capacity)
 {
     glbChooser->clear();
     glbChooser->myChoiceAttr = ATTR_LIGHTGREY;
     int n = 0;
     auto add = [&](const char *text, ACTION_NAMES action) {
+        if (n >= capacity)
+            return;
         glbChooser->appendChoice(text);
         actions[n++] = action;
     };
@@ -183,6 +185,11 @@ void buildAction(ITEM *item, ACTION_NAMES *actions)
             add("[E] Eat", ACTION_EAT);
         if (item->isRing())
             add("[W] Wear", ACTION_WEAR);
+        // The smith chooses his own armour and weapon.
+        if (item->isArmour() && !item->isEquipped())
+            add("[W] Wear", ACTION_WEAR);
+        if (item->isMelee() && !item->isEquipped())
+            add("[W] Wield", ACTION_WEAR);
         if (!item->hasFlag(ITEMFLAG_INTRINSIC))
             add("[D] Drop", ACTION_DROP);
     }
@@ -202,7 +209,7 @@ void buildAction(ITEM *item, ACTION_NAMES *actions)
 bool useItem(MOB *, ITEM *item, int index)
 {
     ACTION_NAMES actions[8];
-    buildAction(item, actions);
+    buildAction(item, actions, (int)(sizeof(actions) / sizeof(actions[0])));
     bool result = false;
     while (!gfx_isWindowClosed()) {
         redrawWorld();

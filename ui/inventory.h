@@ -21,8 +21,9 @@ void inventoryMenu();
 void buildInventory(MOB *avatar);
 // The action menu of one item; true when a command was posted or a throw was started.
 bool useItem(MOB *avatar, ITEM *item, int index);
-// Fills glbChooser and actions (room for one entry per line, at least 8) for the item.
-void buildAction(ITEM *item, ACTION_NAMES *actions);
+// Fills glbChooser and actions for the item, with no more lines than `capacity`, the room in
+// actions.
+void buildAction(ITEM *item, ACTION_NAMES *actions, int capacity);
 // Asks for a direction and throws inventory entry index; false when cancelled.
 bool doThrow(int index);
 void doExamine();

@@ -112,11 +112,10 @@ bool isMeleeType(ITEM_NAMES type)
     return glb_itemdefs[type].killspeed != 0;
 }
 
+// The keeper's greeting from the text database, wrapped to the menu's width.
 void keeperPrequel(MOB_NAMES keeper, const char *name)
 {
-    BUF text;
-    text.sprintf("\n%s\n\n", text_lookup("shop", name).buffer());
-    setWrappedPrequel((ATTR_NAMES)glb_mobdefs[keeper].attr, text);
+    setWrappedPrequel((ATTR_NAMES)glb_mobdefs[keeper].attr, text_lookup("shop", name));
 }
 
 void buildFletcher(MOB *avatar, PTRLIST<COMMAND> &commands)
@@ -242,26 +241,45 @@ void adventurerPrequel(MOB *adv, const char *const *lines)
     setWrappedPrequel((ATTR_NAMES)glb_mobdefs[MOBTYPE_ADVENTURER].attr, text);
 }
 
-// Reads the answer to a price question: a decimal number at its start, 0 for none.
-int readPrice(BUF answer)
+// Reads the answer to a price question: a whole number above 0 at its start is the price (words
+// after it do not matter); a blank answer calls the deal off (0); anything else is no price (-1).
+int readPrice(const char *text)
 {
-    const char *text = answer.isstring() ? answer.buffer() : "";
-    errno = 0;
-    long value = std::strtol(text, nullptr, 10);
-    if (errno == ERANGE || value > INT_MAX)
-        return value > 0 ? INT_MAX : 0;
-    if (value < 0)
+    while (*text == ' ')
+        text++;
+    if (!*text)
         return 0;
+    errno = 0;
+    char *end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || value <= 0)
+        return -1;
+    if (errno == ERANGE || value > INT_MAX)
+        return INT_MAX;
     return (int)value;
 }
 
+// Asks until the answer is a price or nothing; an answer that is no price is told so and the
+// question asked again.
 void askPrice(COMMAND &cmd, BUF question)
 {
-    int price = readPrice(popupQuestion(question));
-    if (price <= 0)
-        cmd.myAction = ACTION_NONE;
-    else
-        cmd.myW = price;
+    BUF asked = question;
+    for (;;) {
+        BUF answer = popupQuestion(asked);
+        const char *text = answer.isstring() ? answer.buffer() : "";
+        int price = readPrice(text);
+        if (price > 0) {
+            cmd.myW = price;
+            return;
+        }
+        if (price == 0 || gfx_isWindowClosed()) {
+            cmd.myAction = ACTION_NONE;
+            return;
+        }
+        asked.sprintf("\"%s\" is not a price.  Answer with a number of gold coins, or with "
+                      "nothing to call the deal off.\n\n%s",
+                      text, question.buffer());
+    }
 }
 
 void runForge(int id)
@@ -437,8 +455,9 @@ void buildForgeMenu(MOB *forge, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys,
             continue;
         bool melee = isMeleeType(type);
         int strength = melee ? ITEM::getKillSpeed(type, material) : ITEM::getAC(type, material);
+        // "Iron chainmail", "Iron full plate": the metal starts the line, the item follows.
         text.sprintf("%s %s (%d %s, %d ingot%s, %d turns)", metalName.buffer(),
-                     capitalized(glb_itemdefs[type].name).buffer(), strength,
+                     glb_itemdefs[type].name, strength,
                      melee ? "Power" : "Armour", cost, plural(cost),
                      ITEM::getCraftTime(type, material));
         appendLettered(letter, text, shopCommand(SHOP_FORGE, forge->getUID(), type, material),

@@ -90,7 +90,7 @@ public:
     void deleteAllItems();
     void deleteContents();
 
-    PORTAL *getPortal(int x, int y) const;
+    const PORTAL *getPortal(int x, int y) const;
     void addPortal(const PORTAL &portal);
 
     // Gives every creature, item and portal the map and counts the creatures into it.

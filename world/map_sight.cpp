@@ -190,16 +190,40 @@ MAP::computeDelta(POS a, POS b, int &dx, int &dy)
 bool
 ROOM::hasFreeSquare() const
 {
+    // The heartbeat asks every turn of an invasion still short of orcs, so this allocates
+    // nothing while the room is far from full.  The first open squares are looked at one by
+    // one; past them, creatures fewer than the open squares seen leave one of them free.
+    const int LOOKS = 8;
+    int standing = 0;
+    for (int i = 0; i < myMobs.entries(); i++) {
+        const MOB *mob = myMobs(i);
+        int x = mob->myPos.x(), y = mob->myPos.y();
+        if (!mob->isSwallowed() && (glb_tileflags(getTile(x, y)) & TILEFLAG_PASSABLE))
+            standing++;
+    }
+    int open = 0;
+    for (int y = 0; y < myHeight; y++) {
+        for (int x = 0; x < myWidth; x++) {
+            if (!(glb_tileflags(myTiles[x + y * myWidth]) & TILEFLAG_PASSABLE))
+                continue;
+            if (++open > standing || (open <= LOOKS && !getMob(x, y)))
+                return true;
+        }
+    }
+    if (open <= LOOKS)
+        return false;
+
+    // As many creatures as open squares: free only if some share one (a damaged save).
     std::vector<bool> taken(myWidth * myHeight, false);
     for (int i = 0; i < myMobs.entries(); i++) {
-        const POS &p = myMobs(i)->myPos;
-        if (p.x() >= 0 && p.y() >= 0 && p.x() < myWidth && p.y() < myHeight)
-            taken[p.x() + p.y() * myWidth] = true;
+        const MOB *mob = myMobs(i);
+        int x = mob->myPos.x(), y = mob->myPos.y();
+        if (!mob->isSwallowed() && x >= 0 && y >= 0 && x < myWidth && y < myHeight)
+            taken[x + y * myWidth] = true;
     }
-    for (int y = 0; y < myHeight; y++)
-        for (int x = 0; x < myWidth; x++)
-            if (!taken[x + y * myWidth] && (glb_tileflags(getTile(x, y)) & TILEFLAG_PASSABLE))
-                return true;
+    for (int i = 0; i < myWidth * myHeight; i++)
+        if (!taken[i] && (glb_tileflags(myTiles[i]) & TILEFLAG_PASSABLE))
+            return true;
     return false;
 }
 

@@ -228,7 +228,7 @@ POS::delta(int dx, int dy) const
     int restx = lx - sx, resty = ly - sy;
     rotateToWorld(restx, resty);
 
-    if (PORTAL *portal = room()->getPortal(myX + sx, myY + sy)) {
+    if (const PORTAL *portal = room()->getPortal(myX + sx, myY + sy)) {
         const POS &dst = portal->myDst;
         KB_ASSERT(dst.map() == myMap);
         POS next = dst;

@@ -237,7 +237,7 @@ ROOM::deleteContents()
     freeGrids();
 }
 
-PORTAL *
+const PORTAL *
 ROOM::getPortal(int x, int y) const
 {
     // Most rooms have none, and every step asks.
@@ -248,8 +248,9 @@ ROOM::getPortal(int x, int y) const
     if (!(getFlag(x, y) & MAPFLAG_PORTAL))
         return nullptr;
     for (int i = 0; i < myPortals.entries(); i++) {
-        // The list's const access hands out copies; the portal itself is wanted here.
-        PORTAL &portal = const_cast<PTRLIST<PORTAL> &>(myPortals)(i);
+        // The list's const access hands out copies; the stored portal itself is wanted here,
+        // and it is only read.
+        const PORTAL &portal = const_cast<PTRLIST<PORTAL> &>(myPortals)(i);
         if (portal.mySrc.myX == x && portal.mySrc.myY == y)
             return &portal;
     }

@@ -22,7 +22,7 @@ const TILE_DEF glb_tiledefs[] = {
     {"wooden table", 'O', ATTR_TAN, T | S | N},                     // TILE_TABLE
     {"downstairs", '>', ATTR_WHITE, P | T | S | N},                 // TILE_DOWNSTAIRS
     {"floor", '.', ATTR_LIGHTGREY, P | T | S},                      // TILE_STARTFLOOR
-    {"snow covered ground", '.', ATTR_WHITE, P | T | S},            // TILE_SNOW
+    {"snow-covered ground", '.', ATTR_WHITE, P | T | S},            // TILE_SNOW
     {"path", '.', ATTR_BROWN, P | T | S},                           // TILE_PATH
     {"grass", '.', ATTR_GREEN, P | T | S},                          // TILE_GRASS
     {"sacred isle", '^', ATTR_GREENONBLUE, P | T | S},              // TILE_SACREDISLE
