@@ -76,13 +76,14 @@ TEST_F(ShopTest, HealerOffersWhatTheWoundsNeed)
         std::vector<std::string> expected;
     };
     const CASE cases[] = {
-        {0, {"0 gold - A few moments peace and quiet", "No thank you."}},
+        {0, {"[A] 0 gold - A few moments peace and quiet", "No thank you."}},
         {3,
-         {"3 gold - Full recovery", "1 gold - Half recovery",
-          "0 gold - A few moments peace and quiet", "No thank you."}},
+         {"[A] 3 gold - Full recovery", "[B] 1 gold - Half recovery",
+          "[C] 0 gold - A few moments peace and quiet", "No thank you."}},
         {8,
-         {"8 gold - Full recovery", "4 gold - Half recovery", "2 gold - Quarter recovery",
-          "0 gold - A few moments peace and quiet", "No thank you."}},
+         {"[A] 8 gold - Full recovery", "[B] 4 gold - Half recovery",
+          "[C] 2 gold - Quarter recovery", "[D] 0 gold - A few moments peace and quiet",
+          "No thank you."}},
     };
     MAP *map = newArena();
     MOB *avatar = map->getAvatar();
@@ -90,7 +91,10 @@ TEST_F(ShopTest, HealerOffersWhatTheWoundsNeed)
         avatar->myHP = avatar->getMaxHP() - c.missing;
         buildShopMenu(MOBTYPE_HEALER, myCommands, myKeys);
         EXPECT_EQ(lines(), c.expected) << c.missing << " hit points missing";
-        EXPECT_EQ(glbChooser->getChoice(), glbChooser->numChoices() - 1);
+        // The visit opens on the first service; every service has its letter.
+        EXPECT_EQ(glbChooser->getChoice(), 0);
+        ASSERT_EQ(myKeys.entries(), (int)c.expected.size() - 1);
+        EXPECT_EQ(myKeys(0), 'a');
         EXPECT_TRUE(glbChooserActive);
     }
     // Full recovery restores what is missing, at one gold a point.
@@ -104,7 +108,7 @@ TEST_F(ShopTest, HealerOffersWhatTheWoundsNeed)
     avatar->giftItem(ITEM_POISONED);
     avatar->myHP = avatar->getMaxHP();
     buildShopMenu(MOBTYPE_HEALER, myCommands, myKeys);
-    EXPECT_EQ(lines().front(), "10 gold - Cure poison");
+    EXPECT_EQ(lines().front(), "[A] 10 gold - Cure poison");
     EXPECT_EQ(myCommands(0).myZ, ITEM_POISONED);
 }
 
@@ -157,11 +161,12 @@ TEST_F(ShopTest, OtherKeepersNeverShadeAndRepairOnlyBrokenKit)
     MOB *avatar = map->getAvatar();
     setGold(avatar, 0);
     buildShopMenu(MOBTYPE_FLETCHER, myCommands, myKeys);
-    EXPECT_EQ(lines().front(), "6 gold - A dozen arrows");
+    EXPECT_EQ(lines().front(), "[A] 6 gold - A dozen arrows");
     EXPECT_EQ(glbChooser->getChoiceFill(0), 0);
 
     buildShopMenu(MOBTYPE_SMITH, myCommands, myKeys);
     EXPECT_EQ(lines(), std::vector<std::string>{"No thank you."});
+    EXPECT_EQ(glbChooser->getChoice(), 0);
     ITEM *sword = give(avatar, ITEM_SWORD, MATERIAL_IRON);
     ASSERT_TRUE(sword);
     sword->setBroken(true);
@@ -173,7 +178,10 @@ TEST_F(ShopTest, OtherKeepersNeverShadeAndRepairOnlyBrokenKit)
     EXPECT_EQ(myCommands(0).myZ, index);
 
     buildShopMenu(MOBTYPE_ELDER, myCommands, myKeys);
-    EXPECT_EQ(lines()[0], "Tell me of the cave?");
+    EXPECT_EQ(lines()[0], "[A] Tell me of the cave?");
+    EXPECT_EQ(lines()[2], "[C] Tell me of equipment?");
+    EXPECT_EQ(myKeys(2), 'c');
+    EXPECT_EQ(glbChooser->getChoice(), 0);
     EXPECT_EQ(myCommands(2).myDX, SHOP_GOSSIP);
     EXPECT_EQ(myCommands(2).myZ, 2);
 }

@@ -287,6 +287,8 @@ bool game_handleKey(int key)
         case 'Q':
             return true;
         case 'R':
+            if (!options_confirmNewGame())
+                break;
             return reloadLevel(false);
         case 'i':
             inventoryMenu();
@@ -318,7 +320,8 @@ bool game_checkEndOfGame(bool &quit)
         deathCoolDown();
         showText("game", "lose");
     }
-    if (optionsMenu()) {
+    // After a game has ended, the first key of the menu should not quit by a slip.
+    if (optionsMenu(OPTION_PLAY)) {
         shutdownEverything();
         return true;
     }
