@@ -457,3 +457,29 @@ TEST_F(ShopTest, VisitIsDescribedFromTheLatestWorld)
     EXPECT_TRUE(anyLineHas("I have nothing to offer you."));
     EXPECT_FALSE(anyLineHas("You have nothing of interest to me."));
 }
+
+TEST_F(ShopTest, PowerAndArmourAreNamedAlikeInEveryMenuAndOnExamine)
+{
+    MAP *map = newArena();
+    MOB *forge = testgame_place(map, MOBTYPE_FORGE, 5, 5);
+    buildForgeMenu(forge, myCommands, myKeys, MATERIAL_COPPER);
+    std::vector<std::string> got = lines();
+    bool weapon = false, armour = false;
+    for (const std::string &line : got) {
+        weapon |= line.find("Copper Sword (100 power, ") != std::string::npos;
+        armour |= line.find("Copper Ringmail (175 armour, ") != std::string::npos;
+    }
+    EXPECT_TRUE(weapon && armour) << got[0];
+
+    MOB *adv = testgame_place(map, MOBTYPE_ADVENTURER, 3, 3);
+    std::string plain = describeAdventurer(adv).buffer();
+    EXPECT_NE(plain.find("Weapon: none (0 power)\n"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("Armour: none (100 armour)\n"), std::string::npos) << plain;
+    ITEM *sword = give(adv, ITEM_SWORD, MATERIAL_COPPER);
+    ASSERT_TRUE(sword);
+    std::string armed = describeAdventurer(adv).buffer();
+    EXPECT_NE(armed.find("(100 power)"), std::string::npos) << armed;
+    // Examine names the same figure the same way.
+    EXPECT_NE(std::string(sword->getLongDescription().buffer()).find("Power: 100\n"),
+              std::string::npos);
+}

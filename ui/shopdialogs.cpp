@@ -452,7 +452,7 @@ void buildForgeMenu(MOB *forge, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys,
         int strength = melee ? ITEM::getKillSpeed(type, material) : ITEM::getAC(type, material);
         text.sprintf("%s %s (%d %s, %d ingot%s, %d turns)", metalName.buffer(),
                      capitalized(glb_itemdefs[type].name).buffer(), strength,
-                     melee ? "Power" : "Armour", cost, plural(cost),
+                     melee ? "power" : "armour", cost, plural(cost),
                      ITEM::getCraftTime(type, material));
         appendLettered(letter, text, shopCommand(SHOP_FORGE, forge->getUID(), type, material),
                        have < cost ? 100 : 0, commands, keys);
@@ -494,7 +494,7 @@ BUF describeAdventurer(MOB *adv)
     ITEM *armour = adv->lookupArmour();
     BUF text;
     text.sprintf("You examine %s:\n\nHealth: %d / %d\nGold:   %d\nKills:  %d\n"
-                 "Weapon: %s (%d)\nArmour: %s (%d)\n",
+                 "Weapon: %s (%d power)\nArmour: %s (%d armour)\n",
                  adv->getName().buffer(), adv->getHP(), adv->getMaxHP(), adv->getGold(),
                  adv->getKills(), weapon ? weapon->getName().buffer() : "none",
                  weapon ? weapon->getKillSpeed() : 0, armour ? armour->getName().buffer() : "none",
