@@ -113,6 +113,32 @@ TEST_F(ViewMemoryTest, SavedMemoryComesBackWithTheSavedGame)
     EXPECT_EQ(marksOnScreen(cells), 0);
 }
 
+TEST_F(ViewMemoryTest, MemoryOfWorldsGoneBySavesAndComesBack)
+{
+    // As in play: every frame draws a fresh copy of the world, and the copies drawn before
+    // are gone by the time the memory is written.
+    MAP *first = testgame_newWorld();
+    first->incRef();
+    publish(first);
+    glbMap->rebuildFOV();
+    redrawWorld();
+    auto cells = rememberOutOfSight();
+    ASSERT_FALSE(cells.empty());
+    MAP *copy = new MAP(*first);
+    copy->incRef();
+    myWorlds.push_back(copy);
+    publish(copy);
+    first->decRef();
+    redrawWorld();
+    EXPECT_EQ(marksOnScreen(cells), (int)cells.size());
+    std::string data = glbDisplay->saveMemory();
+    ASSERT_FALSE(data.empty());
+    MAP *loaded = reload(copy);
+    ASSERT_TRUE(glbDisplay->restoreMemory(data));
+    publish(loaded);
+    EXPECT_EQ(marksOnScreen(cells), (int)cells.size());
+}
+
 TEST_F(ViewMemoryTest, DamagedOrForeignMemoryGivesAnEmptyMap)
 {
     MAP *map = newWorld();

@@ -449,9 +449,11 @@ void putIdentity(std::string &out, MAP *map)
     }
 }
 
+// Only the fields: a remembered position may name a world that is gone by now (the memory
+// keeps room, x and y, which every copy of the world shares), so it is never looked into.
 void putPos(std::string &out, POS pos)
 {
-    bool valid = pos.valid();
+    bool valid = pos.roomId() >= 0;
     putInt(out, valid ? pos.roomId() : -1);
     putInt(out, valid ? pos.x() : 0);
     putInt(out, valid ? pos.y() : 0);
