@@ -430,7 +430,8 @@ public:
         b = (unsigned char)myData[myAt++];
         return true;
     }
-    size_t at() const { return myAt; }
+    // Passes over n bytes (as far as there are any).
+    void skip(size_t n) { myAt = n < myData.size() - myAt ? myAt + n : myData.size(); }
 
 private:
     const std::string &myData;
@@ -507,15 +508,13 @@ bool DISPLAY::restoreMemory(const std::string &data, std::string *why)
 
     std::string head = data.substr(0, body);
     READER in(head);
-    unsigned char b;
-    for (size_t i = 0; i < sizeof(MEMORY_MAGIC); i++)
-        in.getByte(b);
-    int version = 0, width = 0, height = 0, time = 0, difficulty = 0, rooms = 0;
+    in.skip(sizeof(MEMORY_MAGIC));
+    int version = 0, width = 0, height = 0, turn = 0, difficulty = 0, rooms = 0;
     if (!in.getInt(version) || version != MEMORY_VERSION)
         return fail("the map memory file has an unknown layout");
     if (!in.getInt(width) || !in.getInt(height) || width != myWidth || height != myHeight)
         return fail("the map memory file is for another size of view");
-    if (!in.getInt(time) || !in.getInt(difficulty) || !in.getInt(rooms) || rooms < 0 ||
+    if (!in.getInt(turn) || !in.getInt(difficulty) || !in.getInt(rooms) || rooms < 0 ||
         rooms > MEMORY_MAXROOMS)
         return fail("the map memory file is damaged");
     size_t cellBytes = 1 + 13;
@@ -542,10 +541,7 @@ void DISPLAY::takePendingMemory(MAP *map, POS centre)
         return;
 
     READER in(data);
-    for (size_t i = 0; i < start + identity.size(); i++) {
-        unsigned char b;
-        in.getByte(b);
-    }
+    in.skip(start + identity.size());
     for (int i = 0; i < myWidth * myHeight; i++) {
         unsigned char symbol = ' ', angle = 0;
         int room = -1, x = 0, y = 0;
