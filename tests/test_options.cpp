@@ -64,6 +64,20 @@ TEST_F(OptionsTest, MenuListsTheSixOptions)
     EXPECT_STREQ(glbChooser->getChoiceText(OPTION_QUIT), "[F] Quit");
     EXPECT_EQ(glbChooser->getChoice(), OPTION_TOGGLECOINS);
     EXPECT_TRUE(glbChooserActive);
+
+    // On screen: every line with its letter, the highlighted one inverted.
+    buildOptionsMenu(OPTION_PLAY);
+    redrawWorld();
+    const char *shown[] = {"[A] Instructions", "[B] Play", "[C] Toggle Coins",
+                           "[D] Toggle Full Screen", "[E] Game Type", "[F] Quit"};
+    for (const char *line : shown)
+        EXPECT_GE(findRow(line), 0) << line;
+    int play = findRow("[B] Play");
+    ASSERT_GE(play, 0);
+    int x = (int)screenRow(play).find("[B] Play");
+    EXPECT_TRUE(hasBack(x, play, ATTR_INVERSE));
+    EXPECT_FALSE(hasBack(x, findRow("[A] Instructions"), ATTR_INVERSE));
+    glbChooserActive = false;
 }
 
 TEST_F(OptionsTest, LeavingTheMenu)

@@ -105,6 +105,14 @@ TEST_F(ShopTest, HealerOffersWhatTheWoundsNeed)
     EXPECT_EQ(full.myZ, 8);
     EXPECT_EQ(myCommands(myCommands.entries() - 1).myAction, ACTION_NONE);
 
+    // On screen the visit opens on its first service.
+    redrawWorld();
+    int first = findRow("[A] 8 gold - Full recovery");
+    ASSERT_GE(first, 0);
+    int x = (int)screenRow(first).find("[A] 8 gold");
+    EXPECT_TRUE(hasBack(x, first, ATTR_INVERSE));
+    EXPECT_FALSE(hasBack(x, findRow("No thank you."), ATTR_INVERSE));
+
     avatar->giftItem(ITEM_POISONED);
     avatar->myHP = avatar->getMaxHP();
     buildShopMenu(MOBTYPE_HEALER, myCommands, myKeys);
