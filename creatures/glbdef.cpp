@@ -167,8 +167,9 @@ const MOB_DEF glb_mobdefs[] = {
     {"farmer", "fists", "claw", {1, 3, 0}, "none", "pierce", {0, 0, 0},
      0x40, ATTR_LIGHTGREY, 50, ITEM_NONE, ELEMENT_PHYSICAL, 0, '*', 100, ATTR_LIGHTGREY, ELEMENT_PHYSICAL,
      25, 0, 0, 100, AI_VILLAGER, 100, MOBFLAG_CIVILISED, MOBFLAG2_NONE},
+    // The forge's arch (code page 437's intersection sign) glows orange, unlike any tree.
     {"forge", "claw", "thwack", {0, 0, 1}, "none", "pierce", {0, 0, 0},
-     '&', ATTR_DARKGREY, 75, ITEM_NONE, ELEMENT_PHYSICAL, 0, '*', 100, ATTR_LIGHTGREY, ELEMENT_PHYSICAL,
+     0xEF, ATTR_ORANGE, 75, ITEM_NONE, ELEMENT_PHYSICAL, 0, '*', 100, ATTR_LIGHTGREY, ELEMENT_PHYSICAL,
      1, 0, 0, 100, AI_STAYHOME, 100, MOBFLAG_CIVILISED, MOBFLAG2_NONE},
     {"orc", "teeth", "bite", {0, 0, 100}, "none", "pierce", {0, 0, 0},
      'O', ATTR_GREEN, 75, ITEM_NONE, ELEMENT_PHYSICAL, 0, '*', 100, ATTR_LIGHTGREY, ELEMENT_PHYSICAL,

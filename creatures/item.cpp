@@ -278,7 +278,7 @@ ITEM::getDetailedDescription() const
     result.reference("");
     if (defn().killspeed)
     {
-        line.sprintf("Kill Speed: %d%%\n", getKillSpeed());
+        line.sprintf("Power: %d\n", getKillSpeed());
         result.strcat(line.buffer());
     }
     if (defn().armour)

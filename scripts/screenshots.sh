@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays a short game in a virtual X display and saves pictures of its screens into docs/:
-# the options menu, the village with its side panels and coin pile, a shop and the inventory.
+# the options menu, the game types, the village with its side panels, status line and coin pile,
+# a shop and the inventory.
 # The game runs in a temporary copy of the build tree's layout, so no save is touched.
 #
 # Usage: scripts/screenshots.sh [BUILD_FOLDER]   (default: build)
@@ -77,6 +78,11 @@ await_dialog()
 await_dialog 100
 sleep 1
 shot "$docs/options.png"
+# The game types, each with its breeding speed, invasion and retiring gold; Escape goes back.
+key e
+sleep 0.5
+shot "$docs/gametype.png"
+key Escape
 key Escape
 await_dialog 100
 key space
@@ -107,4 +113,4 @@ key Escape
 
 key Q
 wait "$pid" || true
-echo "Saved: $docs/options.png $docs/village.png $docs/shop.png $docs/inventory.png"
+echo "Saved: $docs/options.png $docs/gametype.png $docs/village.png $docs/shop.png $docs/inventory.png"

@@ -210,6 +210,34 @@ TEST_F(GameLoopTest, ReloadLevelRestartsTheCurrentGameType)
     EXPECT_TRUE(posted().empty());
 }
 
+TEST_F(GameLoopTest, NewGameKeyAsksFirst)
+{
+    struct CASE
+    {
+        const char *keys;   // the answer, then whatever closes the welcome
+        bool restarts;
+    };
+    const CASE cases[] = {{"n", false}, {"yx", true}, {"Yx", true}, {"q", false}};
+    MAP *map = newWorld();
+    for (const CASE &c : cases) {
+        posted().clear();
+        gfx_clearKeyBuf();
+        glbMessagePanel->appendText("Still here.");
+        pressText(c.keys);
+        EXPECT_FALSE(game_handleKey('R'));
+        EXPECT_EQ(gfx_getKey(false), 0) << c.keys;
+        EXPECT_EQ(count(ACTION_RESTART), c.restarts ? 1 : 0) << c.keys;
+        // Declining leaves the game and its log as they were.
+        EXPECT_EQ(logText().find("Still here.") != std::string::npos, !c.restarts) << c.keys;
+    }
+    // Once the smith is dead there is nothing to lose: no question.
+    posted().clear();
+    map->getAvatar()->myHP = 0;
+    pressChar('x');
+    EXPECT_FALSE(game_handleKey('R'));
+    EXPECT_EQ(count(ACTION_RESTART), 1);
+}
+
 TEST_F(GameLoopTest, DeathFadeLetsTheWorldRunAndSwallowsKeys)
 {
     newArena();
@@ -227,8 +255,9 @@ TEST_F(GameLoopTest, DeathLeadsThroughTheLossToANewGame)
 {
     MAP *map = newArena();
     map->getAvatar()->myHP = 0;
-    // After the fade: close the loss text, choose Play, close the welcome.
-    startClock("xv\nx");
+    // After the fade: close the loss text; the menu opens on Play, so Enter plays on; then
+    // close the welcome.
+    startClock("x\nx");
     bool quit = true;
     EXPECT_FALSE(game_checkEndOfGame(quit));
     EXPECT_FALSE(quit);

@@ -3,6 +3,10 @@
 
 #include "tests/dialog_fixture.h"
 
+#include <algorithm>
+
+#include "ui/infoline.h"
+
 using namespace dialogtest;
 
 namespace
@@ -327,4 +331,76 @@ TEST_F(InventoryTest, ExamineDescribesWhatTheCursorEndsOn)
     EXPECT_EQ(glbInvertY, -1);
     EXPECT_EQ(gfx_getKey(false), 0) << "the description took the last key";
     EXPECT_TRUE(posted().empty());
+}
+
+namespace
+{
+
+// Every text the info line held, in order, as the frames read the clock.
+std::vector<std::string> theInfoTexts;
+int infoRecordingClock()
+{
+    const std::string &now = info_get();
+    if (theInfoTexts.empty() || theInfoTexts.back() != now)
+        theInfoTexts.push_back(now);
+    return 0;
+}
+
+int countOf(const std::string &text, const std::string &part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        n++;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(InventoryTest, ExamineTellsTheInfoLineAndLogsOnlyTheChosenSquare)
+{
+    MOB *adv = testgame_place(myMap, MOBTYPE_ADVENTURER, 2, 1);
+    ASSERT_TRUE(adv);
+    myMap->rebuildFOV();
+    redrawWorld();
+    const std::string advSquare = "You see a floor.  You see an adventurer.";
+    EXPECT_EQ(examine_describe(testgame_square(myMap, 2, 1), false), advSquare);
+    EXPECT_EQ(examine_describe(testgame_square(myMap, 2, 1), true), "") << "blind";
+    EXPECT_EQ(examine_describe(POS(), false), "");
+
+    theInfoTexts.clear();
+    gfx_setClock(infoRecordingClock);
+    glbMessagePanel->clear();
+    // Over the adventurer, one beyond, back again, and choose it; the pop-up of the adventurer
+    // closes with x.
+    pressText("664");
+    pressEnter();
+    pressChar('x');
+    doExamine();
+    gfx_setClock(nullptr);
+
+    EXPECT_NE(std::find(theInfoTexts.begin(), theInfoTexts.end(), advSquare), theInfoTexts.end());
+    EXPECT_NE(std::find(theInfoTexts.begin(), theInfoTexts.end(), "You see a floor."),
+              theInfoTexts.end());
+    EXPECT_EQ(info_get(), "") << "the line is cleared when examining ends";
+    std::string log = logText();
+    EXPECT_EQ(countOf(log, "You see a floor."), 1) << log;
+    EXPECT_EQ(countOf(log, "You see an adventurer."), 1) << log;
+    EXPECT_EQ(gfx_getKey(false), 0);
+
+    // Leaving without Enter logs nothing.
+    glbMessagePanel->clear();
+    pressChar('6');
+    pressEscape();
+    pressChar('x');
+    doExamine();
+    EXPECT_EQ(countOf(logText(), "You see"), 0) << logText();
+}
+
+TEST_F(InventoryTest, InfoLineIsDrawnOnTheTopRow)
+{
+    info_set("You see a wooden table.");
+    redrawWorld();
+    EXPECT_EQ(screenRow(INFOLINE_Y, INFOLINE_X, INFOLINE_X + 23), "You see a wooden table.");
+    EXPECT_TRUE(hasFore(INFOLINE_X, INFOLINE_Y, ATTR_WHITE));
+    info_clear();
 }

@@ -396,7 +396,7 @@ TEST(Item, DetailedDescription)
         const char *text;
     } cases[] = {
         {ITEM_CLOTHES, MATERIAL_BASE, "Armour: 100\n"},
-        {ITEM_SWORD, MATERIAL_STEEL, "Kill Speed: 250%\n"},
+        {ITEM_SWORD, MATERIAL_STEEL, "Power: 250\n"},
         {ITEM_GOLD, MATERIAL_BASE, ""},
         {ITEM_WORKING, MATERIAL_BASE, ""},
     };
@@ -415,7 +415,7 @@ TEST(Item, LongDescriptionUsesTheTextDatabase)
 
     // Without entries only the name and the statistics remain.
     text_shutdown();
-    EXPECT_EQ(str(sword->getLongDescription()), "Copper sword\n\nKill Speed: 100%\n\n");
+    EXPECT_EQ(str(sword->getLongDescription()), "Copper sword\n\nPower: 100\n\n");
     EXPECT_EQ(str(gold->getLongDescription()), "3 Gold coins\n\n");
 
     char path[] = "/tmp/korbalund-item-textXXXXXX";
@@ -426,7 +426,7 @@ TEST(Item, LongDescriptionUsesTheTextDatabase)
     fclose(f);
     text_init(path);
     EXPECT_EQ(str(sword->getLongDescription()),
-              "Copper sword\n\nKill Speed: 100%\n\nA blade.Soft and red.");
+              "Copper sword\n\nPower: 100\n\nA blade.Soft and red.");
     text_shutdown();
     remove(path);
     delete sword;

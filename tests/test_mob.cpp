@@ -380,15 +380,15 @@ TEST_F(MobWorld, NamesPersonsAndLooks)
 
     MOB *forge = place(MOBTYPE_FORGE, 5, 5);
     forge->getLook(glyph, attr);
-    EXPECT_EQ(glyph, '&');
-    EXPECT_EQ(attr, ATTR_DARKGREY);
+    EXPECT_EQ(glyph, glb_mobdefs[MOBTYPE_FORGE].glyph);
+    EXPECT_EQ(attr, (ATTR_NAMES)glb_mobdefs[MOBTYPE_FORGE].attr);
     forge->addItem(makeItem(ITEM_INGOT, MATERIAL_COPPER));
     forge->getLook(glyph, attr);
     EXPECT_EQ(glyph, '*');
     EXPECT_EQ(attr, ATTR_RED);
     forge->giftItem(ITEM_WORKING);
     forge->getLook(glyph, attr);
-    EXPECT_EQ(glyph, '&');
+    EXPECT_EQ(glyph, glb_mobdefs[MOBTYPE_FORGE].glyph);
     EXPECT_EQ(attr, ATTR_FIRE);
 }
 

@@ -12,6 +12,12 @@ namespace
 class OptionsTest : public DialogTest
 {
 protected:
+    void TearDown() override
+    {
+        gfx_setClock(nullptr);
+        DialogTest::TearDown();
+    }
+
     void down(int n)
     {
         for (int i = 0; i < n; i++)
@@ -19,17 +25,59 @@ protected:
     }
 };
 
+// A clock that looks at the screen at every reading: once the text is on it, it notes where and
+// types the answer.
+int theNow = 0;
+const char *theAwaited = nullptr;
+char theAnswer = 0;
+int theSeenRow = -1;
+std::string theSeenScreen[50];
+int watchingClock()
+{
+    theNow += 20;
+    if (theSeenRow < 0 && theAwaited && findRow(theAwaited) >= 0) {
+        theSeenRow = findRow(theAwaited);
+        for (int y = 0; y < 50; y++)
+            theSeenScreen[y] = screenRow(y);
+        if (theAnswer)
+            pressChar(theAnswer);
+    }
+    return theNow;
+}
+
+void watchFor(const char *text, char answer)
+{
+    theAwaited = text;
+    theAnswer = answer;
+    theSeenRow = -1;
+    gfx_setClock(watchingClock);
+}
+
 }  // namespace
 
 TEST_F(OptionsTest, MenuListsTheSixOptions)
 {
     buildOptionsMenu(OPTION_TOGGLECOINS);
     ASSERT_EQ(glbChooser->numChoices(), NUM_OPTIONS);
-    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_INSTRUCTIONS), "Instructions");
-    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_TOGGLEFULLSCREEN), "Toggle Full Screen");
-    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_QUIT), "Quit");
+    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_INSTRUCTIONS), "[A] Instructions");
+    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_TOGGLEFULLSCREEN), "[D] Toggle Full Screen");
+    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_QUIT), "[F] Quit");
     EXPECT_EQ(glbChooser->getChoice(), OPTION_TOGGLECOINS);
     EXPECT_TRUE(glbChooserActive);
+
+    // On screen: every line with its letter, the highlighted one inverted.
+    buildOptionsMenu(OPTION_PLAY);
+    redrawWorld();
+    const char *shown[] = {"[A] Instructions", "[B] Play", "[C] Toggle Coins",
+                           "[D] Toggle Full Screen", "[E] Game Type", "[F] Quit"};
+    for (const char *line : shown)
+        EXPECT_GE(findRow(line), 0) << line;
+    int play = findRow("[B] Play");
+    ASSERT_GE(play, 0);
+    int x = (int)screenRow(play).find("[B] Play");
+    EXPECT_TRUE(hasBack(x, play, ATTR_INVERSE));
+    EXPECT_FALSE(hasBack(x, findRow("[A] Instructions"), ATTR_INVERSE));
+    glbChooserActive = false;
 }
 
 TEST_F(OptionsTest, LeavingTheMenu)
@@ -98,15 +146,19 @@ TEST_F(OptionsTest, OnlyANewGameTypeRestarts)
     {
         bool world;
         int downs;          // in the game type dialog, from the current type
+        char answer;        // to the question, 0 when none is expected
         bool restarts;
         int difficulty;
     };
     const CASE cases[] = {
-        {true, 0, false, 0},
-        {true, 1, true, DIFFICULTY_LONG},
-        {true, 2, true, DIFFICULTY_DIFFICULT},
-        // Without a world any choice starts one.
-        {false, 0, true, DIFFICULTY_NORMAL},
+        {true, 0, 0, false, 0},
+        {true, 1, 'y', true, DIFFICULTY_LONG},
+        {true, 2, 'Y', true, DIFFICULTY_DIFFICULT},
+        // Anything but "y" keeps the game going.
+        {true, 1, 'n', false, 0},
+        {true, 2, ' ', false, 0},
+        // Without a world any choice starts one, and nothing is asked.
+        {false, 0, 0, true, DIFFICULTY_NORMAL},
     };
     for (const CASE &c : cases) {
         posted().clear();
@@ -119,13 +171,100 @@ TEST_F(OptionsTest, OnlyANewGameTypeRestarts)
         pressEnter();
         down(c.downs);
         pressEnter();
+        if (c.answer)
+            pressChar(c.answer);
         pressEscape();
         optionsMenu();
-        ASSERT_EQ(posted().size(), c.restarts ? 1u : 0u) << c.downs;
+        EXPECT_EQ(gfx_getKey(false), 0) << "every key was read";
+        ASSERT_EQ(posted().size(), c.restarts ? 1u : 0u) << c.downs << " " << c.answer;
         if (c.restarts) {
             EXPECT_EQ(posted()[0].myAction, ACTION_RESTART);
             EXPECT_EQ(posted()[0].myDX, 1);
             EXPECT_EQ(posted()[0].myDY, c.difficulty);
         }
     }
+}
+
+TEST_F(OptionsTest, NoQuestionOnceTheSmithIsDead)
+{
+    MAP *map = newWorld();
+    map->getAvatar()->myHP = 0;
+    EXPECT_TRUE(options_confirmNewGame());
+    pressChar('e');     // Game Type
+    pressChar('b');     // Long
+    pressEscape();
+    optionsMenu();
+    ASSERT_EQ(posted().size(), 1u);
+    EXPECT_EQ(posted()[0].myDY, DIFFICULTY_LONG);
+}
+
+TEST_F(OptionsTest, QuestionPopUpOnScreen)
+{
+    newWorld();
+    struct CASE
+    {
+        char answer;
+        bool confirmed;
+    };
+    const CASE cases[] = {{'n', false}, {'y', true}, {'x', false}};
+    for (const CASE &c : cases) {
+        watchFor("Really start a new game? (y/n)", c.answer);
+        EXPECT_EQ(options_confirmNewGame(), c.confirmed) << c.answer;
+        EXPECT_GE(theSeenRow, 0) << "the question was on screen";
+        EXPECT_FALSE(glbPopUpActive);
+    }
+}
+
+TEST_F(OptionsTest, LettersActOnTheirLines)
+{
+    bool coins = glbConfig->myDynamicCoins;
+    pressChar('c');     // Toggle Coins, at once
+    pressChar('b');     // Play
+    EXPECT_FALSE(optionsMenu());
+    EXPECT_EQ(glbConfig->myDynamicCoins, !coins);
+    pressChar('c');
+    pressChar('f');     // Quit
+    EXPECT_TRUE(optionsMenu());
+    EXPECT_EQ(glbConfig->myDynamicCoins, coins);
+    // The menu opens where it is asked to.
+    pressEscape();
+    optionsMenu(OPTION_PLAY);
+    buildOptionsMenu(OPTION_PLAY);
+    EXPECT_EQ(glbChooser->getChoice(), OPTION_PLAY);
+}
+
+TEST_F(OptionsTest, GameTypeMenuExplainsEachType)
+{
+    struct CASE
+    {
+        int type;
+        const char *line;
+    };
+    const CASE cases[] = {
+        {DIFFICULTY_NORMAL, "[A] Normal        50-59 turns     150 orcs         300 gold"},
+        {DIFFICULTY_LONG, "[B] Long          35-44 turns     300 orcs         500 gold"},
+        {DIFFICULTY_DIFFICULT, "[C] Difficult     25-34 turns     250 orcs         500 gold"},
+    };
+    for (const CASE &c : cases)
+        EXPECT_STREQ(options_gameTypeLine(c.type).buffer(), c.line);
+
+    // On screen: the heading over the columns, one line per type.
+    newWorld(DIFFICULTY_LONG);
+    watchFor("An orc is born", 0);
+    pressChar('e');
+    pressEscape();
+    pressEscape();
+    optionsMenu();
+    ASSERT_GE(theSeenRow, 0);
+    const std::string &heading = theSeenScreen[theSeenRow];
+    int longRow = -1;
+    for (int y = theSeenRow; y < 50 && longRow < 0; y++)
+        if (theSeenScreen[y].find("[B] Long") != std::string::npos)
+            longRow = y;
+    ASSERT_EQ(longRow, theSeenRow + 3) << "the heading's two lines, then Normal, then Long";
+    const std::string &line = theSeenScreen[longRow];
+    EXPECT_EQ(line.find("35-44"), heading.find("An orc is born"));
+    EXPECT_EQ(line.find("300 orcs"), heading.find("The orcs invade"));
+    EXPECT_EQ(line.find("500 gold"), heading.find("Adventurers"));
+    EXPECT_NE(theSeenScreen[theSeenRow + 1].find("every"), std::string::npos);
 }

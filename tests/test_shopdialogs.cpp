@@ -78,13 +78,14 @@ TEST_F(ShopTest, HealerOffersWhatTheWoundsNeed)
         std::vector<std::string> expected;
     };
     const CASE cases[] = {
-        {0, {"0 gold - A few moments peace and quiet", "No thank you."}},
+        {0, {"[A] 0 gold - A few moments peace and quiet", "No thank you."}},
         {3,
-         {"3 gold - Full recovery", "1 gold - Half recovery",
-          "0 gold - A few moments peace and quiet", "No thank you."}},
+         {"[A] 3 gold - Full recovery", "[B] 1 gold - Half recovery",
+          "[C] 0 gold - A few moments peace and quiet", "No thank you."}},
         {8,
-         {"8 gold - Full recovery", "4 gold - Half recovery", "2 gold - Quarter recovery",
-          "0 gold - A few moments peace and quiet", "No thank you."}},
+         {"[A] 8 gold - Full recovery", "[B] 4 gold - Half recovery",
+          "[C] 2 gold - Quarter recovery", "[D] 0 gold - A few moments peace and quiet",
+          "No thank you."}},
     };
     MAP *map = newArena();
     MOB *avatar = map->getAvatar();
@@ -92,7 +93,10 @@ TEST_F(ShopTest, HealerOffersWhatTheWoundsNeed)
         avatar->myHP = avatar->getMaxHP() - c.missing;
         buildShopMenu(MOBTYPE_HEALER, myCommands, myKeys);
         EXPECT_EQ(lines(), c.expected) << c.missing << " hit points missing";
-        EXPECT_EQ(glbChooser->getChoice(), glbChooser->numChoices() - 1);
+        // The visit opens on the first service; every service has its letter.
+        EXPECT_EQ(glbChooser->getChoice(), 0);
+        ASSERT_EQ(myKeys.entries(), (int)c.expected.size() - 1);
+        EXPECT_EQ(myKeys(0), 'a');
         EXPECT_TRUE(glbChooserActive);
     }
     // Full recovery restores what is missing, at one gold a point.
@@ -103,10 +107,18 @@ TEST_F(ShopTest, HealerOffersWhatTheWoundsNeed)
     EXPECT_EQ(full.myZ, 8);
     EXPECT_EQ(myCommands(myCommands.entries() - 1).myAction, ACTION_NONE);
 
+    // On screen the visit opens on its first service.
+    redrawWorld();
+    int first = findRow("[A] 8 gold - Full recovery");
+    ASSERT_GE(first, 0);
+    int x = (int)screenRow(first).find("[A] 8 gold");
+    EXPECT_TRUE(hasBack(x, first, ATTR_INVERSE));
+    EXPECT_FALSE(hasBack(x, findRow("No thank you."), ATTR_INVERSE));
+
     avatar->giftItem(ITEM_POISONED);
     avatar->myHP = avatar->getMaxHP();
     buildShopMenu(MOBTYPE_HEALER, myCommands, myKeys);
-    EXPECT_EQ(lines().front(), "10 gold - Cure poison");
+    EXPECT_EQ(lines().front(), "[A] 10 gold - Cure poison");
     EXPECT_EQ(myCommands(0).myZ, ITEM_POISONED);
 }
 
@@ -187,11 +199,12 @@ TEST_F(ShopTest, OtherKeepersNeverShadeAndRepairOnlyBrokenKit)
     MOB *avatar = map->getAvatar();
     setGold(avatar, 0);
     buildShopMenu(MOBTYPE_FLETCHER, myCommands, myKeys);
-    EXPECT_EQ(lines().front(), "6 gold - A dozen arrows");
+    EXPECT_EQ(lines().front(), "[A] 6 gold - A dozen arrows");
     EXPECT_EQ(glbChooser->getChoiceFill(0), 0);
 
     buildShopMenu(MOBTYPE_SMITH, myCommands, myKeys);
     EXPECT_EQ(lines(), std::vector<std::string>{"No thank you."});
+    EXPECT_EQ(glbChooser->getChoice(), 0);
     ITEM *sword = give(avatar, ITEM_SWORD, MATERIAL_IRON);
     ASSERT_TRUE(sword);
     sword->setBroken(true);
@@ -203,7 +216,10 @@ TEST_F(ShopTest, OtherKeepersNeverShadeAndRepairOnlyBrokenKit)
     EXPECT_EQ(myCommands(0).myZ, index);
 
     buildShopMenu(MOBTYPE_ELDER, myCommands, myKeys);
-    EXPECT_EQ(lines()[0], "Tell me of the cave?");
+    EXPECT_EQ(lines()[0], "[A] Tell me of the cave?");
+    EXPECT_EQ(lines()[2], "[C] Tell me of equipment?");
+    EXPECT_EQ(myKeys(2), 'c');
+    EXPECT_EQ(glbChooser->getChoice(), 0);
     EXPECT_EQ(myCommands(2).myDX, SHOP_GOSSIP);
     EXPECT_EQ(myCommands(2).myZ, 2);
 }
@@ -508,4 +524,30 @@ TEST_F(ShopTest, VisitIsDescribedFromTheLatestWorld)
     EXPECT_EQ(posted()[0].myDX, SHOP_DONE);
     EXPECT_TRUE(anyLineHas("I have nothing to offer you."));
     EXPECT_FALSE(anyLineHas("You have nothing of interest to me."));
+}
+
+TEST_F(ShopTest, PowerAndArmourAreNamedAlikeInEveryMenuAndOnExamine)
+{
+    MAP *map = newArena();
+    MOB *forge = testgame_place(map, MOBTYPE_FORGE, 5, 5);
+    buildForgeMenu(forge, myCommands, myKeys, MATERIAL_COPPER);
+    std::vector<std::string> got = lines();
+    bool weapon = false, armour = false;
+    for (const std::string &line : got) {
+        weapon |= line.find("Copper sword (100 power, ") != std::string::npos;
+        armour |= line.find("Copper ringmail (175 armour, ") != std::string::npos;
+    }
+    EXPECT_TRUE(weapon && armour) << got[0];
+
+    MOB *adv = testgame_place(map, MOBTYPE_ADVENTURER, 3, 3);
+    std::string plain = describeAdventurer(adv).buffer();
+    EXPECT_NE(plain.find("Weapon: none (0 power)\n"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("Armour: none (100 armour)\n"), std::string::npos) << plain;
+    ITEM *sword = give(adv, ITEM_SWORD, MATERIAL_COPPER);
+    ASSERT_TRUE(sword);
+    std::string armed = describeAdventurer(adv).buffer();
+    EXPECT_NE(armed.find("(100 power)"), std::string::npos) << armed;
+    // Examine names the same figure the same way.
+    EXPECT_NE(std::string(sword->getLongDescription().buffer()).find("Power: 100\n"),
+              std::string::npos);
 }

@@ -201,3 +201,40 @@ TEST_F(WorldScreenTest, CoinFireLearnsTheGold)
     EXPECT_EQ(glbCoinStack->myDesiredCount.load(), 480);
     EXPECT_FLOAT_EQ(glbCoinStack->myRatioLiving.load(), 0.5f);
 }
+
+TEST_F(WorldScreenTest, ForgeAndTablesStandApartFromTreesAndOrcs)
+{
+    MAP *map = newArena();
+    testgame_place(map, MOBTYPE_FORGE, 3, 1);
+    testgame_place(map, MOBTYPE_ORC, 3, 3);
+    testgame_setTile(map, 1, 3, TILE_TABLE);
+    testgame_setTile(map, 5, 1, TILE_FOREST);
+    map->rebuildFOV();
+    redrawWorld();
+    // The smith stands at (1, 1), drawn on the centre cell (40, 20).
+    struct LOOK
+    {
+        const char *what;
+        int x, y;
+    };
+    const LOOK looks[] = {
+        {"forge", 42, 20}, {"orc", 42, 22}, {"table", 40, 22}, {"forest", 44, 20}};
+    int seen[4];
+    for (int i = 0; i < 4; i++) {
+        seen[i] = TCODConsole::root->getChar(looks[i].x, looks[i].y);
+        EXPECT_NE(seen[i], ' ') << looks[i].what;
+    }
+    EXPECT_EQ(seen[0], glb_mobdefs[MOBTYPE_FORGE].glyph);
+    EXPECT_TRUE(hasFore(42, 20, ATTR_ORANGE));
+    // Neither the glyph nor the colour of the forge is a tree's; a table is not shaped as an
+    // orc.
+    for (int t = 0; t < NUM_TILES; t++) {
+        const TILE_DEF &tile = glb_tiledefs[t];
+        if (tile.symbol == glb_mobdefs[MOBTYPE_FORGE].glyph) {
+            EXPECT_NE(tile.attr, glb_mobdefs[MOBTYPE_FORGE].attr) << tile.name;
+        }
+    }
+    EXPECT_NE(seen[0], seen[3]) << "forge and forest";
+    EXPECT_NE(seen[1], seen[2]) << "orc and table";
+    EXPECT_NE(glb_tiledefs[TILE_TABLE].symbol, glb_mobdefs[MOBTYPE_ORC].glyph);
+}

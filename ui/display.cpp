@@ -329,7 +329,7 @@ void DISPLAY::display(POS centre, bool blind)
 {
     MAP *map = centre.map();
     bool sameFrame = map && map == myFrameWorld && centre == myFrameCentre &&
-                     blind == myFrameBlind && myScrPos;
+                     blind == myFrameBlind && myScrPos && !(hasPendingMemory() && map);
     if (!sameFrame) {
         // Taken first: the memory's own changes below let go of the last frame's world.
         if (map)
@@ -348,6 +348,8 @@ void DISPLAY::display(POS centre, bool blind)
         } else {
             clear();
         }
+        if (map && hasPendingMemory())
+            takePendingMemory(map, centre);
 
         delete myScrPos;
         myScrPos = new SCRPOS(centre, (myWidth + 1) / 2, (myHeight + 1) / 2);
@@ -372,6 +374,186 @@ void DISPLAY::display(POS centre, bool blind)
     takeNewEvents(now);
     drawEvents(centre, blind, now);
     layOutSpeech(blind);
+}
+
+//
+// The memory file
+//
+
+namespace
+{
+
+// "Korbalund view memory", then the layout's version.
+const char MEMORY_MAGIC[4] = {'K', 'B', 'V', 'M'};
+const int MEMORY_VERSION = 1;
+// Far beyond any village; a larger count is damage, not a world.
+const int MEMORY_MAXROOMS = 4096;
+
+void putInt(std::string &out, int v)
+{
+    unsigned u = (unsigned)v;
+    for (int i = 0; i < 4; i++)
+        out += (char)((u >> (8 * i)) & 0xFF);
+}
+
+unsigned checksum(const std::string &data, size_t length)
+{
+    // FNV-1a: enough to tell a damaged or cut-off file from a whole one.
+    unsigned h = 2166136261u;
+    for (size_t i = 0; i < length; i++) {
+        h ^= (unsigned char)data[i];
+        h *= 16777619u;
+    }
+    return h;
+}
+
+class READER
+{
+public:
+    explicit READER(const std::string &data) : myData(data), myAt(0) {}
+
+    bool getInt(int &v)
+    {
+        if (myData.size() - myAt < 4)
+            return false;
+        unsigned u = 0;
+        for (int i = 0; i < 4; i++)
+            u |= (unsigned)(unsigned char)myData[myAt + i] << (8 * i);
+        myAt += 4;
+        v = (int)u;
+        return true;
+    }
+    bool getByte(unsigned char &b)
+    {
+        if (myAt >= myData.size())
+            return false;
+        b = (unsigned char)myData[myAt++];
+        return true;
+    }
+    // Passes over n bytes (as far as there are any).
+    void skip(size_t n) { myAt = n < myData.size() - myAt ? myAt + n : myData.size(); }
+
+private:
+    const std::string &myData;
+    size_t myAt;
+};
+
+// The world's identity: its clock, game type and the size of every room.
+void putIdentity(std::string &out, MAP *map)
+{
+    putInt(out, map->getTime());
+    putInt(out, (int)map->getDifficulty());
+    putInt(out, map->getNumRooms());
+    for (int i = 0; i < map->getNumRooms(); i++) {
+        putInt(out, map->getRoom(i)->getWidth());
+        putInt(out, map->getRoom(i)->getHeight());
+    }
+}
+
+// Only the fields: a remembered position may name a world that is gone by now (the memory
+// keeps room, x and y, which every copy of the world shares), so it is never looked into.
+void putPos(std::string &out, POS pos)
+{
+    bool valid = pos.roomId() >= 0;
+    putInt(out, valid ? pos.roomId() : -1);
+    putInt(out, valid ? pos.x() : 0);
+    putInt(out, valid ? pos.y() : 0);
+    out += (char)(valid ? pos.angle() : 0);
+}
+
+bool getPos(READER &in, int &room, int &x, int &y, unsigned char &angle)
+{
+    return in.getInt(room) && in.getInt(x) && in.getInt(y) && in.getByte(angle);
+}
+
+}  // namespace
+
+std::string DISPLAY::saveMemory() const
+{
+    MAP *map = myFrameWorld;
+    if (!map || !myFrameCentre.valid())
+        return std::string();
+    std::string out(MEMORY_MAGIC, sizeof(MEMORY_MAGIC));
+    putInt(out, MEMORY_VERSION);
+    putInt(out, myWidth);
+    putInt(out, myHeight);
+    putIdentity(out, map);
+    putPos(out, myFrameCentre);
+    for (int i = 0; i < myWidth * myHeight; i++) {
+        out += (char)myMemory[i];
+        putPos(out, myMemoryPos[i]);
+    }
+    putInt(out, (int)checksum(out, out.size()));
+    return out;
+}
+
+bool DISPLAY::restoreMemory(const std::string &data, std::string *why)
+{
+    myPendingMemory.clear();
+    auto fail = [why](const char *reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (data.size() < sizeof(MEMORY_MAGIC) + 4 ||
+        data.compare(0, sizeof(MEMORY_MAGIC), MEMORY_MAGIC, sizeof(MEMORY_MAGIC)) != 0)
+        return fail("not a map memory file");
+    size_t body = data.size() - 4;
+    std::string tail = data.substr(body);
+    READER sum(tail);
+    int stored = 0;
+    sum.getInt(stored);
+    if ((unsigned)stored != checksum(data, body))
+        return fail("the map memory file is damaged");
+
+    std::string head = data.substr(0, body);
+    READER in(head);
+    in.skip(sizeof(MEMORY_MAGIC));
+    int version = 0, width = 0, height = 0, turn = 0, difficulty = 0, rooms = 0;
+    if (!in.getInt(version) || version != MEMORY_VERSION)
+        return fail("the map memory file has an unknown layout");
+    if (!in.getInt(width) || !in.getInt(height) || width != myWidth || height != myHeight)
+        return fail("the map memory file is for another size of view");
+    if (!in.getInt(turn) || !in.getInt(difficulty) || !in.getInt(rooms) || rooms < 0 ||
+        rooms > MEMORY_MAXROOMS)
+        return fail("the map memory file is damaged");
+    size_t cellBytes = 1 + 13;
+    // The header's six numbers, the room sizes, the centre and the cells.
+    size_t expected = sizeof(MEMORY_MAGIC) + 4 * 6 + 8 * (size_t)rooms + 13 +
+                      cellBytes * (size_t)myWidth * (size_t)myHeight;
+    if (body != expected)
+        return fail("the map memory file is damaged");
+    myPendingMemory.swap(head);
+    return true;
+}
+
+void DISPLAY::takePendingMemory(MAP *map, POS centre)
+{
+    std::string data;
+    data.swap(myPendingMemory);
+
+    std::string identity;
+    putIdentity(identity, map);
+    putPos(identity, centre);
+    // Magic, version, width and height come before the identity.
+    size_t start = sizeof(MEMORY_MAGIC) + 12;
+    if (data.size() < start + identity.size() || data.compare(start, identity.size(), identity))
+        return;
+
+    READER in(data);
+    in.skip(start + identity.size());
+    for (int i = 0; i < myWidth * myHeight; i++) {
+        unsigned char symbol = ' ', angle = 0;
+        int room = -1, x = 0, y = 0;
+        if (!in.getByte(symbol) || !getPos(in, room, x, y, angle))
+            break;
+        POS pos;
+        if (room >= 0 && room < map->getNumRooms() && x >= 0 && y >= 0 &&
+            x < map->getRoom(room)->getWidth() && y < map->getRoom(room)->getHeight())
+            pos = POS(map, room, x, y, angle & 3);
+        myMemory[i] = pos.valid() ? symbol : ' ';
+        myMemoryPos[i] = pos;
+    }
 }
 
 //

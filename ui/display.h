@@ -5,6 +5,8 @@
 // posts short display events (flashes, bullet trails, trap reveals, speech) into the view's
 // event queue from any thread; the view animates them on the interface thread.
 
+#include <string>
+
 #include "support/ptrlist.h"
 #include "ui/gfxengine.h"
 #include "world/pos.h"
@@ -91,6 +93,17 @@ public:
     unsigned char recall(int c, int r) const;
     POS recallPos(int c, int r) const;
 
+    // The memory as it stood in the last frame, with the size, clock and view centre of the
+    // world drawn, as the contents of the memory file; empty when no world has been drawn.
+    std::string saveMemory() const;
+    // Takes a memory file's contents; the first frame that draws a world afterwards starts
+    // from it when that world has the same rooms, clock and view centre, and from an empty
+    // memory otherwise.  False (with why) when the contents are damaged; nothing is kept then.
+    bool restoreMemory(const std::string &data, std::string *why = nullptr);
+    // Whether a restored memory still waits for its world.
+    bool hasPendingMemory() const { return !myPendingMemory.empty(); }
+    void forgetPendingMemory() { myPendingMemory.clear(); }
+
     // Speech layout, in view cells.
     YELL_STATE yellFlag(int c, int r) const;
     void setYellFlag(int c, int r, YELL_STATE state);
@@ -121,6 +134,8 @@ private:
     void drawEvents(POS centre, bool blind, int now);
     void layOutSpeech(bool blind);
     bool eventOnView(const EVENT &e, bool blind, int &ox, int &oy) const;
+    // Installs the restored memory when it belongs to this world and centre; drops it anyway.
+    void takePendingMemory(MAP *map, POS centre);
     static void freeEvent(EVENT &e);
 
     unsigned char *myMemory;
@@ -136,6 +151,8 @@ private:
     bool myFrameBlind;
     int myFadeStart;
     bool myFading;
+    // A restored memory file waiting for the first frame of its world.
+    std::string myPendingMemory;
     PTRLIST<EVENT> myEvents;
 
 public:

@@ -25,6 +25,7 @@
 #include "ui/options.h"
 #include "ui/panel.h"
 #include "ui/shopdialogs.h"
+#include "ui/viewmemory.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
 
@@ -49,6 +50,9 @@ void (*theCommandSink)(const COMMAND &cmd) = nullptr;
 // type menu restarts without waiting, so a later wait must account for every restart before it,
 // or it would take an old rebuild for its own and go on with the world it meant to replace.
 int theRestartsPending = 0;
+
+// Commands sent to the engine's queue so far.
+int theCommandsPosted = 0;
 
 // Waits, redrawing, until every posted restart has finished; true when the last one continued
 // the saved game.
@@ -127,8 +131,14 @@ void game_postCommand(const COMMAND &cmd)
     else if (glbEngine) {
         if (cmd.myAction == ACTION_RESTART)
             theRestartsPending++;
+        theCommandsPosted++;
         glbEngine->myCommands.append(cmd);
     }
+}
+
+int game_commandsPosted()
+{
+    return theCommandsPosted;
 }
 
 void game_setCommandSink(void (*sink)(const COMMAND &cmd))
@@ -223,6 +233,7 @@ void game_startup()
     game_createEngineAndFires();
     gfx_setScreenRedraw(redrawWorldNoFlush);
 
+    viewmemory_readAtStart();
     game_postCommand(COMMAND(ACTION_RESTART, 1, 0, 0, 0));
 }
 
@@ -256,6 +267,7 @@ void shutdownEverything()
     game_postCommand(COMMAND(ACTION_SAVE, 0, 0, 0, 0));
     if (glbEngine)
         glbEngine->awaitSave(redrawWorld);
+    viewmemory_write();
     gfx_shutdown();
     SDL_Quit();
 }
@@ -287,6 +299,8 @@ bool game_handleKey(int key)
         case 'Q':
             return true;
         case 'R':
+            if (!options_confirmNewGame())
+                break;
             return reloadLevel(false);
         case 'i':
             inventoryMenu();
@@ -318,7 +332,8 @@ bool game_checkEndOfGame(bool &quit)
         deathCoolDown();
         showText("game", "lose");
     }
-    if (optionsMenu()) {
+    // After a game has ended, the first key of the menu should not quit by a slip.
+    if (optionsMenu(OPTION_PLAY)) {
         shutdownEverything();
         return true;
     }
@@ -342,6 +357,7 @@ bool reloadLevel(bool alreadyRequested)
         game_postCommand(COMMAND(ACTION_RESTART, glbLevel, difficulty, 0, 0));
     }
     bool loaded = awaitRestarts();
+    viewmemory_afterRestart(loaded);
     showText("welcome", loaded ? "Back" : "You1");
     redrawWorld();
     return gfx_isWindowClosed();

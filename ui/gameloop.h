@@ -50,6 +50,8 @@ bool game_checkEndOfGame(bool &quit);
 
 // Every command of the interface goes through here to the engine's queue.
 void game_postCommand(const COMMAND &cmd);
+// How many commands have gone to the engine's queue.
+int game_commandsPosted();
 // Tests catch the commands instead; null restores the engine.
 void game_setCommandSink(void (*sink)(const COMMAND &cmd));
 

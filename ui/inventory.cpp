@@ -10,10 +10,12 @@
 #include "ui/display.h"
 #include "ui/gameloop.h"
 #include "ui/gfxengine.h"
+#include "ui/infoline.h"
 #include "ui/msg.h"
 #include "ui/panel.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
+#include "world/tiles.h"
 
 int glbLastItemIdx = 0;
 ACTION_NAMES glbLastItemAction = ACTION_NONE;
@@ -281,6 +283,49 @@ bool doThrow(int index)
     return false;
 }
 
+namespace
+{
+
+// A sentence as the formatter builds it for the log, without the blanks it leaves after it.
+std::string sentence(BUF text)
+{
+    std::string s = text.isstring() ? text.buffer() : "";
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+std::string examine_describe(POS pos, bool blind)
+{
+    if (blind || !pos.valid() || !(pos.flag() & MAPFLAG_FOV))
+        return std::string();
+    int t = pos.tile();
+    if (t < 0 || t >= NUM_TILES)
+        t = TILE_INVALID;
+    // The sentences the log gets for the square once it is chosen.
+    std::string text = sentence(msg_build("You see %O.", nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr, glb_tiledefs[t].name));
+    if (MOB *here = pos.mob()) {
+        text += "  ";
+        text += sentence(msg_build("You see %O.", nullptr, nullptr, nullptr, nullptr, here,
+                                   nullptr, nullptr));
+    }
+    PTRLIST<ITEM *> items;
+    pos.getAllItems(items);
+    if (items.entries()) {
+        text += "  You see ";
+        for (int i = 0; i < items.entries(); i++) {
+            if (i)
+                text += i == items.entries() - 1 ? " and " : ", ";
+            text += items(i)->getArticleName().buffer();
+        }
+        text += ".";
+    }
+    return text;
+}
+
 void doExamine()
 {
     int vx = glbDisplay->getX(), vy = glbDisplay->getY();
@@ -290,14 +335,29 @@ void doExamine()
     MOB *avatar = currentAvatar();
     bool blind = avatar && avatar->lookupItem(ITEM_BLINDED);
 
+    // The square under the cursor is told on the info line as the cursor moves; only the one
+    // chosen with Enter goes into the log.
     bool drawn = false;
+    bool described = false;
     while (!gfx_isWindowClosed()) {
         redrawWorld();
         drawn = true;
+        if (!described) {
+            described = true;
+            info_set(examine_describe(glbDisplay->lookup(glbInvertX, glbInvertY), blind));
+            continue;
+        }
         int key = gfx_getKey(false);
         if (!key)
             continue;
         int dx = 0, dy = 0;
+        if (key == 10) {
+            POS pos = glbDisplay->lookup(glbInvertX, glbInvertY);
+            if (pos.valid() && (pos.flag() & MAPFLAG_FOV))
+                pos.describeSquare(blind);
+            msg_newturn();
+            break;
+        }
         if (!gfx_cookDir(key, dx, dy, GFX_COOKDIR_ALL) || (dx == 0 && dy == 0))
             break;
         glbInvertX += dx;
@@ -310,11 +370,9 @@ void doExamine()
             glbInvertY = vy;
         if (glbInvertY > vy + vh - 1)
             glbInvertY = vy + vh - 1;
-        POS pos = glbDisplay->lookup(glbInvertX, glbInvertY);
-        if (pos.valid() && (pos.flag() & MAPFLAG_FOV))
-            pos.describeSquare(blind);
-        msg_newturn();
+        described = false;
     }
+    info_clear();
 
     if (drawn) {
         POS pos = glbDisplay->lookup(glbInvertX, glbInvertY);

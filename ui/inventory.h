@@ -4,8 +4,11 @@
 // pop-ups.  Every dialog runs its own key loop on the interface thread and keeps the world
 // screen alive; what it decides goes to the engine as a COMMAND.
 
+#include <string>
+
 #include "game/engine.h"
 #include "support/buf.h"
+#include "world/pos.h"
 
 class MOB;
 class ITEM;
@@ -26,7 +29,13 @@ bool useItem(MOB *avatar, ITEM *item, int index);
 void buildAction(ITEM *item, ACTION_NAMES *actions, int capacity);
 // Asks for a direction and throws inventory entry index; false when cancelled.
 bool doThrow(int index);
+// The examine cursor: the square under it is told on the info line while it moves; Enter
+// writes that square to the log.  Enter or any key but a direction ends it, showing the
+// creature or item under the cursor.
 void doExamine();
+// What the info line tells of a square: the sentences the log would get for it, empty for a
+// square out of sight (or for a blind smith).
+std::string examine_describe(POS pos, bool blind);
 
 // Shows text until a key is pressed and at least minMs milliseconds have passed; returns the
 // last key read (0 when the window closed first).

@@ -2,8 +2,10 @@
 
 #include <libtcod.hpp>
 
+#include "creatures/mob.h"
 #include "game/engine.h"
 #include "game/simulator.h"
+#include "support/buf.h"
 #include "support/ptrlist.h"
 #include "support/text.h"
 #include "ui/chooser.h"
@@ -12,6 +14,7 @@
 #include "ui/gameloop.h"
 #include "ui/gfxengine.h"
 #include "ui/inventory.h"
+#include "ui/shopdialogs.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
 
@@ -46,18 +49,62 @@ void toggleCoins()
     }
 }
 
-void gameTypeDialog()
+// The hot key of the n-th line of a lettered menu: a to h, then l onwards (j and k move the
+// cursor).
+int letterKey(int n)
+{
+    int letter = 0;
+    for (int i = 0; i < n; i++)
+        letter = shop_nextLetter(letter);
+    return 'a' + letter;
+}
+
+// The line of a lettered menu of n lines that the key picks, -1 for none.
+int letterLine(int key, int n)
+{
+    for (int i = 0; i < n; i++)
+        if (letterKey(i) == key)
+            return i;
+    return -1;
+}
+
+// "50-59" for a base and the spread of rand_choice above it, "50" without one.
+BUF turnRange(int base, int spread)
+{
+    BUF text;
+    if (spread > 1)
+        text.sprintf("%d-%d", base, base + spread - 1);
+    else
+        text.sprintf("%d", base);
+    return text;
+}
+
+void buildGameTypeMenu(int highlight)
 {
     glbChooser->clear();
     glbChooser->myChoiceAttr = ATTR_LIGHTGREY;
     glbChooser->myPrequelAttr = ATTR_WHITE;
     glbChooser->setPrequel(
-        "\nWhat style of game do you wish to play?\n\nNote: Changing restarts the game.\n\n");
+        "\nWhat style of game do you wish to play?\n\nNote: Changing restarts the game.\n\n"
+        "                  An orc is born  The orcs invade  Adventurers\n"
+        "                  every           above            retire above\n");
     for (int d = 0; d < NUM_DIFFICULTIES; d++)
-        glbChooser->appendChoice(glb_difficultydefs[d].name);
-    glbChooser->setChoice(currentDifficulty());
+        glbChooser->appendChoice(options_gameTypeLine(d));
+    glbChooser->setChoice(highlight);
     glbChooserActive = true;
+}
 
+void chooseGameType(int chosen)
+{
+    if (glbMap && chosen == currentDifficulty())
+        return;
+    if (options_confirmNewGame())
+        game_postCommand(COMMAND(ACTION_RESTART, 1, chosen, 0, 0));
+}
+
+void gameTypeDialog()
+{
+    buildGameTypeMenu(currentDifficulty());
     while (!gfx_isWindowClosed()) {
         redrawWorld();
         int key = gfx_getKey(false);
@@ -65,9 +112,12 @@ void gameTypeDialog()
         if (!key)
             continue;
         if (key == 10 || key == ' ') {
-            int chosen = glbChooser->getChoice();
-            if (!glbMap || chosen != currentDifficulty())
-                game_postCommand(COMMAND(ACTION_RESTART, 1, chosen, 0, 0));
+            chooseGameType(glbChooser->getChoice());
+            break;
+        }
+        int line = letterLine(key, NUM_DIFFICULTIES);
+        if (line >= 0) {
+            chooseGameType(line);
             break;
         }
         if (key == 27)
@@ -90,19 +140,43 @@ void options_toggleFullScreen()
 }
 #pragma GCC diagnostic pop
 
+BUF options_gameTypeLine(int difficulty)
+{
+    const DIFFICULTY_DEF &def = sim_difficultydef(difficulty);
+    BUF born, invade, retire, line;
+    born.sprintf("%s turns", turnRange(def.orcspawnbase, def.orcspawnspread).buffer());
+    invade.sprintf("%d orcs", def.invasionorcs);
+    retire.sprintf("%d gold", def.retiregold);
+    line.sprintf("[%c] %-10s    %-15s %-16s %s", letterKey(difficulty) - 'a' + 'A', def.name,
+                 born.buffer(), invade.buffer(), retire.buffer());
+    return line;
+}
+
+bool options_confirmNewGame()
+{
+    MOB *avatar = glbMap ? glbMap->getAvatar() : nullptr;
+    if (!avatar || avatar->getHP() <= 0)
+        return true;
+    int key = popupText("Really start a new game? (y/n)", 0);
+    return key == 'y' || key == 'Y';
+}
+
 void buildOptionsMenu(OPTION_NAMES highlight)
 {
     glbChooser->clear();
     glbChooser->myChoiceAttr = ATTR_LIGHTGREY;
-    for (int i = 0; i < NUM_OPTIONS; i++)
-        glbChooser->appendChoice(glb_optiondefs[i].name);
+    BUF line;
+    for (int i = 0; i < NUM_OPTIONS; i++) {
+        line.sprintf("[%c] %s", letterKey(i) - 'a' + 'A', glb_optiondefs[i].name);
+        glbChooser->appendChoice(line);
+    }
     glbChooser->setChoice(highlight);
     glbChooserActive = true;
 }
 
-bool optionsMenu()
+bool optionsMenu(OPTION_NAMES highlight)
 {
-    buildOptionsMenu(OPTION_INSTRUCTIONS);
+    buildOptionsMenu(highlight);
     bool quit = false;
     while (!gfx_isWindowClosed()) {
         redrawWorld();
@@ -112,7 +186,10 @@ bool optionsMenu()
             continue;
         if (key == 27)
             break;
-        if (key != 10 && key != ' ')
+        int line = letterLine(key, NUM_OPTIONS);
+        if (line >= 0)
+            glbChooser->setChoice(line);
+        else if (key != 10 && key != ' ')
             continue;
         OPTION_NAMES option = (OPTION_NAMES)glbChooser->getChoice();
         if (option == OPTION_PLAY)

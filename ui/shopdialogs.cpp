@@ -90,10 +90,12 @@ void appendLettered(int &letter, const BUF &text, const COMMAND &cmd, int fill,
     commands.append(cmd);
 }
 
-void appendLine(const BUF &text, const COMMAND &cmd, PTRLIST<COMMAND> &commands)
+void appendLettered(int &letter, const char *text, const COMMAND &cmd, int fill,
+                    PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
 {
-    glbChooser->appendChoice(text);
-    commands.append(cmd);
+    BUF buf;
+    buf.reference(text);
+    appendLettered(letter, buf, cmd, fill, commands, keys);
 }
 
 void appendLine(const char *text, const COMMAND &cmd, PTRLIST<COMMAND> &commands)
@@ -118,10 +120,12 @@ void keeperPrequel(MOB_NAMES keeper, const char *name)
     setWrappedPrequel((ATTR_NAMES)glb_mobdefs[keeper].attr, text_lookup("shop", name));
 }
 
-void buildFletcher(MOB *avatar, PTRLIST<COMMAND> &commands)
+void buildFletcher(MOB *avatar, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
 {
     keeperPrequel(MOBTYPE_FLETCHER, "fletcher");
-    appendLine("6 gold - A dozen arrows", shopCommand(SHOP_BUYITEM, 6, ITEM_ARROW, 0), commands);
+    int letter = 0;
+    appendLettered(letter, "6 gold - A dozen arrows", shopCommand(SHOP_BUYITEM, 6, ITEM_ARROW, 0),
+                   0, commands, keys);
     const PTRLIST<ITEM *> &items = avatar->getInventory();
     BUF line;
     for (int i = 0; i < items.entries(); i++) {
@@ -130,17 +134,19 @@ void buildFletcher(MOB *avatar, PTRLIST<COMMAND> &commands)
             continue;
         int price = item->defn().repairprice;
         line.sprintf("%d gold - Repair %s", price, item->getName().buffer());
-        appendLine(line, shopCommand(SHOP_REPAIR, price, i, 0), commands);
+        appendLettered(letter, line, shopCommand(SHOP_REPAIR, price, i, 0), 0, commands, keys);
     }
 }
 
-void buildElder(MOB *avatar, PTRLIST<COMMAND> &commands)
+void buildElder(MOB *avatar, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
 {
     keeperPrequel(MOBTYPE_ELDER, "elder");
+    int letter = 0;
     static const char *const questions[NUM_GOSSIPS] = {
         "Tell me of the cave?", "Tell me of the isle?", "Tell me of equipment?"};
     for (int topic = 0; topic < NUM_GOSSIPS; topic++)
-        appendLine(questions[topic], shopCommand(SHOP_GOSSIP, 0, topic, 0), commands);
+        appendLettered(letter, questions[topic], shopCommand(SHOP_GOSSIP, 0, topic, 0),
+                       0, commands, keys);
     const PTRLIST<ITEM *> &items = avatar->getInventory();
     BUF line;
     for (int i = 0; i < items.entries(); i++) {
@@ -155,44 +161,49 @@ void buildElder(MOB *avatar, PTRLIST<COMMAND> &commands)
         else
             continue;
         line.sprintf("%d gold - Identify %s", price, item->getName().buffer());
-        appendLine(line, shopCommand(SHOP_IDENTIFY, price, i, 0), commands);
+        appendLettered(letter, line, shopCommand(SHOP_IDENTIFY, price, i, 0), 0, commands, keys);
     }
 }
 
-void buildHealer(MOB *avatar, PTRLIST<COMMAND> &commands)
+void buildHealer(MOB *avatar, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
 {
     keeperPrequel(MOBTYPE_HEALER, "healer");
+    int letter = 0;
     BUF line;
     if (avatar->hasItem(ITEM_POISONED)) {
         line.sprintf("%d gold - Cure poison", 10);
-        appendLine(line, shopCommand(SHOP_CURE, 10, ITEM_POISONED, 0), commands);
+        appendLettered(letter, line, shopCommand(SHOP_CURE, 10, ITEM_POISONED, 0),
+                       0, commands, keys);
     }
     if (avatar->hasItem(ITEM_BLINDED)) {
         line.sprintf("%d gold - Cure blindness", 20);
-        appendLine(line, shopCommand(SHOP_CURE, 20, ITEM_BLINDED, 0), commands);
+        appendLettered(letter, line, shopCommand(SHOP_CURE, 20, ITEM_BLINDED, 0),
+                       0, commands, keys);
     }
     int d = avatar->getMaxHP() - avatar->getHP();
     if (d != 0) {
         line.sprintf("%d gold - Full recovery", d);
-        appendLine(line, shopCommand(SHOP_REST, d, d, 0), commands);
+        appendLettered(letter, line, shopCommand(SHOP_REST, d, d, 0), 0, commands, keys);
         int half = d / 2;
         if (half) {
             line.sprintf("%d gold - Half recovery", half);
-            appendLine(line, shopCommand(SHOP_REST, half, half, 0), commands);
+            appendLettered(letter, line, shopCommand(SHOP_REST, half, half, 0), 0, commands, keys);
         }
         int quarter = half / 2;
         if (quarter) {
             line.sprintf("%d gold - Quarter recovery", quarter);
-            appendLine(line, shopCommand(SHOP_REST, quarter, quarter, 0), commands);
+            appendLettered(letter, line, shopCommand(SHOP_REST, quarter, quarter, 0),
+                           0, commands, keys);
         }
     }
-    appendLine("0 gold - A few moments peace and quiet", shopCommand(SHOP_REST, 0, 0, 0),
-               commands);
+    appendLettered(letter, "0 gold - A few moments peace and quiet",
+                   shopCommand(SHOP_REST, 0, 0, 0), 0, commands, keys);
 }
 
-void buildSmith(MOB *avatar, PTRLIST<COMMAND> &commands)
+void buildSmith(MOB *avatar, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
 {
     keeperPrequel(MOBTYPE_SMITH, "smith");
+    int letter = 0;
     const PTRLIST<ITEM *> &items = avatar->getInventory();
     BUF line;
     for (int i = 0; i < items.entries(); i++) {
@@ -201,7 +212,7 @@ void buildSmith(MOB *avatar, PTRLIST<COMMAND> &commands)
             continue;
         int price = item->defn().repairprice;
         line.sprintf("%d gold - Repair %s", price, item->getName().buffer());
-        appendLine(line, shopCommand(SHOP_REPAIR, price, i, 0), commands);
+        appendLettered(letter, line, shopCommand(SHOP_REPAIR, price, i, 0), 0, commands, keys);
     }
 }
 
@@ -352,16 +363,16 @@ void buildShopMenu(MOB_NAMES keeper, PTRLIST<COMMAND> &commands, PTRLIST<int> &k
         return;
     switch (keeper) {
         case MOBTYPE_FLETCHER:
-            buildFletcher(avatar, commands);
+            buildFletcher(avatar, commands, keys);
             break;
         case MOBTYPE_ELDER:
-            buildElder(avatar, commands);
+            buildElder(avatar, commands, keys);
             break;
         case MOBTYPE_HEALER:
-            buildHealer(avatar, commands);
+            buildHealer(avatar, commands, keys);
             break;
         case MOBTYPE_SMITH:
-            buildSmith(avatar, commands);
+            buildSmith(avatar, commands, keys);
             break;
         case MOBTYPE_MERCHANT:
             buildMerchant(avatar, commands, keys);
@@ -371,6 +382,8 @@ void buildShopMenu(MOB_NAMES keeper, PTRLIST<COMMAND> &commands, PTRLIST<int> &k
     }
     appendLine("No thank you.", NO_COMMAND, commands);
     finishMenu();
+    // A visit opens on the first service, so that Enter does not leave at once.
+    glbChooser->setChoice(0);
 }
 
 void buildForgeActionMenu(PTRLIST<SHOP_NAMES> &values, PTRLIST<int> &keys)
@@ -458,7 +471,7 @@ void buildForgeMenu(MOB *forge, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys,
         // "Iron chainmail", "Iron full plate": the metal starts the line, the item follows.
         text.sprintf("%s %s (%d %s, %d ingot%s, %d turns)", metalName.buffer(),
                      glb_itemdefs[type].name, strength,
-                     melee ? "Power" : "Armour", cost, plural(cost),
+                     melee ? "power" : "armour", cost, plural(cost),
                      ITEM::getCraftTime(type, material));
         appendLettered(letter, text, shopCommand(SHOP_FORGE, forge->getUID(), type, material),
                        have < cost ? 100 : 0, commands, keys);
@@ -500,7 +513,7 @@ BUF describeAdventurer(MOB *adv)
     ITEM *armour = adv->lookupArmour();
     BUF text;
     text.sprintf("You examine %s:\n\nHealth: %d / %d\nGold:   %d\nKills:  %d\n"
-                 "Weapon: %s (%d)\nArmour: %s (%d)\n",
+                 "Weapon: %s (%d power)\nArmour: %s (%d armour)\n",
                  adv->getName().buffer(), adv->getHP(), adv->getMaxHP(), adv->getGold(),
                  adv->getKills(), weapon ? weapon->getName().buffer() : "none",
                  weapon ? weapon->getKillSpeed() : 0, armour ? armour->getName().buffer() : "none",

@@ -15,6 +15,7 @@
 #include "ui/infoline.h"
 #include "ui/inventory.h"
 #include "ui/panel.h"
+#include "ui/statusline.h"
 #include "world/map.h"
 
 bool glbChooserActive = false;
@@ -242,6 +243,7 @@ void redrawWorldNoFlush()
     }
     drawBackdrop();
     info_draw();
+    status_draw(glbMap);
 
     if (glbMeditateX >= 0 && glbMeditateY >= 0)
         gfx_printattrback(glbMeditateX, glbMeditateY, ATTR_MEDITATE);

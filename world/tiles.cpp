@@ -19,7 +19,7 @@ const TILE_DEF glb_tiledefs[] = {
     {"blood-stained stone altar", '_', ATTR_RED, P | T | S | N},    // TILE_ALTAR
     {"floor", '.', ATTR_LIGHTGREY, P | T | S},                      // TILE_FLOOR
     {"wooden chair", 'h', ATTR_BROWN, P | T | S | N},               // TILE_CHAIR
-    {"wooden table", 'O', ATTR_TAN, T | S | N},                     // TILE_TABLE
+    {"wooden table", 0xE3, ATTR_TAN, T | S | N},                    // TILE_TABLE, a pi: not an orc
     {"downstairs", '>', ATTR_WHITE, P | T | S | N},                 // TILE_DOWNSTAIRS
     {"floor", '.', ATTR_LIGHTGREY, P | T | S},                      // TILE_STARTFLOOR
     {"snow-covered ground", '.', ATTR_WHITE, P | T | S},            // TILE_SNOW

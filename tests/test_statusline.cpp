@@ -1,0 +1,126 @@
+// The status line above the orc count: its text, its colours and the forge's countdown, checked
+// against turns the world really runs.
+
+#include "tests/dialog_fixture.h"
+
+#include "game/speed.h"
+#include "ui/statusline.h"
+
+using namespace dialogtest;
+
+namespace
+{
+
+class StatusLineTest : public DialogTest
+{
+protected:
+    std::string line() { return screenRow(STATUSLINE_Y, STATUSLINE_X, 80); }
+};
+
+std::string trimmed(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+TEST(StatusText, FitsTheLineWidestFormFirst)
+{
+    struct CASE
+    {
+        int hp, maxhp, turn, forge;
+        const char *text;
+    };
+    const CASE cases[] = {
+        {25, 25, 1, -1, "HP 25/25  Turn 1"},
+        {37, 50, 123456, -1, "HP 37/50  Turn 123456"},
+        {25, 25, 9, 5, "HP 25/25  Turn 9  Forge 5"},
+        {25, 25, 12, 17, "HP 25/25 Turn 12 Forge 17"},
+        {5, 25, 123, 17, "HP 5/25 Turn 123 Forge 17"},
+        {25, 25, 1234, 174, "HP 25/25 T1234 Forge 174"},
+        {25, 25, 12345, 2784, "HP 25/25 T12345 F2784"},
+        {25, 25, 1234567, 2784, "HP 25/25 T1234567 F2784"},
+        {-3, 25, 5, -1, "HP -3/25  Turn 5"},
+    };
+    for (const CASE &c : cases)
+        EXPECT_EQ(status_text(c.hp, c.maxhp, c.turn, c.forge), c.text);
+}
+
+TEST(StatusText, ForgeCountsOnlyInUpkeepTurns)
+{
+    // Turns 1, 2 and 4 of every five are upkeep turns (phases 0 and 2).
+    struct CASE
+    {
+        int now, timer, turns;
+    };
+    const CASE cases[] = {
+        {1, 0, 1}, {3, 0, 2}, {0, 0, 2}, {5, 0, 2},
+        {1, 1, 2}, {1, 2, 4}, {1, 3, 6}, {3, 2, 5},
+        {1, -1, -1},
+    };
+    for (const CASE &c : cases)
+        EXPECT_EQ(status_turnsUntilDone(c.now, c.timer), c.turns)
+            << "turn " << c.now << ", timer " << c.timer;
+}
+
+TEST_F(StatusLineTest, ForgeCountdownMatchesTheTurnsTheWorldRuns)
+{
+    MAP *map = newArena();
+    MOB *forge = testgame_place(map, MOBTYPE_FORGE, 5, 5);
+    const int timers[] = {0, 1, 2, 3, 4, 7, 29, 174};
+    for (int start = 10; start < 15; start++) {
+        for (int timer : timers) {
+            spd_settime(start);
+            forge->giftItem(ITEM_WORKING)->setTimer(timer);
+            int expected = status_forgeTurnsLeft(map);
+            int turns = 0;
+            while (forge->hasItem(ITEM_WORKING) && turns < 1000) {
+                map->doMoveNPC();
+                map->doHeartbeat();
+                turns++;
+            }
+            EXPECT_EQ(turns, expected) << "start " << start << ", timer " << timer;
+        }
+    }
+}
+
+TEST_F(StatusLineTest, ShowsHitPointsTurnAndForge)
+{
+    redrawWorld();
+    EXPECT_EQ(trimmed(line()), "") << "no line without a world";
+
+    MAP *map = newArena();
+    MOB *avatar = map->getAvatar();
+    spd_settime(40);
+    redrawWorld();
+    EXPECT_EQ(trimmed(line()), "HP 25/25  Turn 40");
+
+    MOB *forge = testgame_place(map, MOBTYPE_FORGE, 5, 5);
+    forge->giftItem(ITEM_WORKING)->setTimer(2);
+    redrawWorld();
+    EXPECT_EQ(trimmed(line()), "HP 25/25 Turn 40 Forge 5");
+    EXPECT_TRUE(hasFore(STATUSLINE_X + 18, STATUSLINE_Y, ATTR_ORANGE));
+    EXPECT_TRUE(hasFore(STATUSLINE_X + 11, STATUSLINE_Y, ATTR_LIGHTGREY));
+    // The orc count stays on the row below.
+    EXPECT_EQ(screenRow(2, 55, 60), "Orcs:");
+
+    struct CASE
+    {
+        int hp;
+        ATTR_NAMES attr;
+    };
+    const CASE cases[] = {
+        {25, ATTR_WHITE}, {13, ATTR_WHITE}, {12, ATTR_YELLOW},
+        {7, ATTR_YELLOW}, {6, ATTR_RED}, {0, ATTR_RED},
+    };
+    for (const CASE &c : cases) {
+        avatar->myHP = c.hp;
+        redrawWorld();
+        std::string hp = "HP " + std::to_string(c.hp) + "/25 ";
+        EXPECT_EQ(line().substr(0, hp.size()), hp) << c.hp;
+        EXPECT_TRUE(hasFore(STATUSLINE_X, STATUSLINE_Y, c.attr)) << c.hp << " hit points";
+    }
+    spd_settime(1);
+}
