@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include <libtcod.hpp>
 
@@ -13,6 +14,7 @@
 #include "support/buf.h"
 #include "support/paths.h"
 #include "support/rand.h"
+#include "support/signals.h"
 #include "support/text.h"
 #include "ui/chooser.h"
 #include "ui/config.h"
@@ -24,9 +26,11 @@
 #include "ui/msg.h"
 #include "ui/options.h"
 #include "ui/panel.h"
+#include "ui/savefailed.h"
 #include "ui/shopdialogs.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
+#include "world/savefiles.h"
 
 DISPLAY *glbDisplay = nullptr;
 PANEL *glbMessagePanel = nullptr;
@@ -49,6 +53,9 @@ void (*theCommandSink)(const COMMAND &cmd) = nullptr;
 // type menu restarts without waiting, so a later wait must account for every restart before it,
 // or it would take an old rebuild for its own and go on with the world it meant to replace.
 int theRestartsPending = 0;
+
+// 1 once the exit sequence could not save the game.
+int theExitStatus = 0;
 
 // Waits, redrawing, until every posted restart has finished; true when the last one continued
 // the saved game.
@@ -253,9 +260,19 @@ void deathCoolDown()
 void shutdownEverything()
 {
     glbConfig->save(paths_config().c_str());
-    game_postCommand(COMMAND(ACTION_SAVE, 0, 0, 0, 0));
-    if (glbEngine)
-        glbEngine->awaitSave(redrawWorld);
+    for (;;) {
+        game_postCommand(COMMAND(ACTION_SAVE, 0, 0, 0, 0));
+        std::string why;
+        if (!glbEngine || glbEngine->awaitSave(redrawWorld, &why))
+            break;
+        // With no window to ask in (it was closed, or a signal ended the game) the game ends
+        // unsaved; what was set aside of it stays for the next start.
+        if (gfx_isWindowClosed() || !savefailed_ask(why)) {
+            savefailed_report(why);
+            theExitStatus = 1;
+            break;
+        }
+    }
     gfx_shutdown();
     SDL_Quit();
 }
@@ -391,8 +408,17 @@ int game_main(int argc, char **argv)
         std::fprintf(stderr, "korbalund: %s\n", why.c_str());
         return 1;
     }
+    signals_forgame();
+    // Two games on one save would each overwrite the other's.
+    SAVELOCK_RESULT lock = savefiles_lock(&why);
+    if (lock == SAVELOCK_BUSY) {
+        std::fprintf(stderr, "korbalund: %s.\n", why.c_str());
+        return 1;
+    }
+    if (lock == SAVELOCK_NONE)
+        std::fprintf(stderr, "korbalund: %s; the game goes on unguarded.\n", why.c_str());
     game_startup();
     game_run();
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(theExitStatus);
 }
