@@ -144,7 +144,7 @@ TEST_F(SaveFailedTest, TheQuestionTellsWhatIsKeptOfTheGame)
     testing::internal::CaptureStderr();
     savefailed_report("Permission denied");
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(savefiles_asidepath(paths_save())), std::string::npos) << err;
+    EXPECT_NE(err.find("/" + savefiles_asidepath(paths_save())), std::string::npos) << err;
 }
 
 }  // namespace

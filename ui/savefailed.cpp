@@ -1,7 +1,9 @@
 #include "ui/savefailed.h"
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "support/fileio.h"
 #include "support/paths.h"
 #include "support/ptrlist.h"
 #include "ui/chooser.h"
@@ -16,6 +18,18 @@ enum SAVEFAILED_CHOICE
     SAVEFAILED_RETRY,
     SAVEFAILED_QUIT,
 };
+
+// The save's full path, so the player can find the folder.
+std::string savePath()
+{
+    const std::string path = paths_save();
+    char *folder = realpath(fileio_dirname(path).c_str(), nullptr);
+    if (!folder)
+        return path;
+    std::string full = fileio_join(folder, path.substr(path.rfind('/') + 1));
+    std::free(folder);
+    return full;
+}
 
 // A path that fits the box: long ones keep their end, which names the folder and the file.
 std::string shortPath(const std::string &path)
@@ -33,7 +47,7 @@ std::string savefailed_text(const std::string &why)
     std::string text = "\nYour game could not be saved:\n";
     text += why.empty() ? "the file could not be written" : why;
     text += ".\n\nIt was to be written to\n";
-    text += shortPath(paths_save());
+    text += shortPath(savePath());
     text += "\n\n";
     if (savefiles_holding())
         text += "The game as it was when you started playing is\n"
@@ -76,12 +90,12 @@ bool savefailed_ask(const std::string &why)
 
 void savefailed_report(const std::string &why)
 {
-    std::fprintf(stderr, "Your game could not be saved to %s (%s).\n", paths_save().c_str(),
+    std::fprintf(stderr, "Your game could not be saved to %s (%s).\n", savePath().c_str(),
                  why.empty() ? "the file could not be written" : why.c_str());
     if (savefiles_holding())
         std::fprintf(stderr, "The game as it was when you started playing is kept as %s; the "
                      "next start continues from there.\n",
-                     savefiles_asidepath(paths_save()).c_str());
+                     savefiles_asidepath(savePath()).c_str());
     else
         std::fprintf(stderr, "This game had never been saved, so nothing of it is kept.\n");
 }
