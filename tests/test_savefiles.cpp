@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "creatures/mob.h"
 #include "game/autoplay.h"
@@ -254,6 +256,31 @@ TEST_F(SAVEFILES, AnUnreadableSaveIsKeptAsideNotOverwritten)
         ::testing::ExitedWithCode(0), "cannot be read \\(Permission denied\\)");
     ASSERT_EQ(chmod(damaged(paths_save(), 0).c_str(), 0600), 0);
     EXPECT_EQ(slurp(damaged(paths_save(), 0)), bytes);
+}
+
+TEST_F(SAVEFILES, TheSaveIsWrittenThroughAFreshTemporaryOnly)
+{
+    // Planted where a fixed temporary name would go: a link to a file outside the folder.
+    char outside[] = "/tmp/kbplantedXXXXXX";
+    int fd = mkstemp(outside);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(symlink(outside, (paths_save() + ".tmp").c_str()), 0);
+    writeSave(1);
+    EXPECT_EQ(slurp(outside), "");
+    ::unlink(outside);
+    ::unlink((paths_save() + ".tmp").c_str());
+    // No temporary is left behind beside the save.
+    std::vector<std::string> names;
+    DIR *dir = opendir(".");
+    ASSERT_NE(dir, nullptr);
+    while (struct dirent *entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    EXPECT_EQ(names, std::vector<std::string>{"korbalund.sav"});
 }
 
 TEST_F(SAVEFILES, ASecondGameOnTheSaveIsRefused)

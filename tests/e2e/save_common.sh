@@ -184,6 +184,19 @@ into_the_game()
     sleep 0.5
 }
 
+# The word that the game continues as it was last saved (a pop-up that stays at least a
+# second), then gone.
+past_the_notice()
+{
+    if await_text "as it was last saved" 20; then
+        pass "the game continues as it was last saved, and the window says so"
+    else
+        fail "no word that the game continues as it was last saved"
+    fi
+    sleep 1
+    key space
+}
+
 finish()
 {
     if [ "$failures" -ne 0 ]; then

@@ -31,12 +31,25 @@ if start_game; then
     chmod u+w "$work/run"
 fi
 
+# --- the window closed: nobody to ask, standard error tells, the copy stays ---------------------
+if start_game; then
+    into_the_game back
+    past_the_notice
+    chmod a-w "$work/run"
+    python3 "$here/closewindow.py" "$win"
+    await_exit
+    [ "$status" = 1 ] && grep -q "could not be saved" "$work/stderr.txt" \
+        && pass "closing the window tells the failed save on standard error, status 1" \
+        || fail "closing the window: status $status, $(cat "$work/stderr.txt")"
+    [ -f "$work/run/korbalund.sav.playing" ] && pass "the copy stays after the closed window" \
+        || fail "the copy is gone after the closed window: $(ls "$work/run")"
+    chmod u+w "$work/run"
+fi
+
 # --- the next start continues it; trying again succeeds ----------------------------------------
 if start_game; then
     into_the_game back
-    await_text "as it was last saved" 20 && pass "the kept game continues" \
-        || fail "no word that the kept game continues"
-    key space
+    past_the_notice
     chmod a-w "$work/run"
     key Q
     await_text "could not be saved" 20 || fail "no pop-up for the second failed save"

@@ -29,13 +29,11 @@ fi
 
 if start_game; then
     into_the_game back
-    if await_text "as it was last saved" 20; then pass "the game continues as it was last saved"
-    else fail "no word that the game continues as last saved"; fi
+    past_the_notice
     grep -q "as it was last saved" "$work/stderr.txt" && pass "standard error says so too" \
         || fail "standard error: $(cat "$work/stderr.txt")"
     [ "$(md5sum < "$work/run/korbalund.sav.playing")" = "$saved" ] \
         && pass "the game set aside is the saved one" || fail "the set-aside copy changed"
-    key space
     key Q
     await_exit
     [ "$status" = 0 ] && pass "quit with status 0" || fail "quit gave status $status"
