@@ -78,10 +78,21 @@ player()
     fi
 }
 
-# Gives the whole layout to the game's user.
+# Options of the game's command line.
+game_args=()
+
+# Gives the whole layout to the game's user.  The build folder may lie where that user cannot
+# go, so the programs are copied beside the data; the game started from there is told where its
+# data and its save are.
 hand_over()
 {
-    [ "$as_user" = nobody ] && chown -R 65534:65534 "$work"
+    [ "$as_user" = nobody ] || return 0
+    mkdir -p "$work/bin"
+    cp "$game" "$sim" "$work/bin/"
+    game="$work/bin/$(basename "$game")"
+    sim="$work/bin/$(basename "$sim")"
+    game_args=(--data "$work" --user "$work/run")
+    chown -R 65534:65534 "$work"
 }
 
 # A saved game of a few turns, written by the headless player.
@@ -101,7 +112,8 @@ start_game()
 {
     player
     # exec all the way down: $pid is the game's own.
-    (cd "$work/run" && exec "${runner[@]}" "$game" > "$work/stdout.txt" 2> "$work/stderr.txt") &
+    (cd "$work/run" && exec "${runner[@]}" "$game" "${game_args[@]}" > "$work/stdout.txt" \
+        2> "$work/stderr.txt") &
     pid=$!
     win=""
     for _ in $(seq 1 100); do
