@@ -416,7 +416,7 @@ int game_main(int argc, char **argv)
         return 1;
     }
     if (lock == SAVELOCK_NONE)
-        std::fprintf(stderr, "korbalund: %s; the game goes on unguarded.\n", why.c_str());
+        std::fprintf(stderr, "korbalund: %s; a second game on the same save would go unnoticed.\n", why.c_str());
     game_startup();
     game_run();
     std::fflush(nullptr);

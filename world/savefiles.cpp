@@ -150,9 +150,9 @@ savefiles_restore()
     syncSaveFolder();
     std::fprintf(stderr, "The last game on %s did not end with a save; it continues from the "
                  "game as it was last saved.\n", save.c_str());
-    addNotice("The last game did not end properly (the program was stopped or failed), so it "
-              "continues from the game as it was last saved.  The turns played since then are "
-              "lost.");
+    addNotice("The last game was not saved when it ended (the program was stopped, failed or "
+              "could not write the save), so it continues from the game as it was last saved.  "
+              "The turns played since then are lost.");
     return true;
 }
 
