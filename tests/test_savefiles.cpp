@@ -319,6 +319,8 @@ void dies(AUTOPLAY &game)
 {
     game.post(COMMAND(ACTION_EXPIRE, 0, 0, 0, 0));
     EXPECT_TRUE(game.result().myLost);
+    // A dead smith's game is not written, and that is no failure to tell.
+    EXPECT_TRUE(game.save());
 }
 
 void restarts(AUTOPLAY &game) { game.post(COMMAND(ACTION_RESTART, 1, 0, 0, 0)); }
