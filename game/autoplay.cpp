@@ -292,10 +292,10 @@ AUTOPLAY_RESULT AUTOPLAY::result() const
     return r;
 }
 
-void AUTOPLAY::save()
+bool AUTOPLAY::save(std::string *why)
 {
     post(COMMAND(ACTION_SAVE, 0, 0, 0, 0));
-    myEngine->awaitSave();
+    return myEngine->awaitSave(nullptr, why);
 }
 
 bool AUTOPLAY::playUntil(int limit, void (*progress)(const AUTOPLAY &), int every)

@@ -10,6 +10,7 @@
 // Only one AUTOPLAY may run at a time: it installs its engine as glbEngine.
 
 #include <functional>
+#include <string>
 
 #include "game/engine.h"
 #include "support/ptrlist.h"
@@ -91,8 +92,9 @@ public:
     // whether `done` held.
     bool playUntil(const std::function<bool(const MAP *world)> &done, int turnLimit);
 
-    // Posts ACTION_SAVE and waits for the acknowledgement.
-    void save();
+    // Posts ACTION_SAVE and waits for the acknowledgement; false (with why) when the world
+    // could not be written.
+    bool save(std::string *why = nullptr);
 
     // The last world the engine published; valid until the next post.
     const MAP *world() const { return myWorld; }

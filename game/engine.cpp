@@ -10,6 +10,7 @@
 #include "support/rand.h"
 #include "ui/msg.h"
 #include "world/map.h"
+#include "world/savefiles.h"
 
 ENGINE *glbEngine = nullptr;
 
@@ -148,9 +149,16 @@ bool ENGINE::awaitRebuild(void (*redraw)())
     return awaitEntry(myRebuildDone, redraw) != 0;
 }
 
-void ENGINE::awaitSave(void (*redraw)())
+bool ENGINE::awaitSave(void (*redraw)(), std::string *why)
 {
-    awaitEntry(mySaveDone, redraw);
+    if (awaitEntry(mySaveDone, redraw) >= 0)
+        return true;
+    if (why) {
+        myMapLock.lock();
+        *why = mySaveError;
+        myMapLock.unlock();
+    }
+    return false;
 }
 
 void ENGINE::popupText(const char *text)
@@ -242,16 +250,33 @@ void ENGINE::mainLoop()
             }
             newTurn = true;
         }
+        noteGameOver();
 
         updateMap();
     }
 }
 
+void ENGINE::noteGameOver()
+{
+    if (!myLiveMap)
+        return;
+    MOB *avatar = myLiveMap->myAvatar;
+    // Dying is final: no copy of the game may bring the smith back after a kill -9.
+    if (!avatar || avatar->myHP <= 0 || myLiveMap->getNumOrcs() == 0)
+        savefiles_gameover();
+}
+
 void ENGINE::restart(int level, int difficulty)
 {
-    if (myLiveMap)
+    if (myLiveMap) {
+        // Another world replaces the game being played.
+        savefiles_gameover();
         myLiveMap->decRef();
+    }
     myLiveMap = MAP::load();
+    std::string notice = savefiles_takenotice();
+    if (!notice.empty())
+        popupText(notice.c_str());
     int result = 1;
     if (!myLiveMap) {
         ITEM::initSystem();
@@ -321,11 +346,18 @@ bool ENGINE::dispatch(const COMMAND &cmd, bool &newTurn)
     case ACTION_PASSTURN:
         return true;
 
-    case ACTION_SAVE:
-        if (avatar && myLiveMap && avatar->myHP > 0)
-            myLiveMap->save();
-        mySaveDone.append(0);
+    case ACTION_SAVE: {
+        int result = 0;
+        if (avatar && myLiveMap && avatar->myHP > 0) {
+            std::string why;
+            result = myLiveMap->save(&why) ? 1 : -1;
+            myMapLock.lock();
+            mySaveError = why;
+            myMapLock.unlock();
+        }
+        mySaveDone.append(result);
         return false;
+    }
 
     case ACTION_WAIT:
         if (!livingAvatar(avatar))

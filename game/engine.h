@@ -6,6 +6,7 @@
 // saves, pop-up texts and shop-visit requests.
 
 #include <atomic>
+#include <string>
 
 #include "support/buf.h"
 #include "support/ptrlist.h"
@@ -94,8 +95,10 @@ public:
     // the save file.  While waiting, `redraw` (when given) is called again and again so the
     // screen stays alive; without it the call sleeps on the queue.
     bool awaitRebuild(void (*redraw)() = nullptr);
-    // Interface thread: wait for the next finished ACTION_SAVE, redrawing as above.
-    void awaitSave(void (*redraw)() = nullptr);
+    // Interface thread: wait for the next finished ACTION_SAVE, redrawing as above.  False when
+    // the world could not be written (why, when given, says why); true when it was written or
+    // there was nothing to save (no world, or a dead smith).
+    bool awaitSave(void (*redraw)() = nullptr, std::string *why = nullptr);
 
     // Engine thread: ask the interface to show a text as a pop-up.
     void popupText(const char *text);
@@ -127,6 +130,8 @@ private:
     // waited turn against that.
     void noteWaitStart(const MOB *avatar);
     void checkWaitedTurn(MOB *avatar);
+    // Ends what is kept on disk of a game that is over: the smith died, fled or won.
+    void noteGameOver();
 
 public:
     MAP *myLiveMap;
@@ -135,12 +140,13 @@ public:
     QUEUE<COMMAND> myCommands;
     DISPLAY *myDisplay;
     QUEUE<int> myRebuildDone;
-    QUEUE<int> mySaveDone;
+    QUEUE<int> mySaveDone;      // per ACTION_SAVE: 1 written, 0 nothing to save, -1 failed
     QUEUE<BUF> myPopups;
     QUEUE<int> myShoppers;
     THREAD *myThread;
 
 private:
+    std::string mySaveError;    // why the last save failed; under myMapLock
     long mySeed;
     int myWaitHP;               // engine thread only, like the two below
     PTRLIST<int> myWaitOrcs;    // uids of the orcs in the smith's view

@@ -167,15 +167,16 @@ writeFully(int fd, const char *data, size_t len)
     return true;
 }
 
+}
+
 void
-syncFolder(const std::string &dir)
+fileio_syncfolder(const std::string &dir)
 {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         ::close(fd);
     }
-}
 }
 
 bool
@@ -207,6 +208,6 @@ fileio_writeatomic(const char *path, const std::string &data, std::string *why, 
         errno = err;
         return false;
     }
-    syncFolder(dir);
+    fileio_syncfolder(dir);
     return true;
 }

@@ -35,6 +35,9 @@ bool fileio_readline(std::FILE *fp, std::string &line, size_t maxlen, bool &tool
 bool fileio_writeatomic(const char *path, const std::string &data, std::string *why = nullptr,
                         unsigned mode = 0644);
 
+// Flushes a folder's entries (renames, new and removed files) to the disk.
+void fileio_syncfolder(const std::string &dir);
+
 // The folder part of a path ("." for a bare name), and a path joined to a name.
 std::string fileio_dirname(const std::string &path);
 std::string fileio_join(const std::string &dir, const std::string &name);

@@ -17,6 +17,7 @@
 #include "game/speed.h"
 #include "support/rand.h"
 #include "tests/world_fixture.h"
+#include "world/savefiles.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ protected:
         char tmpl[] = "/tmp/kbsaveXXXXXX";
         myDir = mkdtemp(tmpl);
         EXPECT_EQ(chdir(myDir.c_str()), 0);
+        savefiles_reset();
 
         // A world with something in every part of the file.
         MAP *map = world.map();
@@ -159,6 +161,7 @@ TEST_F(MapSave, SavedWorldLoadsOnceAndEqual)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->loadError(), nullptr);
     EXPECT_FALSE(exists("korbalund.sav"));
+    EXPECT_TRUE(exists("korbalund.sav.playing"));
     EXPECT_EQ(MAP::load(), nullptr);
     EXPECT_EQ(spd_gettime(), 1234);
 

@@ -8,13 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sys/stat.h>
+#include <string>
 
 #include "game/autoplay.h"
 #include "game/simulator.h"
+#include "support/signals.h"
 #include "support/text.h"
 #include "world/fragment.h"
 #include "world/map.h"
+#include "world/savefiles.h"
 
 namespace {
 
@@ -27,7 +29,8 @@ void usage(FILE *out)
                  "  -s, --seed S       seed the engine's random numbers (default: the clock)\n"
                  "  -i, --idle         the smith only answers adventurers and never leaves\n"
                  "  -p, --progress     a progress line on standard error every 1000 turns\n"
-                 "      --save         save the world to \"korbalund.sav\" at the end\n"
+                 "      --save         save the world to \"korbalund.sav\" at the end (also when\n"
+                 "                     stopped by SIGTERM, SIGINT or SIGHUP)\n"
                  "      --load         continue the saved game in \"korbalund.sav\"\n"
                  "  -h, --help         this text\n");
 }
@@ -98,10 +101,18 @@ void releaseData()
     }
 }
 
-bool fileExists(const char *path)
+// Plays as AUTOPLAY::playUntil does, but a stop signal ends the game at the next turn.
+void play(AUTOPLAY &game, long turns, bool progress)
 {
-    struct stat st;
-    return stat(path, &st) == 0;
+    int nextReport = game.turn() + 1000;
+    while (game.turn() < turns && !signals_stoprequested()) {
+        if (!game.playTurn())
+            return;
+        if (progress && game.turn() >= nextReport) {
+            reportProgress(game);
+            nextReport = game.turn() + 1000;
+        }
+    }
 }
 
 }  // namespace
@@ -158,15 +169,25 @@ int main(int argc, char **argv)
         }
     }
 
-    // Starting a game consumes the save file, so a player's saved game is never touched
-    // unless asked.
-    if (!load && fileExists("korbalund.sav")) {
+    signals_catchstop();
+    // A game that uses the save holds its lock, as the game does, so neither overwrites the
+    // other's save.
+    if (load || save) {
+        std::string why;
+        if (savefiles_lock(&why) == SAVELOCK_BUSY) {
+            std::fprintf(stderr, "korbalund-sim: %s\n", why.c_str());
+            return 2;
+        }
+    }
+    // Starting a game takes up the save (or a copy of it set aside), so a player's saved game
+    // is never touched unless asked.
+    if (!load && savefiles_anyexist()) {
         std::fprintf(stderr,
-                     "korbalund-sim: \"korbalund.sav\" exists here; run elsewhere or pass "
-                     "--load to continue it\n");
+                     "korbalund-sim: a saved game (\"korbalund.sav\") is here; run elsewhere or "
+                     "pass --load to continue it\n");
         return 2;
     }
-    if (load && !fileExists("korbalund.sav")) {
+    if (load && !savefiles_anyexist()) {
         std::fprintf(stderr, "korbalund-sim: no \"korbalund.sav\" to continue\n");
         return 2;
     }
@@ -175,19 +196,30 @@ int main(int argc, char **argv)
     text_init();
 
     AUTOPLAY_RESULT r;
+    int status = 0;
     {
         AUTOPLAY game(type, seed, style);
         if (load && !game.wasLoaded())
             std::fprintf(stderr, "korbalund-sim: the save file could not be read; a new game "
                                  "was started\n");
-        game.playUntil((int)turns, progress ? reportProgress : nullptr, 1000);
-        if (save)
-            game.save();
+        play(game, turns, progress);
+        if (int sig = signals_stoprequested())
+            std::fprintf(stderr, "korbalund-sim: stopped by signal %d at turn %d\n", sig,
+                         game.turn());
+        std::string why;
+        if (save && !game.save(&why)) {
+            std::fprintf(stderr, "korbalund-sim: the game could not be saved (%s)%s\n",
+                         why.c_str(), savefiles_holding()
+                                          ? "; the game as it was loaded is kept for the next "
+                                            "--load"
+                                          : "");
+            status = 1;
+        }
         r = game.result();
         if (progress)
             reportProgress(game);
     }
     printResult(stdout, r);
     releaseData();
-    return 0;
+    return status;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include <libtcod.hpp>
 
@@ -13,6 +14,7 @@
 #include "support/buf.h"
 #include "support/paths.h"
 #include "support/rand.h"
+#include "support/signals.h"
 #include "support/text.h"
 #include "ui/chooser.h"
 #include "ui/config.h"
@@ -24,10 +26,12 @@
 #include "ui/msg.h"
 #include "ui/options.h"
 #include "ui/panel.h"
+#include "ui/savefailed.h"
 #include "ui/shopdialogs.h"
 #include "ui/viewmemory.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
+#include "world/savefiles.h"
 
 DISPLAY *glbDisplay = nullptr;
 PANEL *glbMessagePanel = nullptr;
@@ -53,6 +57,8 @@ int theRestartsPending = 0;
 
 // Commands sent to the engine's queue so far.
 int theCommandsPosted = 0;
+// 1 once the exit sequence could not save the game.
+int theExitStatus = 0;
 
 // Waits, redrawing, until every posted restart has finished; true when the last one continued
 // the saved game.
@@ -264,10 +270,25 @@ void deathCoolDown()
 void shutdownEverything()
 {
     glbConfig->save(paths_config().c_str());
-    game_postCommand(COMMAND(ACTION_SAVE, 0, 0, 0, 0));
-    if (glbEngine)
-        glbEngine->awaitSave(redrawWorld);
-    viewmemory_write();
+    bool saved = false;
+    for (;;) {
+        game_postCommand(COMMAND(ACTION_SAVE, 0, 0, 0, 0));
+        std::string why;
+        if (!glbEngine || glbEngine->awaitSave(redrawWorld, &why)) {
+            saved = true;
+            break;
+        }
+        // With no window to ask in (it was closed, or a signal ended the game) the game ends
+        // unsaved; what was set aside of it stays for the next start.
+        if (gfx_isWindowClosed() || !savefailed_ask(why)) {
+            savefailed_report(why);
+            theExitStatus = 1;
+            break;
+        }
+    }
+    // The map view's memory goes beside the save only once the save itself is written.
+    if (saved)
+        viewmemory_write();
     gfx_shutdown();
     SDL_Quit();
 }
@@ -406,8 +427,17 @@ int game_main(int argc, char **argv)
         std::fprintf(stderr, "korbalund: %s\n", why.c_str());
         return 1;
     }
+    signals_forgame();
+    // Two games on one save would each overwrite the other's.
+    SAVELOCK_RESULT lock = savefiles_lock(&why);
+    if (lock == SAVELOCK_BUSY) {
+        std::fprintf(stderr, "korbalund: %s.\n", why.c_str());
+        return 1;
+    }
+    if (lock == SAVELOCK_NONE)
+        std::fprintf(stderr, "korbalund: %s; a second game on the same save would go unnoticed.\n", why.c_str());
     game_startup();
     game_run();
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(theExitStatus);
 }

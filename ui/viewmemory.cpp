@@ -14,6 +14,7 @@
 #include "ui/gfxengine.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
+#include "world/savefiles.h"
 
 namespace
 {
@@ -29,11 +30,13 @@ bool readMemoryFile(std::string &data)
 {
     std::string why;
     data.clear();
-    if (fileio_readall(paths_savememory().c_str(), data, MEMORY_FILE_MAX, &why))
+    // Once the save is loaded, its memory has been set aside with it.
+    const std::string path = savefiles_loadedpath(paths_savememory());
+    if (fileio_readall(path.c_str(), data, MEMORY_FILE_MAX, &why))
         return true;
     if (errno != ENOENT)
         std::fprintf(stderr, "korbalund: the map memory %s cannot be read (%s); the map starts "
-                     "unexplored.\n", paths_savememory().c_str(), why.c_str());
+                     "unexplored.\n", path.c_str(), why.c_str());
     data.clear();
     return false;
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <iosfwd>
+#include <string>
 
 #include "creatures/glbdef.h"
 #include "game/simulator.h"
@@ -201,11 +202,15 @@ public:
     int getPhase() const;
     int getTime() const;
 
-    // Writes "korbalund.sav" through a temporary file, so a failed write keeps the old save.
-    bool save() const;
+    // Writes the save through a fresh temporary file, so a failed write keeps the old save; false
+    // (with why the write failed) when it could not be written.  A save that lands ends the
+    // copy of the game set aside at its load (world/savefiles.h).
+    bool save(std::string *why = nullptr) const;
     void save(std::ostream &os) const;
-    // Reads "korbalund.sav" and deletes it; null when there is none.  A damaged file is reported,
-    // kept as "korbalund.sav.damaged" and null is returned.
+    // Reads the save and sets its files aside while the game is played (world/savefiles.h); a
+    // copy left aside by a run that ended without saving is brought back first.  Null when there
+    // is no save.  An unreadable or damaged save is reported and kept aside as
+    // "korbalund.sav.damaged" (older ones numbered), and null is returned.
     static MAP *load();
     const char *loadError() const { return myLoadError; }
     // The version of the save this world was read from (0 for saves from before versions).

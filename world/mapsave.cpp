@@ -14,6 +14,7 @@
 #include "game/speed.h"
 #include "world/map.h"
 #include "world/savefile.h"
+#include "world/savefiles.h"
 #include "support/fileio.h"
 #include "support/paths.h"
 
@@ -90,7 +91,7 @@ MAP::save(std::ostream &os) const
 }
 
 bool
-MAP::save() const
+MAP::save(std::string *whyFailed) const
 {
     std::ostringstream os;
     save(os);
@@ -100,9 +101,14 @@ MAP::save() const
     const std::string path = paths_save();
     std::string why;
     bool ok = fileio_writeatomic(path.c_str(), data, &why, 0600);
-    if (!ok)
+    if (!ok) {
         std::fprintf(stderr, "Could not write %s (%s).\n", path.c_str(), why.c_str());
-    return ok;
+        if (whyFailed)
+            *whyFailed = why;
+        return false;
+    }
+    savefiles_saved();
+    return true;
 }
 
 namespace {
@@ -355,26 +361,29 @@ MAP::load()
 {
     const std::string path = paths_save();
     const char *SAVE_NAME = path.c_str();
-    const std::string damaged = path + ".damaged";
-    const char *SAVE_DAMAGED = damaged.c_str();
-    std::string bytes;
-    if (!fileio_exists(SAVE_NAME))
-        return nullptr;
-    std::string why;
-    if (!fileio_readall(SAVE_NAME, bytes, 1u << 30, &why))
-        bytes.clear();
-    std::istringstream is(bytes);
-    MAP *map = new MAP(is);
-
-    if (const char *why = map->loadError()) {
-        delete map;
-        // Nothing the player had is thrown away: the damaged file stays for inspection.
-        std::fprintf(stderr, "The save file %s is damaged (%s).  It is kept as %s and a new "
-                     "world begins.\n", SAVE_NAME, why, SAVE_DAMAGED);
-        if (std::rename(SAVE_NAME, SAVE_DAMAGED) != 0)
-            std::fprintf(stderr, "Could not rename %s.\n", SAVE_NAME);
-        return nullptr;
+    // A game left set aside by a run that did not end properly comes back first.  A save that
+    // turns out unusable is kept aside, and then such a copy may still be there to continue.
+    savefiles_restore();
+    for (int attempt = 0; attempt < 2; attempt++) {
+        if (!fileio_exists(SAVE_NAME))
+            return nullptr;
+        std::string bytes;
+        std::string why;
+        if (!fileio_readall(SAVE_NAME, bytes, 1u << 30, &why)) {
+            savefiles_keepdamaged(why.c_str(), true);
+        } else {
+            std::istringstream is(bytes);
+            MAP *map = new MAP(is);
+            if (!map->loadError()) {
+                // Not deleted: the loaded game stays on disk until it is over or saved anew.
+                savefiles_setaside();
+                return map;
+            }
+            savefiles_keepdamaged(map->loadError(), false);
+            delete map;
+        }
+        if (!savefiles_restore())
+            return nullptr;
     }
-    std::remove(SAVE_NAME);
-    return map;
+    return nullptr;
 }

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include "creatures/mob.h"
+#include "support/paths.h"
 #include "support/ptrlist.h"
 #include "support/text.h"
 #include "ui/panel.h"
 #include "world/fragment.h"
 #include "world/map.h"
+#include "world/savefiles.h"
 
 namespace {
 
@@ -50,14 +52,23 @@ TESTGAME_FOLDER::TESTGAME_FOLDER()
                        + std::to_string(++serial);
     std::snprintf(myPath, sizeof(myPath), "%s", path.c_str());
     mkdir(myPath, 0700);
+    savefiles_reset();
     if (chdir(myPath) != 0)
         std::fprintf(stderr, "testgame: cannot enter %s\n", myPath);
 }
 
 TESTGAME_FOLDER::~TESTGAME_FOLDER()
 {
-    std::remove("korbalund.sav");
-    std::remove("korbalund.sav.damaged");
+    // Every file a game leaves beside its save: the save's own files, their copies set aside
+    // while a game plays, the damaged ones kept, the lock.
+    for (const std::string &file : paths_savefiles()) {
+        std::remove(file.c_str());
+        std::remove(savefiles_asidepath(file).c_str());
+        for (int n = 0; n < SAVEFILES_MAXDAMAGED; n++)
+            std::remove(savefiles_damagedpath(file, n).c_str());
+    }
+    std::remove(paths_savelock().c_str());
+    savefiles_reset();
     if (chdir(myOld) != 0)
         std::fprintf(stderr, "testgame: cannot return to %s\n", myOld);
     rmdir(myPath);

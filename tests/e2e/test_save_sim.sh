@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# korbalund-sim and the save: SIGTERM, SIGINT and SIGHUP stop it cleanly at the next turn and it
+# saves when told to (--save); while it plays a loaded game the save is set aside and a second
+# game on it is refused; a game played without --save is kept set aside for the next --load.
+# No window is needed.
+#
+# Usage: test_save_sim.sh BUILD_FOLDER.
+set -uo pipefail
+# Job control: background programs keep the default SIGINT, as they do in a terminal.
+set -m
+
+build="$(cd "${1:?usage: test_save_sim.sh BUILD_FOLDER}" && pwd)"
+sim="$build/korbalund-sim"
+work="$(mktemp -d "${TMPDIR:-/tmp}/korbalund-simsave.XXXXXX")"
+mkdir -p "$work/run"
+cp "$build/text.txt" "$work/"
+cp -r "$build/rooms" "$work/"
+run="$work/run"
+pid=""
+
+cleanup()
+{
+    if [ -n "$pid" ] && kill -0 "$pid" 2> /dev/null; then
+        kill -9 "$pid" 2> /dev/null
+        wait "$pid" 2> /dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Starts a long game in the background with the given options.
+start_sim()
+{
+    (cd "$run" && exec "$sim" --turns 100000000 --idle "$@" > "$work/out.txt" 2> "$work/err.txt") &
+    pid=$!
+}
+
+# Waits until the game is being played: its lock is taken once its signals are set up, and half
+# a second later its world is built or loaded.
+await_playing()
+{
+    for _ in $(seq 1 100); do
+        [ -e "$run/korbalund.lock" ] && sleep 0.5 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+await_sim()
+{
+    for _ in $(seq 1 300); do
+        if ! kill -0 "$pid" 2> /dev/null; then
+            wait "$pid"
+            status=$?
+            pid=""
+            return 0
+        fi
+        sleep 0.1
+    done
+    kill -9 "$pid" 2> /dev/null
+    wait "$pid" 2> /dev/null
+    pid=""
+    status=timeout
+}
+
+# --- each stop signal: a clean stop and a save --------------------------------------------------
+first=1
+for sig in TERM INT HUP; do
+    if [ "$first" = 1 ]; then start_sim --save; else start_sim --load --save; fi
+    await_playing || fail "SIG$sig: the game did not start"
+    if [ "$first" = 0 ]; then
+        [ ! -e "$run/korbalund.sav" ] && [ -f "$run/korbalund.sav.playing" ] \
+            && pass "SIG$sig: the loaded save is set aside while it is played" \
+            || fail "SIG$sig: the save was not set aside: $(ls "$run")"
+        # A second game on the same save is refused.
+        (cd "$run" && exec "$sim" --turns 10 --load --save > /dev/null 2> "$work/second.txt")
+        second=$?
+        [ "$second" = 2 ] && grep -q "already being played" "$work/second.txt" \
+            && pass "SIG$sig: a second game on the save is refused" \
+            || fail "SIG$sig: a second game gave status $second: $(cat "$work/second.txt")"
+    fi
+    kill -"$sig" "$pid"
+    await_sim
+    [ "$status" = 0 ] && pass "SIG$sig stops the game with status 0" \
+        || fail "SIG$sig gave status $status: $(cat "$work/err.txt")"
+    grep -q "stopped by signal" "$work/err.txt" && grep -q "^turn " "$work/out.txt" \
+        && pass "SIG$sig: told on standard error, the result line printed" \
+        || fail "SIG$sig: $(cat "$work/err.txt") / $(cat "$work/out.txt")"
+    [ -f "$run/korbalund.sav" ] && [ ! -e "$run/korbalund.sav.playing" ] \
+        && pass "SIG$sig: the game is saved" || fail "SIG$sig: no save: $(ls "$run")"
+    first=0
+done
+
+# --- played without --save: the game stays set aside for the next --load -----------------------
+start_sim --load
+await_playing || fail "the game without --save did not start"
+kill -TERM "$pid"
+await_sim
+[ "$status" = 0 ] || fail "stopping the game without --save gave status $status"
+[ ! -e "$run/korbalund.sav" ] && [ -f "$run/korbalund.sav.playing" ] \
+    && pass "without --save the loaded game stays set aside" || fail "without --save: $(ls "$run")"
+(cd "$run" && exec "$sim" --turns 10 > /dev/null 2> "$work/err.txt")
+[ $? = 2 ] && pass "a new game is refused beside the kept one" \
+    || fail "a new game beside the kept one: $(cat "$work/err.txt")"
+(cd "$run" && exec "$sim" --turns 10 --load --save > /dev/null 2> "$work/err.txt")
+[ $? = 0 ] && grep -q "as it was last saved" "$work/err.txt" && [ -f "$run/korbalund.sav" ] \
+    && [ ! -e "$run/korbalund.sav.playing" ] \
+    && pass "the next --load continues it as it was last saved" \
+    || fail "the next --load: $(cat "$work/err.txt"); $(ls "$run")"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all checks passed"
+exit 0
