@@ -18,13 +18,17 @@
 #include "ui/config.h"
 #include "ui/display.h"
 #include "ui/firefly.h"
-#include "ui/font.h"
 #include "ui/gfxengine.h"
+#include "ui/history.h"
+#include "ui/infoline.h"
+#include "ui/input.h"
 #include "ui/inventory.h"
+#include "ui/mouse.h"
 #include "ui/msg.h"
 #include "ui/options.h"
 #include "ui/panel.h"
 #include "ui/shopdialogs.h"
+#include "ui/window.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
 
@@ -50,6 +54,18 @@ void (*theCommandSink)(const COMMAND &cmd) = nullptr;
 // or it would take an old rebuild for its own and go on with the world it meant to replace.
 int theRestartsPending = 0;
 
+// Loops that wait for the engine sleep at most this long between frames; the engine wakes them
+// as soon as it has something.
+const int RESTART_WAITMS = 250;
+// The death fade is drawn at this many milliseconds a frame.
+const int FADE_FRAMEMS = 33;
+
+void redrawAndWait()
+{
+    redrawWorld();
+    input_waitForChange(RESTART_WAITMS);
+}
+
 // Waits, redrawing, until every posted restart has finished; true when the last one continued
 // the saved game.
 bool awaitRestarts()
@@ -62,6 +78,7 @@ bool awaitRestarts()
             loaded = result != 0;
         } else {
             redrawWorld();
+            input_waitForChange(RESTART_WAITMS);
         }
     }
     return loaded;
@@ -123,6 +140,7 @@ bool escapeKey()
 
 void game_postCommand(const COMMAND &cmd)
 {
+    info_clear();
     if (theCommandSink)
         theCommandSink(cmd);
     else if (glbEngine) {
@@ -141,7 +159,8 @@ void game_createScreen()
 {
     glbDisplay = new DISPLAY(0, 0, 80, 40);
 
-    glbMessagePanel = new PANEL(40, 10, false);
+    // The log keeps what scrolls off its top for the message history.
+    glbMessagePanel = new PANEL(40, 10, true);
     glbMessagePanel->move(20, 40);
     msg_registerpanel(glbMessagePanel);
 
@@ -202,15 +221,10 @@ void game_createEngineAndFires()
 
 void game_startup()
 {
-    TCOD_sys_set_fps(60);
-
     glbConfig = new CONFIG();
     glbConfig->load(paths_config().c_str());
 
-    if (!font_load(FONT_DEFAULT_PATH, FONT_CELL_WIDTH, FONT_CELL_HEIGHT))
-        std::fprintf(stderr, "Could not load the font %s; using the built-in one.\n",
-                     FONT_DEFAULT_PATH);
-    TCODConsole::initRoot(80, 50, "Korbalund", glbConfig->myFullScreen, TCOD_RENDERER_SDL2);
+    window_open(glbConfig->myFullScreen);
 
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
     rand_setseed((long)std::time(nullptr));
@@ -220,6 +234,7 @@ void game_startup()
     text_init();
 
     game_createScreen();
+    engine_setWakeHook(input_wakeInterface);
     game_createEngineAndFires();
     gfx_setScreenRedraw(redrawWorldNoFlush);
 
@@ -241,6 +256,7 @@ void deathCoolDown()
             break;
         TCOD_console_set_fade((uint8_t)(int)(f * 255), TCOD_black);
         redrawWorld();
+        input_waitForChange(FADE_FRAMEMS);
         if (gfx_isWindowClosed())
             break;
     }
@@ -255,7 +271,8 @@ void shutdownEverything()
     glbConfig->save(paths_config().c_str());
     game_postCommand(COMMAND(ACTION_SAVE, 0, 0, 0, 0));
     if (glbEngine)
-        glbEngine->awaitSave(redrawWorld);
+        glbEngine->awaitSave(redrawAndWait);
+    engine_setWakeHook(nullptr);
     gfx_shutdown();
     SDL_Quit();
 }
@@ -299,6 +316,12 @@ bool game_handleKey(int key)
             break;
         case 'v':
             return claimVictory();
+        case GFX_KEYCTRLP:
+            history_show();
+            break;
+        case GFX_KEYMOUSEMOVE:
+            mouse_pointAt(gfx_mouseX(), gfx_mouseY());
+            break;
         default:
             break;
     }
@@ -367,7 +390,7 @@ void game_run()
         if (game_checkEndOfGame(quit))
             return;
 
-        if (game_handleKey(gfx_getKey(false)))
+        if (game_handleKey(gfx_getInput(false)))
             quit = true;
         if (quit || gfx_isWindowClosed()) {
             shutdownEverything();

@@ -12,6 +12,7 @@
 #include "ui/gameloop.h"
 #include "ui/gfxengine.h"
 #include "ui/inventory.h"
+#include "ui/window.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
 
@@ -60,7 +61,7 @@ void gameTypeDialog()
 
     while (!gfx_isWindowClosed()) {
         redrawWorld();
-        int key = gfx_getKey(false);
+        int key = gfx_getInput(false);
         glbChooser->processKey(key);
         if (!key)
             continue;
@@ -85,7 +86,9 @@ void options_toggleFullScreen()
     if (!glbConfig)
         return;
     glbConfig->myFullScreen = !glbConfig->myFullScreen;
-    if (TCODConsole::root && TCODConsole::root->getWidth() > 0)
+    if (window_isOpen())
+        window_setFullScreen(glbConfig->myFullScreen);
+    else if (TCODConsole::root && TCODConsole::root->getWidth() > 0)
         TCODConsole::setFullscreen(glbConfig->myFullScreen);
 }
 #pragma GCC diagnostic pop
@@ -106,7 +109,7 @@ bool optionsMenu()
     bool quit = false;
     while (!gfx_isWindowClosed()) {
         redrawWorld();
-        int key = gfx_getKey(false);
+        int key = gfx_getInput(false);
         glbChooser->processKey(key);
         if (!key)
             continue;
