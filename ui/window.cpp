@@ -12,6 +12,11 @@
 #include "ui/config.h"
 #include "ui/font.h"
 
+#ifdef KORBALUND_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#endif
+
 WINDOW_CELL window_cellForArea(int width, int height)
 {
     int h = height / WINDOW_ROWS;
@@ -54,6 +59,8 @@ namespace
 bool theOpen = false;
 WINDOW_CELL theCell = {FONT_CELL_WIDTH, FONT_CELL_HEIGHT};
 bool theFullScreen = false;
+// Full screen made by covering the screen with the window (no window manager to ask).
+bool theCoverScreen = false;
 // The window as it was before full screen, to put it back.
 int theRestoreX = 0, theRestoreY = 0, theRestoreW = 0, theRestoreH = 0;
 // The last size the game gave the window itself, which is not the player's choice.
@@ -120,6 +127,35 @@ void fitToWindow()
     if (w > 0 && h > 0)
         useCell(window_cellForArea(w, h));
     theForcePresent = true;
+}
+
+// Whether a window manager runs to carry out a full-screen request; on X11 it says so on the
+// root window, elsewhere one is taken to run.
+bool windowManagerRuns(SDL_Window *window)
+{
+#ifdef KORBALUND_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    Display *display = info.info.x11.display;
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0)
+        return false;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    int rc = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                AnyPropertyType, &type, &format, &count, &after, &data);
+    bool found = rc == Success && data && count > 0;
+    if (data)
+        XFree(data);
+    return found;
+#else
+    (void)window;
+    return true;
+#endif
 }
 
 void setOwnSize(int w, int h)
@@ -203,9 +239,26 @@ void window_setFullScreen(bool on)
         SDL_GetWindowPosition(window, &theRestoreX, &theRestoreY);
         SDL_GetWindowSize(window, &theRestoreW, &theRestoreH);
         theFullScreen = true;
-        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (windowManagerRuns(window)) {
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            // Without a window manager nobody carries out a full-screen request; the window
+            // covers the screen by itself.
+            SDL_Rect screen;
+            int display = SDL_GetWindowDisplayIndex(window);
+            if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &screen) == 0) {
+                theCoverScreen = true;
+                SDL_SetWindowBordered(window, SDL_FALSE);
+                setOwnSize(screen.w, screen.h);
+                SDL_SetWindowPosition(window, screen.x, screen.y);
+            }
+        }
     } else {
-        SDL_SetWindowFullscreen(window, 0);
+        if (theCoverScreen)
+            SDL_SetWindowBordered(window, SDL_TRUE);
+        else
+            SDL_SetWindowFullscreen(window, 0);
+        theCoverScreen = false;
         theFullScreen = false;
         if (theRestoreW > 0 && theRestoreH > 0) {
             setOwnSize(theRestoreW, theRestoreH);
