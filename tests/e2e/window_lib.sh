@@ -5,7 +5,7 @@
 # A test script calls window_enter "$@" first: run from CTest with the build folder, it starts
 # itself again inside xvfb-run with the screen it asks for (WINDOW_SCREEN, e.g. 1366x768).
 
-window_tools="xvfb-run xdotool xwininfo import convert timeout"
+window_tools="xvfb-run xdotool xwininfo xwd convert timeout"
 
 window_enter()
 {
@@ -73,7 +73,7 @@ start_game()
     (cd "$work/run" && exec "$game" > "$work/stdout.txt" 2> "$work/stderr.txt") &
     pid=$!
     win=""
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         win="$(xdotool search --pid "$pid" --name '^Korbalund$' 2> /dev/null | head -1)"
         [ -n "$win" ] && break
         sleep 0.1
@@ -97,9 +97,13 @@ key()
     sleep 0.3
 }
 
+# A screenshot of the game window.  xwd reads the window without holding the display (import
+# holds it while it waits for the window, which can leave it and the game waiting on each other).
 shot()
 {
-    timeout 10 import -window "$win" "$work/$1.png" 2> /dev/null
+    timeout 10 xwd -silent -id "$win" > "$work/$1.xwd" 2> /dev/null
+    convert "xwd:$work/$1.xwd" "$work/$1.png" 2> /dev/null
+    rm -f "$work/$1.xwd"
 }
 
 # "X Y WIDTH HEIGHT" of the game window.
