@@ -8,6 +8,7 @@
 #include "ui/infoline.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
+#include "ui/window.h"
 
 using namespace dialogtest;
 
@@ -133,4 +134,20 @@ TEST_F(MouseTest, HistoryHoldsWhatScrolledOffTheLog)
     game_handleKey(GFX_KEYCTRLP);
     EXPECT_FALSE(glbPopUpActive);
     EXPECT_TRUE(posted().empty());
+}
+
+TEST_F(MouseTest, AFrameIsPresentedOnlyWhenTheConsoleChanged)
+{
+    redrawWorld();
+    EXPECT_FALSE(window_present()) << "the same frame again";
+    gfx_printchar(3, 45, 'Z', ATTR_WHITE);
+    EXPECT_TRUE(window_present());
+    EXPECT_FALSE(window_present());
+    TCOD_console_set_fade(128, TCOD_black);
+    EXPECT_TRUE(window_present()) << "a fade changes the picture";
+    TCOD_console_set_fade(255, TCOD_black);
+    EXPECT_TRUE(window_present());
+    window_forcePresent();
+    EXPECT_TRUE(window_present()) << "an exposed window is drawn again";
+    redrawWorld();
 }

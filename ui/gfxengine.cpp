@@ -137,8 +137,8 @@ static void tcod_flush()
         return;
     if (glbPulseDrawn.exchange(false))
         input_frameDueIn(GFX_ANIMATIONMS);
-    if (window_present())
-        input_framePresented();
+    window_present();
+    input_frameDrawn();
 }
 
 static bool tcod_windowClosed()

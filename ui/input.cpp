@@ -276,7 +276,7 @@ void input_frameDueIn(int ms)
     theFrameDueSet = true;
 }
 
-void input_framePresented()
+void input_frameDrawn()
 {
     theLastFrame = SDL_GetTicks();
 }

@@ -48,9 +48,9 @@ void input_waitForChange(int ms);
 // The frame just drawn changes by itself after ms (a pulsing colour, a fire, a timed display);
 // the next wait ends then.  The earliest of the calls for one frame counts.
 void input_frameDueIn(int ms);
-// The interface presented a frame now; the engine's wake-ups are answered at most 60 times a
-// second after it.
-void input_framePresented();
+// The interface drew (and presented, when it changed) a frame now; the engine's wake-ups are
+// answered at most 60 times a second after it.
+void input_frameDrawn();
 
 // Any thread: makes the interface's wait end (an SDL user event); several calls before the
 // interface answers cost one event.  Does nothing before input_start or after input_stop.
