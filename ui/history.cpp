@@ -12,9 +12,10 @@ namespace
 {
 
 // The pop-up panel while it shows the history: a title row, then the lines.
-const int HISTORY_X = 18, HISTORY_Y = 1;
-const int HISTORY_WIDTH = 44, HISTORY_HEIGHT = 48;
-const int HISTORY_VISIBLE = HISTORY_HEIGHT - 2;
+const int HISTORY_X = 15, HISTORY_Y = 1;
+const int HISTORY_WIDTH = 50, HISTORY_HEIGHT = 48;
+// Rows: the title, a blank, the lines, a blank and the keys.
+const int HISTORY_VISIBLE = HISTORY_HEIGHT - 4;
 const int HISTORY_WHEELSTEP = 3;
 
 void fill(const std::vector<std::string> &lines, int top)
@@ -29,10 +30,15 @@ void fill(const std::vector<std::string> &lines, int top)
     glbPopUp->appendText(title.buffer());
     glbPopUp->newLine();
     glbPopUp->setCurrentAttr(ATTR_LIGHTGREY);
-    for (int i = top; i < last; i++) {
+    for (int i = top; i < HISTORY_VISIBLE + top; i++) {
         glbPopUp->newLine();
-        glbPopUp->appendText(lines[i].c_str());
+        if (i < last)
+            glbPopUp->appendText(lines[i].c_str());
     }
+    glbPopUp->newLine();
+    glbPopUp->newLine();
+    glbPopUp->setCurrentAttr(ATTR_WHITE);
+    glbPopUp->appendText("[Up] [Down] [PgUp] [PgDn] [Home] [End]  [Esc]");
 }
 
 }  // namespace

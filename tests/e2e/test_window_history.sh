@@ -22,8 +22,8 @@ for _ in 1 2 3 4 5 6 7 8; do key v; done
 key ctrl+p
 if await_dialog 30 open; then pass "Ctrl-P opens a window"; else fail "Ctrl-P opened nothing"; fi
 shot history
-# The history's title is the first row inside its border, at (19, 1).
-title="$(read_text history "$((42 * cw))x$((ch + 2))+$((19 * cw))+$((ch - 1))")"
+# The history's title is the first row inside its border, at (16, 1).
+title="$(read_text history "$((46 * cw))x$((ch + 2))+$((16 * cw))+$((ch - 1))")"
 case "$title" in
     *istory*"of "[2-9]*|*istory*"of "[1-9][0-9]*) pass "the window is the message history: \"$title\"" ;;
     *) fail "the window's title reads \"$title\"" ;;
