@@ -16,6 +16,15 @@ ENGINE *glbEngine = nullptr;
 
 namespace {
 
+std::atomic<void (*)()> theWakeHook{nullptr};
+
+void wakeInterface()
+{
+    void (*wake)() = theWakeHook.load();
+    if (wake)
+        wake();
+}
+
 // Only a stop request (ENGINE::stop) posts this action; any other sender's value out of range
 // is ignored like ACTION_NONE.
 const ACTION_NAMES ACTION_STOPENGINE = (ACTION_NAMES)-1;
@@ -76,6 +85,11 @@ int awaitEntry(QUEUE<int> &queue, void (*redraw)())
 
 }  // namespace
 
+void engine_setWakeHook(void (*wake)())
+{
+    theWakeHook = wake;
+}
+
 ENGINE::ENGINE(DISPLAY *display, long seed)
     : myLiveMap(nullptr),
       myPublishedMap(nullptr),
@@ -132,6 +146,7 @@ void ENGINE::updateMap()
         myLiveMap = new MAP(*published);
         myLiveMap->incRef();
     }
+    wakeInterface();
 }
 
 MAP *ENGINE::copyMap()
@@ -167,6 +182,7 @@ void ENGINE::popupText(const char *text)
     BUF copy;
     copy.strcpy(text ? text : "");
     myPopups.append(copy);
+    wakeInterface();
 }
 
 void ENGINE::popupText(BUF text)
@@ -184,6 +200,7 @@ BUF ENGINE::getNextPopup()
 void ENGINE::shopRequest(int id)
 {
     myShoppers.append(id);
+    wakeInterface();
 }
 
 int ENGINE::getNextShopper()

@@ -157,3 +157,7 @@ private:
 
 // The one engine of the program, created by main() (or by a headless driver).
 extern ENGINE *glbEngine;
+
+// Called on the engine thread whenever it publishes a world, a pop-up or a shop visit, so that
+// an interface sleeping until something happens wakes up.  Null (the default) calls nothing.
+void engine_setWakeHook(void (*wake)());

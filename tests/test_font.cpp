@@ -48,3 +48,35 @@ TEST(Font, GlyphsFillTheirCellsAsTheCodePageSays)
 }
 
 } // namespace
+
+namespace
+{
+
+int coveredAt(int code, int w, int h)
+{
+    std::vector<TCOD_ColorRGBA> pixels(w * h);
+    if (TCOD_tileset_get_tile_(TCOD_get_default_tileset(), code, pixels.data()) < 0)
+        return -1;
+    int covered = 0;
+    for (const TCOD_ColorRGBA &p : pixels)
+        covered += p.a >= 128;
+    return covered;
+}
+
+}  // namespace
+
+TEST(Font, BlocksFillTheirCellsAtEverySizeTheWindowChooses)
+{
+    const int sizes[][2] = {{5, 8}, {8, 13}, {8, 14}, {12, 20}, {24, 42}, {37, 64}};
+    for (const auto &s : sizes) {
+        int w = s[0], h = s[1];
+        ASSERT_TRUE(font_load(FONT_DEFAULT_PATH, w, h)) << w << "x" << h;
+        ASSERT_EQ(TCOD_get_default_tileset()->tile_width, w);
+        ASSERT_EQ(TCOD_get_default_tileset()->tile_height, h);
+        EXPECT_EQ(coveredAt(219, w, h), w * h) << "full block at " << w << "x" << h;
+        EXPECT_EQ(coveredAt(223, w, h), w * (h / 2)) << "upper half at " << w << "x" << h;
+        EXPECT_EQ(coveredAt(221, w, h), (w / 2) * h) << "left half at " << w << "x" << h;
+        EXPECT_GT(coveredAt('M', w, h), 0) << "a letter at " << w << "x" << h;
+    }
+    ASSERT_TRUE(font_load(FONT_DEFAULT_PATH, FONT_CELL_WIDTH, FONT_CELL_HEIGHT));
+}

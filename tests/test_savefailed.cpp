@@ -25,11 +25,13 @@ bool theQuestionShown = false;
 int typingClock()
 {
     theNow += 20;
+    if (!theTyped)
+        theQuestionShown = theQuestionShown ||
+                           (findRow("Your game could not be saved:") >= 0 &&
+                            findRow("No space left on device.") >= 0 &&
+                            findRow("Try again") >= 0 && findRow("Quit without saving") >= 0);
     if (theNow > 400 && !theTyped) {
         theTyped = true;
-        theQuestionShown = findRow("Your game could not be saved:") >= 0 &&
-                           findRow("No space left on device.") >= 0 &&
-                           findRow("Try again") >= 0 && findRow("Quit without saving") >= 0;
         for (const char *k = theKeys; *k; k++) {
             if (*k == '\n')
                 pressEnter();

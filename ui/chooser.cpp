@@ -152,6 +152,28 @@ void CHOOSER::setChoice(int choice)
 bool CHOOSER::processKey(int &key)
 {
     int n = myChoices.entries();
+    switch (key) {
+        case GFX_KEYMOUSEMOVE:
+        case GFX_KEYMOUSECLICK: {
+            int c = choiceAt(gfx_mouseX(), gfx_mouseY());
+            if (c >= 0)
+                setChoice(c);
+            if (key == GFX_KEYMOUSECLICK && c >= 0) {
+                key = 10;
+                return false;
+            }
+            key = 0;
+            return true;
+        }
+        case GFX_KEYWHEELUP:
+        case GFX_KEYWHEELDOWN:
+            if (n)
+                setChoice(myChoice + (key == GFX_KEYWHEELUP ? -1 : 1));
+            key = 0;
+            return true;
+        default:
+            break;
+    }
     int dx = 0, dy = 0;
     int probe = key;
     if (gfx_cookDir(probe, dx, dy, GFX_COOKDIR_VERT)) {
@@ -195,6 +217,15 @@ static int justified(int anchor, int size, CHOOSER::Justify how)
             break;
     }
     return anchor - size / 2;
+}
+
+int CHOOSER::choiceAt(int sx, int sy) const
+{
+    int left = getX(), top = getY();
+    int i = sy - top - myPrequel.entries();
+    if (sx < left || sx >= left + myWidth || i < 0 || i >= myChoices.entries())
+        return -1;
+    return i;
 }
 
 int CHOOSER::getX() const
@@ -268,7 +299,7 @@ T runMenuSelection(const PTRLIST<T> &values, T defaultValue, const PTRLIST<int> 
     }
     while (!gfx_isWindowClosed()) {
         redrawWorld();
-        int key = gfx_getKey(false);
+        int key = gfx_getInput(false);
         glbChooser->processKey(key);
         if (!key)
             continue;

@@ -54,8 +54,13 @@ public:
     const char *getPrequelLine(int idx) const { return myPrequel(idx); }
 
     // Cursor keys, 8/2, k/j, page up/down, home and end move the highlight.  Returns true and
-    // zeroes key when it used the key.
+    // zeroes key when it used the key.  Mouse input (gfx_getInput): the pointer highlights the
+    // choice it is over and the wheel moves the highlight (both used); a click on a choice
+    // highlights it and becomes Enter (not used); a click elsewhere does nothing (used).
     bool processKey(int &key);
+
+    // The choice drawn on screen cell (sx, sy), -1 for none (the prequel, the border, outside).
+    int choiceAt(int sx, int sy) const;
 
     // The box's left and top edge.
     int getX() const;

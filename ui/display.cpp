@@ -256,6 +256,26 @@ void DISPLAY::drawCells(bool blind, float fade)
     }
 }
 
+int DISPLAY::msUntilChange() const
+{
+    // The fade from white moves on at this many milliseconds a frame.
+    const int FADE_FRAMEMS = 33;
+    if (myEventQueue.entries() > 0)
+        return 0;
+    int now = gfx_millis();
+    int soonest = myFading ? FADE_FRAMEMS : -1;
+    for (int i = 0; i < myEvents.entries(); i++) {
+        const EVENT &e = myEvents(i);
+        int life = (e.myType & EVENTTYPE_LONG) ? EVENT_LONGLIFE : EVENT_SHORTLIFE;
+        int left = e.myTime + life + 1 - now;
+        if (left < 1)
+            left = 1;
+        if (soonest < 0 || left < soonest)
+            soonest = left;
+    }
+    return soonest;
+}
+
 void DISPLAY::takeNewEvents(int now)
 {
     EVENT e;

@@ -118,6 +118,9 @@ public:
     int getY() const { return myY; }
     int getWidth() const { return myWidth; }
     int getHeight() const { return myHeight; }
+    // Milliseconds until the view looks different without the world changing (an event ends,
+    // the fade goes on), 0 when events wait to be taken, -1 when nothing is under way.
+    int msUntilChange() const;
     // Events taken from the queue and still shown (interface thread).
     int numShownEvents() const { return myEvents.entries(); }
     EVENT shownEvent(int idx) const { return myEvents(idx); }

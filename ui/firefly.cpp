@@ -15,6 +15,14 @@ static std::atomic<int> glbParticleUID{0};
 static const float FIRE_GRAVITY = 20.0f;
 // An animator draws at most one frame per this many milliseconds.
 static const int FIRE_FRAME_MS = 20;
+// An animator whose texture was not taken for this long is not drawn and goes to sleep.
+static const int FIRE_UNDRAWN_MS = 500;
+
+static long fire_now()
+{
+    using namespace std::chrono;
+    return (long)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 PARTICLE::PARTICLE()
     : myX(0), myY(0), myZ(0), myVX(0), myVY(0), myVZ(0), myState(PARTICLE_FALLING), myUID(0)
@@ -170,7 +178,8 @@ const unsigned char *FIRETEX::getRGB(int c, int r) const
 //
 
 FIREFLY::FIREFLY(int count, int width, int height, FireCurve curve, bool horizontal)
-    : myThread(nullptr), myTex(nullptr)
+    : myThread(nullptr), myMoving(false), myLastTaken(-1), myResting(false), myParticleCount(0),
+      myTex(nullptr)
 {
     init(count, width, height, curve, horizontal);
     myThread = THREAD::alloc();
@@ -178,7 +187,8 @@ FIREFLY::FIREFLY(int count, int width, int height, FireCurve curve, bool horizon
 }
 
 FIREFLY::FIREFLY(int count, int width, int height, FireCurve curve, bool horizontal, NOTHREAD)
-    : myThread(nullptr), myTex(nullptr)
+    : myThread(nullptr), myMoving(false), myLastTaken(-1), myResting(false), myParticleCount(0),
+      myTex(nullptr)
 {
     init(count, width, height, curve, horizontal);
 }
@@ -222,7 +232,50 @@ FIRETEX *FIREFLY::getTex()
     FIRETEX *tex = myTex;
     tex->incRef();
     myTexLock.unlock();
+
+    long now = fire_now();
+    long before = myLastTaken.exchange(now);
+    bool wasUndrawn = before < 0 || now - before > FIRE_UNDRAWN_MS;
+    myRestLock.lock();
+    if (myResting && (wasUndrawn || !(currentInputs() == myRestInputs))) {
+        myResting = false;
+        myRestCondition.trigger();
+    }
+    myRestLock.unlock();
     return tex;
+}
+
+bool FIREFLY::INPUTS::operator==(const INPUTS &o) const
+{
+    return myConstant == o.myConstant && myCurve == o.myCurve && myRatio == o.myRatio &&
+           myDesired == o.myDesired && myRed == o.myRed;
+}
+
+FIREFLY::INPUTS FIREFLY::currentInputs() const
+{
+    INPUTS in;
+    in.myConstant = myConstant;
+    in.myCurve = myCurve;
+    // The bar is rebuilt when its ratio was reset to -1, whatever the ratio is.
+    in.myRatio = myLastRatio < 0 ? -1.0f : myRatioLiving.load();
+    in.myDesired = myDesiredCount;
+    in.myRed = myRedCount;
+    return in;
+}
+
+bool FIREFLY::atRest() const
+{
+    long taken = myLastTaken;
+    if (taken < 0 || fire_now() - taken > FIRE_UNDRAWN_MS)
+        return true;
+    if (myConstant)
+        return myRatioLiving == myLastRatio;
+    if (myParticleCount != myDesiredCount)
+        return false;
+    for (int i = 0; i < myParticles.entries(); i++)
+        if (myParticles(i).myState != PARTICLE_SETTLED)
+            return false;
+    return true;
 }
 
 void FIREFLY::updateTex(FIRETEX *tex)
@@ -357,8 +410,11 @@ void FIREFLY::stepFrame(int dt)
             myCountDirty = false;
     }
 
+    myParticleCount = myParticles.entries();
+
     if (myConstant) {
         float ratio = myRatioLiving;
+        myMoving = ratio != myLastRatio;
         if (ratio != myLastRatio) {
             FIRETEX *tex = new FIRETEX(myWidth, myHeight);
             tex->buildFromConstant(myHorizontal, ratio, myCurve);
@@ -367,6 +423,7 @@ void FIREFLY::stepFrame(int dt)
         }
         return;
     }
+    myMoving = true;
 
     float s = dt / 1000.0f;
     for (int i = 0; i < myParticles.entries(); i++) {
@@ -408,15 +465,23 @@ void FIREFLY::mainLoop()
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     for (;;) {
-        int elapsed;
-        for (;;) {
-            elapsed = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
+        int elapsed = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
                           clock::now() - last).count();
-            if (elapsed >= FIRE_FRAME_MS)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(elapsed < 15 ? 5 : 1));
+        if (elapsed < FIRE_FRAME_MS) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(FIRE_FRAME_MS - elapsed));
+            continue;
         }
         last = clock::now();
         stepFrame(elapsed);
+        if (!atRest())
+            continue;
+        myMoving = false;
+        myRestLock.lock();
+        myRestInputs = currentInputs();
+        myResting = true;
+        while (myResting)
+            myRestCondition.wait(myRestLock);
+        myRestLock.unlock();
+        last = clock::now();
     }
 }

@@ -86,8 +86,12 @@ public:
 
     void setRatioLiving(float ratio);
 
-    // The latest texture with a count added for the caller, who must decRef() it.
+    // The latest texture with a count added for the caller, who must decRef() it.  Taking it
+    // is what keeps the animator awake: one whose texture nobody takes, or whose picture is
+    // at rest, sleeps until a drawer takes the texture while something it shows has changed.
     FIRETEX *getTex();
+    // The last frames changed the picture (falling coins, a bar being rebuilt).
+    bool isMoving() const { return myMoving; }
     void updateTex(FIRETEX *tex);
 
     // The animator's work, also callable by hand on a FIREFLY whose thread has not been
@@ -100,6 +104,8 @@ public:
 
     // The animator's loop; never returns.
     void mainLoop();
+    // Whether stepping on would change nothing the texture shows, or nobody draws it.
+    bool atRest() const;
 
     // Settings written by the world screen every frame and read by the animator each frame.
     std::atomic<FireCurve> myCurve;
@@ -124,7 +130,27 @@ private:
     void settle(PTRLIST<int> &grid);
     static int clampCell(int v, int size);
 
+    // What the picture at rest was made from; a drawer that sees other inputs wakes the
+    // animator.
+    struct INPUTS
+    {
+        bool myConstant;
+        FireCurve myCurve;
+        float myRatio;
+        int myDesired;
+        int myRed;
+        bool operator==(const INPUTS &o) const;
+    };
+    INPUTS currentInputs() const;
+
     THREAD *myThread;
+    std::atomic<bool> myMoving;
+    std::atomic<long> myLastTaken;      // ms of the last getTex, -1 never
+    LOCK myRestLock;
+    CONDITION myRestCondition;
+    bool myResting;                     // guarded by myRestLock
+    INPUTS myRestInputs;                // guarded by myRestLock
+    std::atomic<int> myParticleCount;
     PTRLIST<PARTICLE> myParticles;
     FIRETEX *myTex;
     LOCK myTexLock;

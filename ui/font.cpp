@@ -146,9 +146,13 @@ bool font_load(const char *path, int cellWidth, int cellHeight)
                 drawGlyph(face, unicode, baseline, cell);
             ok = TCOD_tileset_set_tile_(tileset, code, cell.myPixels.data()) >= 0;
         }
-        if (ok)
+        if (ok) {
             TCOD_set_default_tileset(tileset);
-        else
+            // libtcod holds the tileset now; the window redraws its font at every new cell size,
+            // so this reference must not stay behind.
+            if (tileset->ref_count > 1)
+                TCOD_tileset_delete(tileset);
+        } else
             TCOD_tileset_delete(tileset);
     }
 

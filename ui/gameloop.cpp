@@ -20,15 +20,19 @@
 #include "ui/config.h"
 #include "ui/display.h"
 #include "ui/firefly.h"
-#include "ui/font.h"
 #include "ui/gfxengine.h"
+#include "ui/history.h"
+#include "ui/infoline.h"
+#include "ui/input.h"
 #include "ui/inventory.h"
+#include "ui/mouse.h"
 #include "ui/msg.h"
 #include "ui/options.h"
 #include "ui/panel.h"
 #include "ui/savefailed.h"
 #include "ui/shopdialogs.h"
 #include "ui/viewmemory.h"
+#include "ui/window.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
 #include "world/savefiles.h"
@@ -59,6 +63,17 @@ int theRestartsPending = 0;
 int theCommandsPosted = 0;
 // 1 once the exit sequence could not save the game.
 int theExitStatus = 0;
+// Loops that wait for the engine sleep at most this long between frames; the engine wakes them
+// as soon as it has something.
+const int RESTART_WAITMS = 250;
+// The death fade is drawn at this many milliseconds a frame.
+const int FADE_FRAMEMS = 33;
+
+void redrawAndWait()
+{
+    redrawWorld();
+    input_waitForChange(RESTART_WAITMS);
+}
 
 // Waits, redrawing, until every posted restart has finished; true when the last one continued
 // the saved game.
@@ -72,6 +87,7 @@ bool awaitRestarts()
             loaded = result != 0;
         } else {
             redrawWorld();
+            input_waitForChange(RESTART_WAITMS);
         }
     }
     return loaded;
@@ -132,6 +148,7 @@ bool escapeKey()
 
 void game_postCommand(const COMMAND &cmd)
 {
+    info_clear();
     if (theCommandSink)
         theCommandSink(cmd);
     else if (glbEngine) {
@@ -156,7 +173,8 @@ void game_createScreen()
 {
     glbDisplay = new DISPLAY(0, 0, 80, 40);
 
-    glbMessagePanel = new PANEL(40, 10, false);
+    // The log keeps what scrolls off its top for the message history.
+    glbMessagePanel = new PANEL(40, 10, true);
     glbMessagePanel->move(20, 40);
     msg_registerpanel(glbMessagePanel);
 
@@ -217,15 +235,10 @@ void game_createEngineAndFires()
 
 void game_startup()
 {
-    TCOD_sys_set_fps(60);
-
     glbConfig = new CONFIG();
     glbConfig->load(paths_config().c_str());
 
-    if (!font_load(FONT_DEFAULT_PATH, FONT_CELL_WIDTH, FONT_CELL_HEIGHT))
-        std::fprintf(stderr, "Could not load the font %s; using the built-in one.\n",
-                     FONT_DEFAULT_PATH);
-    TCODConsole::initRoot(80, 50, "Korbalund", glbConfig->myFullScreen, TCOD_RENDERER_SDL2);
+    window_open(glbConfig->myFullScreen);
 
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
     rand_setseed((long)std::time(nullptr));
@@ -236,6 +249,7 @@ void game_startup()
     text_registervariable("VERSION", cmdline_version());
 
     game_createScreen();
+    engine_setWakeHook(input_wakeInterface);
     game_createEngineAndFires();
     gfx_setScreenRedraw(redrawWorldNoFlush);
 
@@ -258,6 +272,7 @@ void deathCoolDown()
             break;
         TCOD_console_set_fade((uint8_t)(int)(f * 255), TCOD_black);
         redrawWorld();
+        input_waitForChange(FADE_FRAMEMS);
         if (gfx_isWindowClosed())
             break;
     }
@@ -274,7 +289,7 @@ void shutdownEverything()
     for (;;) {
         game_postCommand(COMMAND(ACTION_SAVE, 0, 0, 0, 0));
         std::string why;
-        if (!glbEngine || glbEngine->awaitSave(redrawWorld, &why)) {
+        if (!glbEngine || glbEngine->awaitSave(redrawAndWait, &why)) {
             saved = true;
             break;
         }
@@ -289,6 +304,7 @@ void shutdownEverything()
     // The map view's memory goes beside the save only once the save itself is written.
     if (saved)
         viewmemory_write();
+    engine_setWakeHook(nullptr);
     gfx_shutdown();
     SDL_Quit();
 }
@@ -334,6 +350,12 @@ bool game_handleKey(int key)
             break;
         case 'v':
             return claimVictory();
+        case GFX_KEYCTRLP:
+            history_show();
+            break;
+        case GFX_KEYMOUSEMOVE:
+            mouse_pointAt(gfx_mouseX(), gfx_mouseY());
+            break;
         default:
             break;
     }
@@ -404,7 +426,7 @@ void game_run()
         if (game_checkEndOfGame(quit))
             return;
 
-        if (game_handleKey(gfx_getKey(false)))
+        if (game_handleKey(gfx_getInput(false)))
             quit = true;
         if (quit || gfx_isWindowClosed()) {
             shutdownEverything();

@@ -10,6 +10,8 @@
 #include <libtcod.hpp>
 
 #include "support/check.h"
+#include "ui/input.h"
+#include "ui/window.h"
 
 // The colour attributes.
 const ATTR_DEF glb_attrdefs[NUM_ATTRS] = {
@@ -74,6 +76,14 @@ int glbJoyRepeat = 60;
 int glbButtonRepeat = 300;
 
 static std::atomic<std::thread::id> glbInterfaceThread{std::thread::id()};
+// A pulsing colour went into the frame being drawn, so the frame changes by itself.
+static std::atomic<bool> glbPulseDrawn{false};
+// The window was closed (its close has been read from the input queue).
+static bool glbClosed = false;
+// The pointer's cell as the last mouse input gave it, -1 off the console.
+static int glbMouseX = -1, glbMouseY = -1;
+// Pulsing colours and fires are presented at most this often.
+static const int GFX_ANIMATIONMS = 67;
 static void (*glbScreenRedraw)() = nullptr;
 static int (*glbClock)() = nullptr;
 
@@ -120,33 +130,20 @@ static TCODColor tcod_getFore(int x, int y)
     return TCODConsole::root->getCharForeground(x, y);
 }
 
+// Presents the frame when it changed; a frame with pulsing colours is due again soon.
 static void tcod_flush()
 {
-    if (tcod_rootOpen())
-        TCODConsole::flush();
-}
-
-static TCOD_key_t tcod_checkKey()
-{
-    if (!tcod_rootOpen()) {
-        TCOD_key_t none;
-        std::memset(&none, 0, sizeof(none));
-        return none;
-    }
-    // libtcod answers "no key" for a poll that meets only a key release, even when presses
-    // wait behind it; keep polling while key events are queued.
-    TCOD_key_t key = TCODConsole::checkForKeypress(TCOD_KEY_PRESSED);
-    for (int tries = 0; key.vk == TCODK_NONE && tries < 64; tries++) {
-        if (!SDL_HasEvents(SDL_KEYDOWN, SDL_TEXTINPUT))
-            break;
-        key = TCODConsole::checkForKeypress(TCOD_KEY_PRESSED);
-    }
-    return key;
+    if (!tcod_rootOpen())
+        return;
+    if (glbPulseDrawn.exchange(false))
+        input_frameDueIn(GFX_ANIMATIONMS);
+    window_present();
+    input_frameDrawn();
 }
 
 static bool tcod_windowClosed()
 {
-    return !tcod_rootOpen() || TCODConsole::isWindowClosed();
+    return !tcod_rootOpen() || glbClosed || TCODConsole::isWindowClosed();
 }
 
 static int tcod_elapsedMilli()
@@ -181,6 +178,7 @@ void gfx_attrfore(ATTR_NAMES attr, unsigned char *rgb)
     if (def.flags & ATTRFLAG_PULSE) {
         for (int i = 0; i < 3; i++)
             rgb[i] = pulseChannel(rgb[i]);
+        glbPulseDrawn = true;
     }
 }
 
@@ -238,6 +236,7 @@ void gfx_setClock(int (*now)())
 void gfx_init()
 {
     gfx_claimInterfaceThread();
+    input_start();
     if (!glbPulseNoise)
         glbPulseNoise = new TCODNoise(1, 0.5f, 2.0f);
     glbJoyStick = nullptr;
@@ -250,6 +249,7 @@ void gfx_init()
 
 void gfx_shutdown()
 {
+    input_stop();
     if (glbJoyStick && SDL_JoystickGetAttached(glbJoyStick))
         SDL_JoystickClose(glbJoyStick);
     glbJoyStick = nullptr;
@@ -402,7 +402,10 @@ int cookKey(TCOD_key_t key)
         case TCODK_F9: case TCODK_F10: case TCODK_F11: case TCODK_F12:
             return GFX_KEYF1 + (key.vk - TCODK_F1);
         case TCODK_SPACE: return ' ';
-        case TCODK_CHAR: return (signed char)key.c;
+        case TCODK_CHAR:
+            if ((key.lctrl || key.rctrl) && (key.c == 'p' || key.c == 'P'))
+                return GFX_KEYCTRLP;
+            return (signed char)key.c;
         case TCODK_TEXT: return (signed char)key.text[0];
         default: return 0;
     }
@@ -421,40 +424,84 @@ static bool keypadTypesText(TCOD_keycode_t vk)
     return vk >= TCODK_KP0 && vk <= TCODK_KPDEC;
 }
 
-// A key press read ahead while looking for the text of the press before it.
-static bool glbHasHeldKey = false;
-static TCOD_key_t glbHeldKey;
-
-// One key press with its typed text folded in: a character key comes back as TCODK_CHAR with
-// the character it typed.
-static TCOD_key_t readKeyPress()
+static TCOD_key_t noKey()
 {
-    TCOD_key_t key;
-    if (glbHasHeldKey) {
-        key = glbHeldKey;
-        glbHasHeldKey = false;
-    } else {
-        key = tcod_checkKey();
-    }
+    TCOD_key_t none;
+    std::memset(&none, 0, sizeof(none));
+    return none;
+}
+
+// The typed text that follows a press in the queue is folded into it: a character key comes
+// back as TCODK_CHAR with the character it typed.
+static TCOD_key_t withTypedText(TCOD_key_t key)
+{
     if (!typesText(key.vk) && !keypadTypesText(key.vk))
         return key;
-    TCOD_key_t text = tcod_checkKey();
-    if (text.vk == TCODK_TEXT) {
-        if (typesText(key.vk) && text.text[0]) {
-            key.vk = TCODK_CHAR;
-            key.c = text.text[0];
-        }
-    } else if (text.vk != TCODK_NONE) {
-        glbHeldKey = text;
-        glbHasHeldKey = true;
+    INPUT_EVENT next;
+    if (!input_pending() || !input_peek(next) || next.myKind != INPUT_KEY ||
+        next.myKey.vk != TCODK_TEXT)
+        return key;
+    input_pop(next);
+    if (typesText(key.vk) && next.myKey.text[0]) {
+        key.vk = TCODK_CHAR;
+        key.c = next.myKey.text[0];
     }
     return key;
 }
 
-static int pollKey()
+// The next queued input without waiting: a key press (TCODK_NONE for none), or, when mouse is
+// set, a mouse input as its input code in mouseCode.  A close marks the window closed.
+static TCOD_key_t readInput(bool mouse, int &mouseCode)
+{
+    mouseCode = 0;
+    INPUT_EVENT event;
+    while (input_pop(event)) {
+        switch (event.myKind) {
+            case INPUT_QUIT:
+                glbClosed = true;
+                return noKey();
+            case INPUT_KEY:
+                return withTypedText(event.myKey);
+            case INPUT_MOUSEMOVE:
+            case INPUT_CLICK:
+            case INPUT_WHEEL:
+                if (!mouse)
+                    continue;
+                if (event.myKind == INPUT_WHEEL) {
+                    mouseCode = event.myWheel > 0 ? GFX_KEYWHEELUP : GFX_KEYWHEELDOWN;
+                } else {
+                    glbMouseX = event.myX;
+                    glbMouseY = event.myY;
+                    if (event.myKind == INPUT_MOUSEMOVE)
+                        mouseCode = GFX_KEYMOUSEMOVE;
+                    else if (event.myButton == SDL_BUTTON_LEFT)
+                        mouseCode = GFX_KEYMOUSECLICK;
+                    else
+                        continue;
+                }
+                return noKey();
+        }
+    }
+    return noKey();
+}
+
+static TCOD_key_t readKeyPress()
+{
+    int ignored;
+    return readInput(false, ignored);
+}
+
+// Presents the frame when it changed, then sleeps until input comes or the next frame is due,
+// and reads what came: a key code, a mouse code (when mouse is set) or 0.
+static int pollInput(bool mouse)
 {
     tcod_flush();
-    int code = cookKey(readKeyPress());
+    if (!input_pending())
+        input_waitForInput();
+    int mouseCode;
+    int code = cookKey(readInput(mouse, mouseCode));
+    if (mouseCode)
+        return mouseCode;
     if (!code)
         code = cookJoyKeys();
     return code;
@@ -462,10 +509,28 @@ static int pollKey()
 
 int gfx_getKey(bool wait)
 {
-    int code = pollKey();
+    int code = pollInput(false);
     while (wait && !code && !tcod_windowClosed())
-        code = pollKey();
+        code = pollInput(false);
     return code;
+}
+
+int gfx_getInput(bool wait)
+{
+    int code = pollInput(true);
+    while (wait && !code && !tcod_windowClosed())
+        code = pollInput(true);
+    return code;
+}
+
+int gfx_mouseX()
+{
+    return glbMouseX;
+}
+
+int gfx_mouseY()
+{
+    return glbMouseY;
 }
 
 int gfx_awaitKeyRedrawing()
@@ -481,15 +546,13 @@ int gfx_awaitKeyRedrawing()
 
 void gfx_clearKeyBuf()
 {
-    glbHasHeldKey = false;
-    for (;;) {
-        tcod_flush();
-        if (cookKey(readKeyPress()))
-            continue;
-        if (cookJoyKeys())
-            continue;
-        return;
-    }
+    tcod_flush();
+    input_clear();
+    INPUT_EVENT event;
+    if (input_peek(event) && event.myKind == INPUT_QUIT)
+        glbClosed = true;
+    while (cookJoyKeys())
+        ;
 }
 
 int cookJoyKeys()
@@ -633,7 +696,8 @@ void gfx_getString(int x, int y, ATTR_NAMES attr, char *buf, int maxlen)
         gfx_redrawScreen();
         drawTyped(x, y, attr, buf);
         tcod_flush();
-        tcod_flush();
+        if (!input_pending())
+            input_waitForInput();
         TCOD_key_t key = readKeyPress();
         if (key.vk == TCODK_ESCAPE || key.vk == TCODK_ENTER || key.vk == TCODK_KPENTER)
             return;

@@ -100,7 +100,14 @@ enum GFX_KEYS
     GFX_KEYF9,
     GFX_KEYF10,
     GFX_KEYF11,
-    GFX_KEYF12 = 276
+    GFX_KEYF12 = 276,
+    // Ctrl-P: the message history.
+    GFX_KEYCTRLP = 277,
+    // Mouse input, given only by gfx_getInput; the pointer's cell is gfx_mouseX/Y.
+    GFX_KEYMOUSEMOVE = 280,     // the pointer moved (off the console: cell -1, -1)
+    GFX_KEYMOUSECLICK = 281,    // the left button went down
+    GFX_KEYWHEELUP = 282,
+    GFX_KEYWHEELDOWN = 283
 };
 
 // Which keys gfx_cookDir accepts.
@@ -125,6 +132,7 @@ extern int glbButtonRepeat;  // ms a button is held before it repeats, and betwe
 // thread.
 void gfx_init();
 void gfx_shutdown();
+// Presents the console when it differs from the frame presented last.
 void gfx_update();
 void gfx_updatepulsetime();
 
@@ -171,8 +179,14 @@ void gfx_fadefromwhite(int x, int y, float t);
 void gfx_attrfore(ATTR_NAMES attr, unsigned char *rgb);
 void gfx_attrback(ATTR_NAMES attr, unsigned char *rgb);
 
-// Input.
+// Input.  Every reader first presents the frame when it changed, then sleeps until input comes
+// or the frame on screen is due to change by itself (a pulsing colour, a fire, a timed event),
+// and returns 0 when that came first.  gfx_getKey passes over mouse input; gfx_getInput also
+// gives it, as the mouse codes above.
 int gfx_getKey(bool wait);
+int gfx_getInput(bool wait);
+int gfx_mouseX();
+int gfx_mouseY();
 int cookKey(TCOD_key_t key);
 int cookJoyKeys();
 void gfx_clearKeyBuf();

@@ -11,6 +11,8 @@
 #include "ui/gameloop.h"
 #include "ui/gfxengine.h"
 #include "ui/infoline.h"
+#include "ui/input.h"
+#include "ui/mouse.h"
 #include "ui/msg.h"
 #include "ui/panel.h"
 #include "ui/worldscreen.h"
@@ -23,6 +25,9 @@ bool glbPopUpActive = false;
 
 namespace
 {
+
+// A timed pop-up's progress strip grows at this many milliseconds a frame.
+const int POPUP_PROGRESSMS = 67;
 
 // Every loop below redraws, which replaces glbMap; creatures and items of the world drawn
 // before are looked up again after each redraw rather than kept.
@@ -118,7 +123,7 @@ void inventoryMenu()
     bool throwing = false;
     while (!gfx_isWindowClosed()) {
         redrawWorld();
-        int key = gfx_getKey(false);
+        int key = gfx_getInput(false);
         glbChooser->processKey(key);
         if (!key)
             continue;
@@ -215,7 +220,7 @@ bool useItem(MOB *, ITEM *item, int index)
     bool result = false;
     while (!gfx_isWindowClosed()) {
         redrawWorld();
-        int key = gfx_getKey(false);
+        int key = gfx_getInput(false);
         glbChooser->processKey(key);
         if (!key)
             continue;
@@ -405,13 +410,18 @@ int popupText(const char *text, int minMs)
                 f = 0;
             if (f > 1)
                 f = 1;
+            else
+                input_frameDueIn(POPUP_PROGRESSMS);
             int width = glbPopUp->getWidth();
             glbPopUp->fillRect(0, glbPopUp->getHeight() - 1, (int)(width * f + 0.5f), 1,
                                ATTR_PROGRESS);
         }
         redrawWorld();
-        int k = gfx_getKey(false);
-        if (!k)
+        int k = gfx_getInput(false);
+        // A click outside the pop-up closes it as Escape does; other mouse input is no key.
+        if (k == GFX_KEYMOUSECLICK && !mouse_onPanel(glbPopUp, gfx_mouseX(), gfx_mouseY()))
+            k = 27;
+        if (!k || (k >= GFX_KEYMOUSEMOVE && k <= GFX_KEYWHEELDOWN))
             continue;
         key = k;
         if (minMs <= 0 || gfx_millis() - start >= minMs)

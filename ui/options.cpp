@@ -15,6 +15,7 @@
 #include "ui/gfxengine.h"
 #include "ui/inventory.h"
 #include "ui/shopdialogs.h"
+#include "ui/window.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
 
@@ -107,7 +108,7 @@ void gameTypeDialog()
     buildGameTypeMenu(currentDifficulty());
     while (!gfx_isWindowClosed()) {
         redrawWorld();
-        int key = gfx_getKey(false);
+        int key = gfx_getInput(false);
         glbChooser->processKey(key);
         if (!key)
             continue;
@@ -135,7 +136,9 @@ void options_toggleFullScreen()
     if (!glbConfig)
         return;
     glbConfig->myFullScreen = !glbConfig->myFullScreen;
-    if (TCODConsole::root && TCODConsole::root->getWidth() > 0)
+    if (window_isOpen())
+        window_setFullScreen(glbConfig->myFullScreen);
+    else if (TCODConsole::root && TCODConsole::root->getWidth() > 0)
         TCODConsole::setFullscreen(glbConfig->myFullScreen);
 }
 #pragma GCC diagnostic pop
@@ -180,7 +183,7 @@ bool optionsMenu(OPTION_NAMES highlight)
     bool quit = false;
     while (!gfx_isWindowClosed()) {
         redrawWorld();
-        int key = gfx_getKey(false);
+        int key = gfx_getInput(false);
         glbChooser->processKey(key);
         if (!key)
             continue;

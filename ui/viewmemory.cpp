@@ -12,6 +12,7 @@
 #include "ui/display.h"
 #include "ui/gameloop.h"
 #include "ui/gfxengine.h"
+#include "ui/input.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
 #include "world/savefiles.h"
@@ -87,8 +88,10 @@ void viewmemory_write()
     // The engine has finished every command once it waits for one more than it was sent.
     int start = gfx_millis();
     while (glbEngine->idleCount() <= game_commandsPosted() &&
-           gfx_millis() - start < PUBLISH_WAIT_MS)
+           gfx_millis() - start < PUBLISH_WAIT_MS) {
         redrawWorld();
+        input_waitForChange(20);
+    }
     redrawWorld();
 
     MOB *avatar = glbMap ? glbMap->getAvatar() : nullptr;

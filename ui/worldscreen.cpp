@@ -13,6 +13,7 @@
 #include "ui/gameloop.h"
 #include "ui/gfxengine.h"
 #include "ui/infoline.h"
+#include "ui/input.h"
 #include "ui/inventory.h"
 #include "ui/panel.h"
 #include "ui/statusline.h"
@@ -34,6 +35,9 @@ bool ITEMPTR_SORT(ITEM *a, ITEM *b)
 
 namespace
 {
+
+// The coin fire is presented at most this often while its coins move.
+const int FIRE_PRESENTMS = 67;
 
 // Where the view was centred last, and a reference on the world that position points into, so
 // that it stays valid after the world is replaced (the view stays put while no avatar is seen).
@@ -240,6 +244,13 @@ void redrawWorldNoFlush()
             tex->redraw(0, 0);
             tex->decRef();
         }
+        if (glbCoinStack->isMoving())
+            input_frameDueIn(FIRE_PRESENTMS);
+    }
+    if (glbDisplay) {
+        int ms = glbDisplay->msUntilChange();
+        if (ms >= 0)
+            input_frameDueIn(ms);
     }
     drawBackdrop();
     info_draw();

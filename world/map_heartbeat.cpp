@@ -100,33 +100,43 @@ POS::postEvent(int type, unsigned char symbol, ATTR_NAMES attr) const
 void
 POS::describeSquare(bool blind) const
 {
+    BUF text = describeSquareText(blind);
+    if (text.strlen())
+        msg_report(text);
+}
+
+BUF
+POS::describeSquareText(bool blind) const
+{
+    BUF text;
+    text.strcpy("");
     if (blind)
-        return;
+        return text;
 
     int t = tile();
     if (t < 0 || t >= NUM_TILES)
         t = TILE_INVALID;
-    msg_format("You see %O.", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-               glb_tiledefs[t].name);
+    text.strcat(msg_build("You see %O.", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          glb_tiledefs[t].name).buffer());
 
     MOB *here = mob();
     if (here)
-        msg_format("You see %O.", nullptr, nullptr, nullptr, nullptr, here, nullptr, nullptr);
+        text.strcat(msg_build("You see %O.", nullptr, nullptr, nullptr, nullptr, here, nullptr,
+                              nullptr).buffer());
 
     PTRLIST<ITEM *> items;
     getAllItems(items);
     if (!items.entries())
-        return;
+        return text;
 
-    BUF text;
-    text.strcpy("You see ");
+    text.strcat("You see ");
     for (int i = 0; i < items.entries(); i++) {
         if (i)
             text.strcat(i == items.entries() - 1 ? " and " : ", ");
         text.strcat(items(i)->getArticleName().buffer());
     }
-    text.strcat(".");
-    msg_report(text);
+    text.strcat(".  ");
+    return text;
 }
 
 bool

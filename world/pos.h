@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 
+#include "support/buf.h"
 #include "support/ptrlist.h"
 #include "ui/gfxengine.h"
 #include "world/tiles.h"
@@ -90,7 +91,9 @@ public:
     // type is a bit set of EVENTTYPE_NAMES.
     void postEvent(int type, unsigned char symbol, ATTR_NAMES attr, const char *text) const;
     void postEvent(int type, unsigned char symbol, ATTR_NAMES attr) const;
+    // What the smith sees here, as examining reports it to the log; empty when blind.
     void describeSquare(bool blind) const;
+    BUF describeSquareText(bool blind) const;
     bool digSquare() const;
     bool prepSquareForDestruction() const;
 

@@ -1,0 +1,352 @@
+#include "ui/window.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <libtcod.hpp>
+
+#include "ui/config.h"
+#include "ui/font.h"
+
+#ifdef KORBALUND_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#endif
+
+WINDOW_CELL window_cellForArea(int width, int height)
+{
+    int h = height / WINDOW_ROWS;
+    if (h > WINDOW_MAXCELLHEIGHT)
+        h = WINDOW_MAXCELLHEIGHT;
+    if (h < WINDOW_MINCELLHEIGHT)
+        h = WINDOW_MINCELLHEIGHT;
+    auto widthFor = [](int cellHeight) { return (int)std::lround(0.58 * cellHeight); };
+    while (h > WINDOW_MINCELLHEIGHT && WINDOW_COLUMNS * widthFor(h) > width)
+        h--;
+    return WINDOW_CELL{widthFor(h), h};
+}
+
+WINDOW_RECT window_consoleRect(int windowWidth, int windowHeight, WINDOW_CELL cell)
+{
+    int w = WINDOW_COLUMNS * cell.myWidth, h = WINDOW_ROWS * cell.myHeight;
+    if (w > windowWidth || h > windowHeight) {
+        float scale = std::min((float)windowWidth / (float)w, (float)windowHeight / (float)h);
+        w = (int)(w * scale);
+        h = (int)(h * scale);
+    }
+    return WINDOW_RECT{(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
+}
+
+bool window_pixelToCell(int windowWidth, int windowHeight, WINDOW_CELL cell, int px, int py,
+                        int &cx, int &cy)
+{
+    WINDOW_RECT r = window_consoleRect(windowWidth, windowHeight, cell);
+    if (r.myWidth <= 0 || r.myHeight <= 0 || px < r.myX || py < r.myY ||
+        px >= r.myX + r.myWidth || py >= r.myY + r.myHeight)
+        return false;
+    cx = (int)((long)(px - r.myX) * WINDOW_COLUMNS / r.myWidth);
+    cy = (int)((long)(py - r.myY) * WINDOW_ROWS / r.myHeight);
+    return true;
+}
+
+namespace
+{
+
+bool theOpen = false;
+WINDOW_CELL theCell = {FONT_CELL_WIDTH, FONT_CELL_HEIGHT};
+bool theFullScreen = false;
+// Full screen made by covering the screen with the window (no window manager to ask).
+bool theCoverScreen = false;
+// The window as it was before full screen, to put it back.
+int theRestoreX = 0, theRestoreY = 0, theRestoreW = 0, theRestoreH = 0;
+// The last size the game gave the window itself, which is not the player's choice.
+int theOwnW = 0, theOwnH = 0;
+bool theForcePresent = true;
+std::vector<TCOD_ConsoleTile> thePresented;
+uint8_t thePresentedFade = 255;
+TCOD_ViewportOptions *theViewport = nullptr;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+SDL_Window *sdlWindow()
+{
+    return theOpen ? TCOD_sys_get_sdl_window() : nullptr;
+}
+
+// A software OpenGL (as in a virtual X display or a machine without a graphics driver) costs
+// far more per frame than SDL's own software renderer, so the game then renders without it.
+bool openglIsSoftware()
+{
+    SDL_Window *probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!probe)
+        return true;
+    bool software = true;
+    SDL_GLContext context = SDL_GL_CreateContext(probe);
+    if (context) {
+        typedef const unsigned char *(*GETSTRING)(unsigned int);
+        GETSTRING getString = (GETSTRING)SDL_GL_GetProcAddress("glGetString");
+        const char *name = getString ? (const char *)getString(0x1F01 /* GL_RENDERER */) : nullptr;
+        software = !name || std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+                   std::strstr(name, "Software") || std::strstr(name, "SWR");
+        SDL_GL_DeleteContext(context);
+    }
+    SDL_DestroyWindow(probe);
+    return software;
+}
+
+// The window's drawable pixels (which differ from its size on a high-density screen).
+void drawableSize(int &w, int &h)
+{
+    SDL_Window *window = sdlWindow();
+    w = h = 0;
+    if (!window)
+        return;
+    SDL_Renderer *renderer = TCOD_sys_get_sdl_renderer();
+    if (!renderer || SDL_GetRendererOutputSize(renderer, &w, &h) != 0)
+        SDL_GetWindowSize(window, &w, &h);
+}
+
+void useCell(WINDOW_CELL cell)
+{
+    if (cell.myWidth == theCell.myWidth && cell.myHeight == theCell.myHeight)
+        return;
+    if (font_load(FONT_DEFAULT_PATH, cell.myWidth, cell.myHeight))
+        theCell = cell;
+    theForcePresent = true;
+}
+
+void fitToWindow()
+{
+    int w, h;
+    drawableSize(w, h);
+    if (w > 0 && h > 0)
+        useCell(window_cellForArea(w, h));
+    theForcePresent = true;
+}
+
+// Whether a window manager runs to carry out a full-screen request; on X11 it says so on the
+// root window, elsewhere one is taken to run.
+bool windowManagerRuns(SDL_Window *window)
+{
+#ifdef KORBALUND_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    Display *display = info.info.x11.display;
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0)
+        return false;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    int rc = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                AnyPropertyType, &type, &format, &count, &after, &data);
+    bool found = rc == Success && data && count > 0;
+    if (data)
+        XFree(data);
+    return found;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
+void setOwnSize(int w, int h)
+{
+    theOwnW = w;
+    theOwnH = h;
+    SDL_SetWindowSize(sdlWindow(), w, h);
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+void window_open(bool fullScreen)
+{
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_Rect usable = {0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        SDL_GetDisplayBounds(0, &usable);
+    int areaW = usable.w - WINDOW_FRAMEWIDTH, areaH = usable.h - WINDOW_FRAMEHEIGHT;
+    int savedW = glbConfig ? glbConfig->myWindowWidth : 0;
+    int savedH = glbConfig ? glbConfig->myWindowHeight : 0;
+    bool useSaved = savedW > 0 && savedH > 0 && savedW <= areaW && savedH <= areaH;
+    WINDOW_CELL cell = {FONT_CELL_WIDTH, FONT_CELL_HEIGHT};
+    if (usable.w > 0 && usable.h > 0)
+        cell = window_cellForArea(useSaved ? savedW : areaW, useSaved ? savedH : areaH);
+
+    if (openglIsSoftware()) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    if (font_load(FONT_DEFAULT_PATH, cell.myWidth, cell.myHeight))
+        theCell = cell;
+    else
+        std::fprintf(stderr, "Could not load the font %s; using the built-in one.\n",
+                     FONT_DEFAULT_PATH);
+    TCODConsole::initRoot(WINDOW_COLUMNS, WINDOW_ROWS, "Korbalund", false, TCOD_RENDERER_SDL2);
+    theOpen = TCODConsole::root && TCODConsole::root->getWidth() > 0;
+    TCOD_sys_set_fps(0);
+    if (!theViewport) {
+        theViewport = TCOD_viewport_new();
+        theViewport->keep_aspect = true;
+        theViewport->integer_scaling = true;
+        theViewport->clear_color = TCOD_ColorRGBA{0, 0, 0, 255};
+        theViewport->align_x = 0.5f;
+        theViewport->align_y = 0.5f;
+    }
+    SDL_Window *window = sdlWindow();
+    if (!window)
+        return;
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    int w, h;
+    SDL_GetWindowSize(window, &w, &h);
+    if (useSaved) {
+        w = savedW;
+        h = savedH;
+    }
+    setOwnSize(w, h);
+    if (usable.w > 0)
+        SDL_SetWindowPosition(window, usable.x + (usable.w - w) / 2,
+                              usable.y + (usable.h - h) / 2);
+    fitToWindow();
+    if (fullScreen)
+        window_setFullScreen(true);
+}
+
+bool window_isOpen()
+{
+    return theOpen;
+}
+
+void window_setFullScreen(bool on)
+{
+    SDL_Window *window = sdlWindow();
+    if (!window || on == theFullScreen)
+        return;
+    if (on) {
+        SDL_GetWindowPosition(window, &theRestoreX, &theRestoreY);
+        SDL_GetWindowSize(window, &theRestoreW, &theRestoreH);
+        theFullScreen = true;
+        if (windowManagerRuns(window)) {
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            // Without a window manager nobody carries out a full-screen request; the window
+            // covers the screen by itself.
+            SDL_Rect screen;
+            int display = SDL_GetWindowDisplayIndex(window);
+            if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &screen) == 0) {
+                theCoverScreen = true;
+                SDL_SetWindowBordered(window, SDL_FALSE);
+                setOwnSize(screen.w, screen.h);
+                SDL_SetWindowPosition(window, screen.x, screen.y);
+            }
+        }
+    } else {
+        if (theCoverScreen)
+            SDL_SetWindowBordered(window, SDL_TRUE);
+        else
+            SDL_SetWindowFullscreen(window, 0);
+        theCoverScreen = false;
+        theFullScreen = false;
+        if (theRestoreW > 0 && theRestoreH > 0) {
+            setOwnSize(theRestoreW, theRestoreH);
+            SDL_SetWindowPosition(window, theRestoreX, theRestoreY);
+        }
+    }
+    fitToWindow();
+}
+
+void window_handleEvent(const SDL_Event &event)
+{
+    if (event.type != SDL_WINDOWEVENT)
+        return;
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            int w = event.window.data1, h = event.window.data2;
+            bool ours = w == theOwnW && h == theOwnH;
+            if (!theFullScreen && !ours && glbConfig && w > 0 && h > 0) {
+                glbConfig->myWindowWidth = w;
+                glbConfig->myWindowHeight = h;
+            }
+            fitToWindow();
+            break;
+        }
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            theForcePresent = true;
+            break;
+        default:
+            break;
+    }
+}
+
+bool window_pointToCell(int x, int y, int &cx, int &cy)
+{
+    SDL_Window *window = sdlWindow();
+    if (!window)
+        return false;
+    int ww, wh, pw, ph;
+    SDL_GetWindowSize(window, &ww, &wh);
+    drawableSize(pw, ph);
+    if (ww <= 0 || wh <= 0)
+        return false;
+    int px = (int)((long)x * pw / ww), py = (int)((long)y * ph / wh);
+    return window_pixelToCell(pw, ph, theCell, px, py, cx, cy);
+}
+
+WINDOW_CELL window_cell()
+{
+    return theCell;
+}
+
+void window_forcePresent()
+{
+    theForcePresent = true;
+}
+
+bool window_present()
+{
+    if (!TCODConsole::root || TCODConsole::root->getWidth() <= 0)
+        return false;
+    int w = TCOD_console_get_width(nullptr), h = TCOD_console_get_height(nullptr);
+    size_t n = (size_t)w * (size_t)h;
+    bool same = !theForcePresent && thePresented.size() == n &&
+                thePresentedFade == TCOD_console_get_fade();
+    if (thePresented.size() != n)
+        thePresented.assign(n, TCOD_ConsoleTile{0, {0, 0, 0, 0}, {0, 0, 0, 0}});
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            TCOD_ConsoleTile &old = thePresented[(size_t)y * w + x];
+            int ch = TCOD_console_get_char(nullptr, x, y);
+            TCOD_color_t fg = TCOD_console_get_char_foreground(nullptr, x, y);
+            TCOD_color_t bg = TCOD_console_get_char_background(nullptr, x, y);
+            if (old.ch == ch && old.fg.r == fg.r && old.fg.g == fg.g && old.fg.b == fg.b &&
+                old.bg.r == bg.r && old.bg.g == bg.g && old.bg.b == bg.b)
+                continue;
+            same = false;
+            old = TCOD_ConsoleTile{ch, {fg.r, fg.g, fg.b, 255}, {bg.r, bg.g, bg.b, 255}};
+        }
+    }
+    if (same)
+        return false;
+    thePresentedFade = TCOD_console_get_fade();
+    theForcePresent = false;
+    TCOD_console_flush_ex(nullptr, theViewport);
+    return true;
+}
+
+#pragma GCC diagnostic pop
