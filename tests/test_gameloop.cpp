@@ -168,6 +168,7 @@ TEST_F(GameLoopTest, VictoryCountsTheGoldAndStartsANewGame)
     MOB *avatar = map->getAvatar();
     avatar->gainGold(50 - avatar->getGold());
     pressChar('x');    // closes the victory text
+    pressChar('x');    // closes the summary
     pressChar('x');    // closes the welcome
     pressEscape();     // leaves the options menu
     EXPECT_FALSE(game_handleKey('v'));
@@ -181,6 +182,7 @@ TEST_F(GameLoopTest, VictoryCountsTheGoldAndStartsANewGame)
     map->killAdventurer();
     map->killAdventurer();
     map->killAdventurer();
+    pressChar('x');
     pressChar('x');
     pressChar('x');
     pressEscape();
@@ -224,8 +226,8 @@ TEST_F(GameLoopTest, DeathLeadsThroughTheLossToANewGame)
 {
     MAP *map = newArena();
     map->getAvatar()->myHP = 0;
-    // After the fade: close the loss text, choose Play, close the welcome.
-    startClock("xv\nx");
+    // After the fade: close the loss text and the summary, choose Play, close the welcome.
+    startClock("xxv\nx");
     bool quit = true;
     EXPECT_FALSE(game_checkEndOfGame(quit));
     EXPECT_FALSE(quit);

@@ -25,6 +25,7 @@
 #include "ui/options.h"
 #include "ui/panel.h"
 #include "ui/shopdialogs.h"
+#include "ui/summary.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
 
@@ -98,6 +99,7 @@ bool claimVictory()
     value.sprintf("%f", (double)((float)gold / (float)dead));
     text_registervariable("GOLDPER", value.buffer());
     showText("game", "victory");
+    summary_endOfGame(glbMap);
     if (reloadLevel(false))
         return true;
     return optionsMenu();
@@ -318,6 +320,7 @@ bool game_checkEndOfGame(bool &quit)
         deathCoolDown();
         showText("game", "lose");
     }
+    summary_endOfGame(glbMap);
     if (optionsMenu()) {
         shutdownEverything();
         return true;

@@ -38,6 +38,7 @@ MAP::initEmpty()
     myOrcInvasion = false;
     myForgeTipShown = false;
     myDifficulty = DIFFICULTY_NORMAL;
+    myLedger = LEDGER();
     myLoadError = nullptr;
     myLoadVersion = 0;
 }
@@ -85,6 +86,7 @@ MAP::operator=(const MAP &other)
     myForgeTipShown = other.myForgeTipShown;
     myDifficulty = other.myDifficulty;
     myDisplay = other.myDisplay;
+    myLedger = other.myLedger;
 
     if (other.mySimulator) {
         mySimulator = other.mySimulator->copy();

@@ -11,6 +11,7 @@
 #include "game/simulator.h"
 #include "support/buf.h"
 #include "support/ptrlist.h"
+#include "world/ledger.h"
 #include "world/pos.h"
 #include "world/tiles.h"
 
@@ -174,6 +175,11 @@ public:
     bool getForgeTipShown() const { return myForgeTipShown; }
     void setForgeTipShown(bool shown) { myForgeTipShown = shown; }
     bool getOrcInvasion() const { return myOrcInvasion; }
+    // What the smith did this game and what became of it; copied and saved with the world.
+    LEDGER &getLedger() { return myLedger; }
+    const LEDGER &getLedger() const { return myLedger; }
+    // The seed this game was started from; 0 when it is not known.
+    long getSeed() const { return 0; }
 
     // Searches visit rooms in order and, in each, creatures or items in order.
     MOB *findMob(int uid) const;
@@ -250,6 +256,7 @@ public:
     bool myOrcInvasion;
     bool myForgeTipShown;
     DIFFICULTY_NAMES myDifficulty;
+    LEDGER myLedger;
 
 private:
     // Every field of an empty world: no rooms, free distance slots, count 0.
