@@ -196,12 +196,12 @@ itemStory(const MAP *world, int i)
         story += fmt(", forged at turn %d", rel(l, item.myForged));
     story += ".";
 
-    int deals = 0;
+    int last = -1;
     for (int d = 0; d < l.myDeals.entries(); d++) {
         const LEDGER_DEAL &deal = l.myDeals(d);
         if (deal.myItem != i)
             continue;
-        deals++;
+        last = d;
         const LEDGER_ADVENTURER &a = l.myAdventurers(deal.myAdventurer);
         const char *name = text(a.myName);
         if (deal.myKind == LEDGER_DEAL_BOUGHT) {
@@ -222,7 +222,7 @@ itemStory(const MAP *world, int i)
     }
     if (item.myMelted >= 0)
         story += fmt(" Melted down at turn %d.", rel(l, item.myMelted));
-    else if (!deals && item.myForged >= 0)
+    else if (last < 0 || l.myDeals(last).myKind == LEDGER_DEAL_BOUGHT)
         story += " It stayed with the smith.";
     return story;
 }

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <sys/stat.h>
 
 #include "game/autoplay.h"
+#include "game/chronicle.h"
 #include "game/simulator.h"
 #include "support/text.h"
 #include "world/fragment.h"
@@ -29,6 +31,7 @@ void usage(FILE *out)
                  "  -p, --progress     a progress line on standard error every 1000 turns\n"
                  "      --save         save the world to \"korbalund.sav\" at the end\n"
                  "      --load         continue the saved game in \"korbalund.sav\"\n"
+                 "      --chronicle F  write the game's chronicle to F at the end\n"
                  "  -h, --help         this text\n");
 }
 
@@ -112,6 +115,7 @@ int main(int argc, char **argv)
     int type = DIFFICULTY_NORMAL;
     long seed = -1;
     bool progress = false, save = false, load = false;
+    const char *chronicle = nullptr;
     AUTOPLAY_STYLE style = AUTOPLAY_SMITH;
 
     for (int i = 1; i < argc; i++) {
@@ -148,6 +152,13 @@ int main(int argc, char **argv)
             save = true;
         } else if (!std::strcmp(arg, "--load")) {
             load = true;
+        } else if (!std::strcmp(arg, "--chronicle")) {
+            if (!value || !*value) {
+                std::fprintf(stderr, "korbalund-sim: --chronicle needs a file name\n");
+                return 2;
+            }
+            chronicle = value;
+            i++;
         } else if (!std::strcmp(arg, "-h") || !std::strcmp(arg, "--help")) {
             usage(stdout);
             return 0;
@@ -175,6 +186,7 @@ int main(int argc, char **argv)
     text_init();
 
     AUTOPLAY_RESULT r;
+    int status = 0;
     {
         AUTOPLAY game(type, seed, style);
         if (load && !game.wasLoaded())
@@ -184,10 +196,16 @@ int main(int argc, char **argv)
         if (save)
             game.save();
         r = game.result();
+        std::string why;
+        if (chronicle && !chronicle_write(game.world(), chronicle, &why)) {
+            std::fprintf(stderr, "korbalund-sim: could not write %s (%s)\n", chronicle,
+                         why.c_str());
+            status = 1;
+        }
         if (progress)
             reportProgress(game);
     }
     printResult(stdout, r);
     releaseData();
-    return 0;
+    return status;
 }
