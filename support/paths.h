@@ -43,6 +43,7 @@ std::vector<std::string> paths_savefiles();
 std::string paths_userdir();     // the user's folder (made on first use, owner only)
 std::string paths_userrooms();   // the player's own villages
 std::string paths_userfile(const std::string &name); // a file in the user's folder
+std::string paths_hall();        // the hall of smiths, in the user's folder
 
 // The user's data and configuration folders by the XDG rule, from the given environment values
 // (null when unset) and home; exposed for tests.

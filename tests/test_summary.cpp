@@ -92,7 +92,8 @@ TEST_F(SummaryTest, TheSummaryShowsTheGameAndOffersItsChronicle)
 
     // "c" reads the chronicle from the summary; any key closes it (and each page before).
     watch({"The game is over.", "You died at turn 456, killed by an", "Turns played:  456",
-           "1 by you", "Score:         20", "[C] Read the chronicle", "TALLY"},
+           "1 by you", "Score:         20", "The hall of smiths: 1st of the 20 best.",
+           "[C] Read the chronicle", "TALLY"},
           "cxxxxxx");
     summary_endOfGame(glbMap);
     for (size_t i = 0; i < theWatched.size(); i++)
@@ -106,10 +107,11 @@ TEST_F(SummaryTest, TheSummaryShowsTheGameAndOffersItsChronicle)
     EXPECT_NE(text.find("killed by an orc"), std::string::npos);
 
     // A second ended game gets a file of its own; any other key goes on without the chronicle.
-    watch({"The game is over.", "TALLY"}, "x");
+    watch({"The game is over.", "TALLY", "The hall of smiths: 2nd of the 20 best."}, "x");
     summary_endOfGame(glbMap);
     EXPECT_TRUE(theSeen[0]);
     EXPECT_FALSE(theSeen[1]);
+    EXPECT_TRUE(theSeen[2]);
     EXPECT_TRUE(fileio_exists(paths_userfile(chronicle_filename(chronicle_today(), 0, 2)).c_str()));
     std::remove(path.c_str());
     std::remove(paths_userfile(chronicle_filename(chronicle_today(), 0, 2)).c_str());

@@ -12,6 +12,7 @@
 #include "ui/gameloop.h"
 #include "ui/gfxengine.h"
 #include "ui/inventory.h"
+#include "ui/summary.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
 
@@ -22,6 +23,7 @@ const OPTION_DEF glb_optiondefs[NUM_OPTIONS] = {
     {"Toggle Coins"},           // OPTION_TOGGLECOINS
     {"Toggle Full Screen"},     // OPTION_TOGGLEFULLSCREEN
     {"Game Type"},              // OPTION_GAMETYPE
+    {"Hall of Smiths"},         // OPTION_HALL
     {"Quit"},                   // OPTION_QUIT
 };
 static_assert(sizeof(glb_optiondefs) / sizeof(glb_optiondefs[0]) == NUM_OPTIONS,
@@ -133,6 +135,10 @@ bool optionsMenu()
                 break;
             case OPTION_GAMETYPE:
                 gameTypeDialog();
+                break;
+            case OPTION_HALL:
+                summary_showHall();
+                buildOptionsMenu(OPTION_HALL);
                 break;
             default:
                 break;

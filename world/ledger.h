@@ -82,12 +82,12 @@ struct LEDGER_SAMPLE {
 class LEDGER {
 public:
     // Lists stop growing here; the counts go on.  A game comes nowhere near them.
-    static const int MAXADVENTURERS = 5000;
-    static const int MAXITEMS = 20000;
-    static const int MAXDEALS = 50000;
-    static const int MAXSAMPLES = 20000;
+    static constexpr int MAXADVENTURERS = 5000;
+    static constexpr int MAXITEMS = 20000;
+    static constexpr int MAXDEALS = 50000;
+    static constexpr int MAXSAMPLES = 20000;
     // The smith's gold is noted every this many turns.
-    static const int SAMPLE_TURNS = 1000;
+    static constexpr int SAMPLE_TURNS = 1000;
 
     // A new game at the turn, the smith holding the gold.  late: the game began before it had
     // a ledger (a save from an older version), so what came before is unknown.
