@@ -16,8 +16,7 @@ static_assert(NUM_LEDGER_FATES <= 8, "CHRONICLE_FACTS counts every fate");
 
 namespace {
 
-// The chronicle's lines are kept this short, so it reads in a terminal and in the pop-up.
-const int CHRONICLE_WIDTH = 72;
+// The longest bar of the gold chart.
 const int CHART_WIDTH = 30;
 
 std::string
@@ -50,7 +49,7 @@ rel(const LEDGER &l, int turn)
 // The prefix, then the words wrapped to the width, every line after the first indented by
 // `hang` blanks.
 std::string
-wrap(const std::string &prefix, const std::string &words, int hang)
+wrap(int width, const std::string &prefix, const std::string &words, int hang)
 {
     std::string out, line = prefix;
     size_t fresh = line.size();
@@ -63,7 +62,7 @@ wrap(const std::string &prefix, const std::string &words, int hang)
         pos = end + 1;
         if (word.empty())
             continue;
-        if (line.size() > fresh && (int)(line.size() + 1 + word.size()) > CHRONICLE_WIDTH) {
+        if (line.size() > fresh && (int)(line.size() + 1 + word.size()) > width) {
             out += line + "\n";
             line = std::string(hang, ' ');
             fresh = line.size();
@@ -351,7 +350,7 @@ chronicle_summary(const MAP *world)
 }
 
 std::string
-chronicle_text(const MAP *world)
+chronicle_text(const MAP *world, int width)
 {
     const LEDGER &l = world->getLedger();
     CHRONICLE_FACTS f = chronicle_facts(world);
@@ -363,17 +362,17 @@ chronicle_text(const MAP *world)
     if (seed)
         out += fmt("Seed:        %ld\n", seed);
     else if (l.myBeganLate)
-        out += "Seed:        unknown (the game began before recordings)\n";
+        out += wrap(width, "Seed:        ", "unknown (the game began before recordings)", 13);
     else
         out += "Seed:        unknown\n";
     out += fmt("Game type:   %s\n", type.name);
     out += fmt("Turns:       %d\n", f.myTurns);
     if (l.myBeganLate)
-        out += wrap("Note:        ", fmt("this game was continued from an older save at turn "
+        out += wrap(width, "Note:        ", fmt("this game was continued from an older save at turn "
                                          "%d of the clock; what happened before then is not "
                                          "known.", l.myStartTurn), 13);
-    out += wrap("Ended:       ", text(chronicle_howItEnded(world)), 13);
-    out += wrap("Score:       ", fmt("%d (%d gold earned, %d customers retired, %d orcs "
+    out += wrap(width, "Ended:       ", text(chronicle_howItEnded(world)), 13);
+    out += wrap(width, "Score:       ", fmt("%d (%d gold earned, %d customers retired, %d orcs "
                                      "killed by customers, %d by the smith)", f.myScore,
                                      f.myGoldEarned, f.myRetiredCustomers,
                                      f.myOrcsByCustomers, f.myOrcsBySmith), 13);
@@ -401,9 +400,13 @@ chronicle_text(const MAP *world)
     int most = f.myGold;
     for (int i = 0; i < l.myGold.entries(); i++)
         most = l.myGold(i).myGold > most ? l.myGold(i).myGold : most;
-    auto bar = [most](int gold) {
-        int n = most > 0 ? (int)((long long)gold * CHART_WIDTH / most) : 0;
-        return std::string(n < 0 ? 0 : n, '#') + std::string(CHART_WIDTH - (n < 0 ? 0 : n), ' ');
+    // A row is "  turn 123456 |" and " 1234567" around the bar.
+    int chart = width - 22 < CHART_WIDTH ? width - 22 : CHART_WIDTH;
+    chart = chart < 10 ? 10 : chart;
+    auto bar = [most, chart](int gold) {
+        int n = most > 0 ? (int)((long long)gold * chart / most) : 0;
+        n = n < 0 ? 0 : n;
+        return std::string(n, '#') + std::string(chart - n, ' ');
     };
     for (int i = 0; i < l.myGold.entries(); i++) {
         const LEDGER_SAMPLE &s = l.myGold(i);
@@ -413,13 +416,13 @@ chronicle_text(const MAP *world)
 
     section(out, "THE SMITH'S WORK");
     for (int i = 0; i < l.myItems.entries(); i++)
-        out += wrap("  ", itemStory(world, i), 4);
+        out += wrap(width, "  ", itemStory(world, i), 4);
     if (!l.myItems.entries())
         out += "  Nothing was forged, sold or bought.\n";
 
     section(out, "THE ADVENTURERS");
     for (int i = 0; i < l.myAdventurers.entries(); i++)
-        out += wrap("  ", adventurerStory(world, l.myAdventurers(i)), 4);
+        out += wrap(width, "  ", adventurerStory(world, l.myAdventurers(i)), 4);
     if (!l.myAdventurers.entries())
         out += "  No adventurer came.\n";
 
@@ -430,7 +433,7 @@ chronicle_text(const MAP *world)
     out += fmt("  Killed in the village: %d (%d by the smith)\n", l.myOrcsInVillage,
                l.myOrcsBySmith);
     if (l.myInvasionTurn >= 0)
-        out += wrap("  ", fmt("The invasion began at turn %d with %d orcs to kill; %d came up "
+        out += wrap(width, "  ", fmt("The invasion began at turn %d with %d orcs to kill; %d came up "
                               "the stairs into the village.", rel(l, l.myInvasionTurn),
                               l.myInvasionOrcs, l.myInvasionClimbed), 4);
     else
@@ -440,7 +443,7 @@ chronicle_text(const MAP *world)
         std::string last = fmt("The last orc died at turn %d", rel(l, l.myLastOrcTurn));
         if (l.myLastOrcKiller.isstring())
             last += fmt(", killed by %s", text(l.myLastOrcKiller));
-        out += wrap("  ", last + ".", 4);
+        out += wrap(width, "  ", last + ".", 4);
     } else {
         out += fmt("  Orcs left to kill:     %d\n", world->getNumOrcs());
     }

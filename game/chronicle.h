@@ -41,8 +41,12 @@ BUF chronicle_howItEnded(const MAP *world);
 // The lines of the end-of-game summary pop-up.
 BUF chronicle_summary(const MAP *world);
 
-// The whole chronicle.
-std::string chronicle_text(const MAP *world);
+// The chronicle's lines are at most this long, so it reads well in a terminal.
+const int CHRONICLE_WIDTH = 72;
+
+// The whole chronicle, its sentences wrapped to the width (the gold chart and the tally need
+// 46 columns).
+std::string chronicle_text(const MAP *world, int width = CHRONICLE_WIDTH);
 
 // Today's date as "2026-12-25", local time.
 std::string chronicle_today();

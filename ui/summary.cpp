@@ -7,6 +7,7 @@
 #include "game/hall.h"
 #include "game/simulator.h"
 #include "support/buf.h"
+#include "support/fileio.h"
 #include "support/grammar.h"
 #include "support/paths.h"
 #include "ui/chooser.h"
@@ -18,6 +19,9 @@
 
 namespace
 {
+
+// The columns of text inside the pop-up.
+const int POPUP_TEXTWIDTH = 46;
 
 const char *const theEndWords[NUM_LEDGER_ENDS] = {"", "died", "fled", "won"};
 
@@ -78,8 +82,10 @@ void summary_endOfGame(const MAP *world)
         text.strcat(line.buffer());
     }
     if (!chronicle.empty()) {
-        text.strcat("\nThe chronicle of this game is kept in\n");
-        text.strcat(chronicle.c_str());
+        text.strcat("\nThe chronicle of this game is kept as\n");
+        text.strcat(baseName(chronicle).c_str());
+        text.strcat("\nin ");
+        text.strcat(fileio_dirname(chronicle).c_str());
         text.strcat("\n\n[C] Read the chronicle   [Other] Go on\n");
     } else {
         text.strcat("\nThe chronicle of this game could not be\nwritten: ");
@@ -88,7 +94,7 @@ void summary_endOfGame(const MAP *world)
     }
     int key = popupText(text, 0);
     if (!chronicle.empty() && (key == 'c' || key == 'C'))
-        popupText(chronicle_text(world).c_str(), 0);
+        popupText(chronicle_text(world, POPUP_TEXTWIDTH).c_str(), 0);
 }
 
 void summary_showHall()
