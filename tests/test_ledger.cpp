@@ -99,6 +99,7 @@ TEST_F(LedgerTest, TheSmithsWorkIsFollowedToItsBuyersFate)
     ITEM *sword = forgeSword();
     int swordId = sword->getUID();
     MOB *ann = adventurer("Ann the Bold", 3, 50);
+    int annId = ann->getUID();
 
     spd_settime(1100);
     mySmith->actionShopFrom(ann, SHOP_SELLTOADVENTURER, swordId, 30);
@@ -126,7 +127,7 @@ TEST_F(LedgerTest, TheSmithsWorkIsFollowedToItsBuyersFate)
     EXPECT_EQ(l.myDeals(0).myKind, LEDGER_DEAL_SOLD);
     EXPECT_EQ(l.myDeals(0).myPrice, 30);
     EXPECT_EQ(l.myDeals(0).myKills, 2);
-    int a = l.findAdventurer(ann->getUID());
+    int a = l.findAdventurer(annId);
     ASSERT_GE(a, 0);
     EXPECT_EQ(l.myAdventurers(a).myTrips, 1);
     EXPECT_EQ(l.myAdventurers(a).myKills, 2);
@@ -198,6 +199,7 @@ TEST_F(LedgerTest, DeathsInTheVillageNameTheirKiller)
     MOB *orc = testgame_place(myMap, MOBTYPE_ORC, 2, 1);
     orc->applyDamage(mySmith, 10000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE);
     MOB *cid = adventurer("Cid the Meek", 4, 10);
+    int cidId = cid->getUID();
     MOB *orc2 = testgame_place(myMap, MOBTYPE_ORC, 4, 4);
     cid->applyDamage(orc2, 10000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE);
     spd_settime(1234);
@@ -207,7 +209,7 @@ TEST_F(LedgerTest, DeathsInTheVillageNameTheirKiller)
     const LEDGER &l = ledger();
     EXPECT_EQ(l.myOrcsBySmith, 1);
     EXPECT_EQ(l.myOrcsInVillage, 1);
-    int c = l.findAdventurer(cid->getUID());
+    int c = l.findAdventurer(cidId);
     ASSERT_GE(c, 0);
     EXPECT_EQ(l.myAdventurers(c).myFate, LEDGER_FATE_KILLED);
     EXPECT_STREQ(l.myAdventurers(c).myCause.buffer(), "an orc");

@@ -346,7 +346,9 @@ TEST_F(WHOLEGAME, TheChronicleTellsWhatTheGameSaw)
         rows += line.rfind("  turn ", 0) == 0 && line.find(" |") != std::string::npos;
     const LEDGER &l = game.world()->getLedger();
     int played = (l.myEnd != LEDGER_END_NONE ? l.myEndTurn : r.myTurn) - l.myStartTurn;
-    EXPECT_EQ(rows, played / 1000 + 1);
+    // (The turn the game stopped on is charted only when its heartbeat had run.)
+    EXPECT_GE(rows, (played + 999) / 1000);
+    EXPECT_LE(rows, played / 1000 + 1);
     EXPECT_NE(text.find("  end "), std::string::npos);
 
     // Every adventurer the log saw entering the valley has a line of their own.
