@@ -272,8 +272,17 @@ TEST_F(LedgerTest, CopiedAndSavedWithTheWorld)
     ledger().save(first);
     MAP copy(*myMap);
     std::ostringstream copied;
-    copy.getLedger().save(copied);
+    static_cast<const MAP &>(copy).getLedger().save(copied);
     EXPECT_EQ(copied.str(), first.str());
+    // A change to the copy's ledger leaves the source's alone, and the other way round.
+    const MAP &source = *myMap;
+    const LEDGER *shared = &source.getLedger();
+    EXPECT_EQ(&static_cast<const MAP &>(copy).getLedger(), shared);
+    copy.getLedger().myForgedCount += 5;
+    EXPECT_EQ(source.getLedger().myForgedCount, 1);
+    myMap->getLedger().myMeltedCount += 2;
+    EXPECT_EQ(static_cast<const MAP &>(copy).getLedger().myMeltedCount, 0);
+    EXPECT_EQ(copy.getLedger().myForgedCount, 6);
 
     LEDGER back;
     std::istringstream in(first.str());

@@ -18,17 +18,18 @@ LEDGER::begin(int turn, int gold, bool late)
     myGold.append({turn, gold});
 }
 
-void
-LEDGER::noteTurn(const MAP *map)
+bool
+LEDGER::sampleDue(int turn) const
 {
-    int turn = map->getTime();
     if ((turn - myStartTurn) % SAMPLE_TURNS != 0 || myGold.entries() >= MAXSAMPLES)
-        return;
-    if (myGold.entries() && myGold(myGold.entries() - 1).myTurn >= turn)
-        return;
-    const MOB *avatar = map->getAvatar();
-    if (avatar)
-        myGold.append({turn, avatar->getGold()});
+        return false;
+    return !myGold.entries() || myGold(myGold.entries() - 1).myTurn < turn;
+}
+
+void
+LEDGER::noteGold(int turn, int gold)
+{
+    myGold.append({turn, gold});
 }
 
 void
@@ -438,6 +439,16 @@ ledger_paid(const MOB *buyer, int price)
         return;
     l->myServices++;
     l->myGoldSpent += price;
+}
+
+void
+ledger_noteTurn(MAP *map)
+{
+    // Asked of the shared ledger first, so that a turn with nothing to note copies nothing.
+    const MAP *world = map;
+    const MOB *avatar = map->getAvatar();
+    if (avatar && world->getLedger().sampleDue(map->getTime()))
+        map->getLedger().noteGold(map->getTime(), avatar->getGold());
 }
 
 void

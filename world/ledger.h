@@ -94,8 +94,9 @@ public:
     void begin(int turn, int gold, bool late);
 
     // -- reports from the world (world/map_heartbeat.cpp) --
-    // Once a turn, before the clock moves: the smith's gold every SAMPLE_TURNS turns.
-    void noteTurn(const MAP *map);
+    // Whether the smith's gold is to be noted at the turn; noteGold notes it.
+    bool sampleDue(int turn) const;
+    void noteGold(int turn, int gold);
     void noteInvasion(int turn, int orcs);
     void noteOrcClimbed() { myInvasionClimbed++; }
     void noteLastOrc(int turn);
@@ -161,6 +162,8 @@ void ledger_descended(const MOB *adv);
 void ledger_diedBelow(MAP *map, const MOB *adv);
 // An orc died below; adv is its killer, or null when it is no longer in the cave.
 void ledger_killedBelow(MAP *map, const MOB *adv);
+// Once a turn, before the clock moves: the smith's gold every SAMPLE_TURNS turns.
+void ledger_noteTurn(MAP *map);
 // A creature stepped onto the pass to leave the valley (it still carries everything).
 void ledger_leftValley(const MOB *who);
 // A creature died in the village, before it drops what it carries.

@@ -38,9 +38,18 @@ MAP::initEmpty()
     myOrcInvasion = false;
     myForgeTipShown = false;
     myDifficulty = DIFFICULTY_NORMAL;
-    myLedger = LEDGER();
+    myLedger = std::make_shared<LEDGER>();
     myLoadError = nullptr;
     myLoadVersion = 0;
+}
+
+LEDGER &
+MAP::getLedger()
+{
+    // A copy shares its source's ledger until one of them writes to it.
+    if (myLedger.use_count() > 1)
+        myLedger = std::make_shared<LEDGER>(*myLedger);
+    return *myLedger;
 }
 
 MAP::MAP(const MAP &other)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <iosfwd>
+#include <memory>
 
 #include "creatures/glbdef.h"
 #include "game/simulator.h"
@@ -176,8 +177,10 @@ public:
     void setForgeTipShown(bool shown) { myForgeTipShown = shown; }
     bool getOrcInvasion() const { return myOrcInvasion; }
     // What the smith did this game and what became of it; copied and saved with the world.
-    LEDGER &getLedger() { return myLedger; }
-    const LEDGER &getLedger() const { return myLedger; }
+    // Copies of a world share one ledger until one of them changes it: the world is copied
+    // after every command, its ledger changes rarely.
+    LEDGER &getLedger();
+    const LEDGER &getLedger() const { return *myLedger; }
     // The seed this game was started from; 0 when it is not known.
     long getSeed() const { return 0; }
 
@@ -256,7 +259,7 @@ public:
     bool myOrcInvasion;
     bool myForgeTipShown;
     DIFFICULTY_NAMES myDifficulty;
-    LEDGER myLedger;
+    std::shared_ptr<LEDGER> myLedger;
 
 private:
     // Every field of an empty world: no rooms, free distance slots, count 0.

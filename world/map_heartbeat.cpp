@@ -28,11 +28,11 @@ MAP::doHeartbeat()
         if (stairs.valid() && stairs.room()->hasFreeSquare()) {
             MOB *orc = MOB::create(MOBTYPE_ORC);
             orc->move(stairs.room()->spiralSearch(stairs, 0, true), false);
-            myLedger.noteOrcClimbed();
+            getLedger().noteOrcClimbed();
         }
     }
 
-    myLedger.noteTurn(this);
+    ledger_noteTurn(this);
     spd_inctime();
 }
 
@@ -48,7 +48,7 @@ void
 MAP::triggerOrcInvasion()
 {
     myOrcInvasion = true;
-    myLedger.noteInvasion(getTime(), myNumOrcs);
+    getLedger().noteInvasion(getTime(), myNumOrcs);
 
     PTRLIST<MOB *> mobs;
     getAllMobs(mobs);
@@ -70,7 +70,7 @@ MAP::killOrc()
     if (myNumOrcs > 0)
         return;
     if (myNumOrcs == 0)
-        myLedger.noteLastOrc(getTime());
+        getLedger().noteLastOrc(getTime());
     if (myAvatar && myNumOrcs == 0) {
         myAvatar->setWaiting(false);
         myAvatar->formatAndReport("%S <feel> a sense of peace.");

@@ -88,7 +88,7 @@ MAP::save(std::ostream &os) const
         save_int(os, 0);
     }
     // Version 2: the game's ledger.
-    myLedger.save(os);
+    getLedger().save(os);
 }
 
 bool
@@ -349,11 +349,11 @@ MAP::readFrom(std::istream &is)
         return refuse("the smith is missing");
 
     if (version >= 2) {
-        if (!myLedger.load(is))
+        if (!getLedger().load(is))
             return refuse("the game's ledger is damaged");
     } else {
         // What happened before this version kept a ledger is not known.
-        myLedger.begin(time, myAvatar->getGold(), true);
+        getLedger().begin(time, myAvatar->getGold(), true);
     }
 
     spd_settime(time);
