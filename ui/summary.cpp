@@ -1,6 +1,7 @@
 #include "ui/summary.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "game/chronicle.h"
@@ -24,6 +25,16 @@ namespace
 const int POPUP_TEXTWIDTH = 46;
 
 const char *const theEndWords[NUM_LEDGER_ENDS] = {"", "died", "fled", "won"};
+
+// The folder as the player would write it, "~/.local/share/korbalund".
+std::string shownFolder(const std::string &dir)
+{
+    const char *home = std::getenv("HOME");
+    std::string prefix = home && home[0] ? std::string(home) + "/" : std::string();
+    if (!prefix.empty() && prefix != "//" && dir.compare(0, prefix.size(), prefix) == 0)
+        return "~/" + dir.substr(prefix.size());
+    return dir;
+}
 
 std::string baseName(const std::string &path)
 {
@@ -85,7 +96,7 @@ void summary_endOfGame(const MAP *world)
         text.strcat("\nThe chronicle of this game is kept as\n");
         text.strcat(baseName(chronicle).c_str());
         text.strcat("\nin ");
-        text.strcat(fileio_dirname(chronicle).c_str());
+        text.strcat(shownFolder(fileio_dirname(chronicle)).c_str());
         text.strcat("\n\n[C] Read the chronicle   [Other] Go on\n");
     } else {
         text.strcat("\nThe chronicle of this game could not be\nwritten: ");
