@@ -401,7 +401,7 @@ chronicle_text(const MAP *world, int width)
     for (int i = 0; i < l.myGold.entries(); i++)
         most = l.myGold(i).myGold > most ? l.myGold(i).myGold : most;
     // A row is "  turn 123456 |" and " 1234567" around the bar.
-    int chart = width - 22 < CHART_WIDTH ? width - 22 : CHART_WIDTH;
+    int chart = width - 23 < CHART_WIDTH ? width - 23 : CHART_WIDTH;
     chart = chart < 10 ? 10 : chart;
     auto bar = [most, chart](int gold) {
         int n = most > 0 ? (int)((long long)gold * chart / most) : 0;
@@ -437,8 +437,8 @@ chronicle_text(const MAP *world, int width)
                               "the stairs into the village.", rel(l, l.myInvasionTurn),
                               l.myInvasionOrcs, l.myInvasionClimbed), 4);
     else
-        out += fmt("  The orcs never invaded (they would at more than %d).\n",
-                   type.invasionorcs);
+        out += wrap(width, "  ", fmt("The orcs never invaded (they would at more than %d).",
+                                     type.invasionorcs), 4);
     if (l.myLastOrcTurn >= 0) {
         std::string last = fmt("The last orc died at turn %d", rel(l, l.myLastOrcTurn));
         if (l.myLastOrcKiller.isstring())
