@@ -10,6 +10,7 @@
 #include "support/text.h"
 #include "ui/display.h"
 #include "ui/msg.h"
+#include "world/ledger.h"
 #include "world/map.h"
 
 namespace {
@@ -377,6 +378,7 @@ MOB::actionClimb()
     case TILE_SNOWYPASS:
         myFleeCount = 0;
         myTurnsSinceFight = 0;
+        ledger_leftValley(this);
         if (map && map->getOrcInvasion()) {
             bool avatar = isAvatar();
             msg_format("%S <flee> the valley!", this);

@@ -9,6 +9,7 @@
 #include "support/text.h"
 #include "ui/display.h"
 #include "ui/msg.h"
+#include "world/ledger.h"
 #include "world/map.h"
 
 namespace {
@@ -213,6 +214,7 @@ MOB::applyDamage(MOB *attacker, int damage, ELEMENT_NAMES element, ATTACKSTYLE_N
     myNumDeaths++;
     myHP = 0;
     myMP = 0;
+    ledger_died(this, attacker, element);
     if (attacker) {
         if (attacker->isSeenByAvatar())
             msg_format("%S <kill> %O!", attacker, this);

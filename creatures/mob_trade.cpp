@@ -10,6 +10,7 @@
 #include "game/engine.h"
 #include "support/text.h"
 #include "ui/msg.h"
+#include "world/ledger.h"
 #include "world/map.h"
 
 namespace {
@@ -81,6 +82,7 @@ MOB::actionShop(SHOP_NAMES service, int price, int arg)
     }
     if (price)
         gainGold(-price);
+    ledger_paid(this, price);
 
     switch (serviceidx) {
     case SHOP_REST:
@@ -194,6 +196,7 @@ MOB::actionShopFrom(MOB *other, SHOP_NAMES service, int itemUID, int price)
         gainGold(price);
         other->gainGold(-price);
         ITEM *sold = splitOffOne(item);
+        ledger_sold(this, sold, other, price);
         if (other->getPos().flag() & MAPFLAG_FOV)
             msg_format("You hand %O to %S.", other, sold);
         other->addItem(sold);
@@ -216,6 +219,7 @@ MOB::actionShopFrom(MOB *other, SHOP_NAMES service, int itemUID, int price)
         gainGold(-price);
         other->gainGold(price);
         other->removeItem(item, true);
+        ledger_bought(this, item, other, price);
         other->formatAndReport("%S <hand> %O to you.", item);
         addItem(item);
         return true;
@@ -271,6 +275,7 @@ MOB::actionSmelt(MOB *forge, int itemUID)
     if (isSeenByAvatar())
         msg_format("%S <put> %O into the forge.", this, melted);
 
+    ledger_melted(this, melted);
     forge->addItem(ingots);
     ITEM *job = ITEM::create(ITEM_WORKING);
     job->setTimer(ITEM::getCraftTime(melted->getDefinition(), melted->getMaterial()) / 4);
@@ -314,6 +319,7 @@ MOB::actionForge(MOB *forge, ITEM_NAMES type, MATERIAL_NAMES material)
 
     ITEM *made = ITEM::create(type);
     made->setMaterial(material);
+    ledger_forged(this, made);
     forge->addItem(made);
     ITEM *job = ITEM::create(ITEM_WORKING);
     job->setTimer(ITEM::getCraftTime(type, material));

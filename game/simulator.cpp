@@ -13,6 +13,7 @@
 #include "support/check.h"
 #include "support/rand.h"
 #include "ui/msg.h"
+#include "world/ledger.h"
 #include "world/map.h"
 
 // A save holding more than this many adventurers or events in the cave is damaged: a game
@@ -140,6 +141,7 @@ SIMULATOR::startAdventure(MOB *adv)
 
     sim_takeoffmap(adv, world);
     myAdventurers.append(adv);
+    ledger_descended(adv);
 
     int t = world->getTime();
     int n = rand_range(10, 15);
@@ -250,6 +252,7 @@ SIMULATOR::doArrival(MAP *map)
     adv->move(pos, false);
     adv->setStrategy(STRATEGY_BUY);
     msg_format("%S <enter> the valley seeking fortune.", adv);
+    ledger_arrived(adv);
 }
 
 // Uniformly one of the item types that take ingots to forge.
@@ -273,6 +276,7 @@ SIMULATOR::doKill(MAP *map, const EVENT &e)
     map->killOrc();
 
     MOB *adv = findAdventurer(e.myMobId, false);
+    ledger_killedBelow(map, adv);
     if (!adv)
         return;
 
@@ -342,6 +346,7 @@ SIMULATOR::doHeartbeat(MAP *map)
             if (!adv)
                 break;
             msg_format("%S died in the dark depths.", adv);
+            ledger_diedBelow(map, adv);
             delete adv;
             map->killAdventurer();
             break;

@@ -35,7 +35,7 @@ if [ "${1:-}" = "--measure" ]; then
   trap 'kill "$game" 2>/dev/null; wait "$game" 2>/dev/null; rm -rf "$work"' EXIT
   window=""
   for _ in $(seq 100); do
-    window=$(xdotool search --pid "$game" --name '^Korbalund$' 2>/dev/null | head -1 || true)
+    window=$(xdotool search --onlyvisible --pid "$game" --name '^Korbalund$' 2>/dev/null | head -1 || true)
     [ -n "$window" ] && break
     sleep 0.1
   done

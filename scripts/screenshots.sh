@@ -35,7 +35,7 @@ trap 'kill "$pid" 2> /dev/null; rm -rf "$work"' EXIT
 
 win=""
 for _ in $(seq 1 100); do
-    win="$(xdotool search --pid "$pid" --name '^Korbalund$' 2> /dev/null | head -1 || true)"
+    win="$(xdotool search --onlyvisible --pid "$pid" --name '^Korbalund$' 2> /dev/null | head -1 || true)"
     [ -n "$win" ] && break
     sleep 0.1
 done

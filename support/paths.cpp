@@ -189,3 +189,5 @@ paths_userfile(const std::string &name)
 {
     return fileio_join(paths_userdir(), name);
 }
+
+std::string paths_hall() { return paths_userfile("hall.txt"); }

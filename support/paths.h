@@ -46,6 +46,7 @@ std::vector<std::string> paths_savefiles();
 std::string paths_userdir();     // the user's folder (made on first use, owner only)
 std::string paths_userrooms();   // the player's own villages
 std::string paths_userfile(const std::string &name); // a file in the user's folder
+std::string paths_hall();        // the hall of smiths, in the user's folder
 
 // An XDG base folder from the variable's value (null when unset), the home folder and the
 // default below home: only an absolute value counts.  Empty without a value and a home.

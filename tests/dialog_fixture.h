@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -54,6 +55,15 @@ inline void openScreen()
     if (open)
         return;
     open = true;
+    // The chronicles and the hall of smiths of the games the tests end go to a folder of
+    // their own, never to the player's.
+    static std::string userdata;
+    char folder[] = "/tmp/kbuserXXXXXX";
+    if (mkdtemp(folder)) {
+        userdata = folder;
+        setenv("XDG_DATA_HOME", folder, 1);
+        std::atexit([] { std::system(("rm -rf " + userdata).c_str()); });
+    }
     TCODConsole::initRoot(80, 50, "Korbalund", false);
     gfx_init();
     testgame_loadData();

@@ -171,6 +171,7 @@ TEST_F(GameLoopTest, VictoryCountsTheGoldAndStartsANewGame)
     MOB *avatar = map->getAvatar();
     avatar->gainGold(50 - avatar->getGold());
     pressChar('x');    // closes the victory text
+    pressChar('x');    // closes the summary
     pressChar('x');    // closes the welcome
     pressEscape();     // leaves the options menu
     EXPECT_FALSE(game_handleKey('v'));
@@ -184,6 +185,7 @@ TEST_F(GameLoopTest, VictoryCountsTheGoldAndStartsANewGame)
     map->killAdventurer();
     map->killAdventurer();
     map->killAdventurer();
+    pressChar('x');
     pressChar('x');
     pressChar('x');
     pressEscape();
@@ -255,9 +257,9 @@ TEST_F(GameLoopTest, DeathLeadsThroughTheLossToANewGame)
 {
     MAP *map = newArena();
     map->getAvatar()->myHP = 0;
-    // After the fade: close the loss text; the menu opens on Play, so Enter plays on; then
-    // close the welcome.
-    startClock("x\nx");
+    // After the fade: close the loss text and the summary; the menu opens on Play, so Enter
+    // plays on; then close the welcome.
+    startClock("xx\nx");
     bool quit = true;
     EXPECT_FALSE(game_checkEndOfGame(quit));
     EXPECT_FALSE(quit);

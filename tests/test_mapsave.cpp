@@ -185,19 +185,40 @@ TEST_F(MapSave, SavedWorldLoadsOnceAndEqual)
     delete back;
 }
 
-// Saves written before the mark and version existed begin with the clock; they keep loading.
+// Saves written before the game kept a ledger, and those from before the mark and version
+// existed, which begin with the clock, keep loading; their ledger begins when they are loaded.
 TEST_F(MapSave, UnmarkedSaveFromEarlierGamesLoads)
 {
     const std::string marked = saved(*world.map());
-    spit("korbalund.sav", marked.substr(8));
-    spd_settime(5);
-    MAP *back = MAP::load();
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->loadVersion(), 0);
-    EXPECT_EQ(spd_gettime(), 1234);
-    EXPECT_EQ(back->getDeadAdventurers(), 1);
-    EXPECT_EQ(saved(*back), marked);
-    delete back;
+    std::ostringstream ledger;
+    world.map()->getLedger().save(ledger);
+    const size_t body = marked.size() - ledger.str().size();
+    std::string version1 = marked.substr(0, body);
+    putInt(version1, 4, 1);
+
+    struct CASE { const char *what; std::string file; int version; };
+    const CASE cases[] = {
+        {"unmarked", version1.substr(8), 0},
+        {"version 1", version1, 1},
+    };
+    for (const CASE &c : cases) {
+        spit("korbalund.sav", c.file);
+        spd_settime(5);
+        MAP *back = MAP::load();
+        ASSERT_NE(back, nullptr) << c.what;
+        EXPECT_EQ(back->loadVersion(), c.version) << c.what;
+        EXPECT_EQ(spd_gettime(), 1234) << c.what;
+        EXPECT_EQ(back->getDeadAdventurers(), 1) << c.what;
+        const LEDGER &l = back->getLedger();
+        EXPECT_TRUE(l.myBeganLate) << c.what;
+        EXPECT_EQ(l.myStartTurn, 1234) << c.what;
+        EXPECT_EQ(l.myAdventurers.entries(), 0) << c.what;
+        EXPECT_EQ(l.myEnd, LEDGER_END_NONE) << c.what;
+        // Written again, it is today's save with the new ledger behind the old world.
+        std::string again = saved(*back);
+        EXPECT_EQ(again.substr(0, body), marked.substr(0, body)) << c.what;
+        delete back;
+    }
 }
 
 TEST_F(MapSave, FailedWriteKeepsThePreviousSave)
@@ -262,11 +283,13 @@ TEST_F(MapSave, DamagedValuesAreRefused)
         expectRefused(bad, c.what);
     }
 
-    // The last room's grids lie just before its colour, its matrix and the cave.
-    std::ostringstream cave;
+    // The last room's grids lie just before its colour, its matrix, the cave and the ledger.
+    std::ostringstream cave, ledger;
     world.map()->getSimulator()->save(cave);
+    world.map()->getLedger().save(ledger);
     const ROOM *side = world.room(1);
-    size_t flags = good.size() - cave.str().size() - 16 - 3 - side->myWidth * side->myHeight;
+    size_t flags = good.size() - ledger.str().size() - cave.str().size() - 16 - 3 -
+                   side->myWidth * side->myHeight;
     size_t tiles = flags - side->myWidth * side->myHeight;
     std::string bad = good;
     bad[tiles] = (char)NUM_TILES;
@@ -280,6 +303,15 @@ TEST_F(MapSave, DamagedValuesAreRefused)
     size_t portal = tiles - 4 * 4 * 2;
     putInt(bad, portal + 16, 500);
     expectRefused(bad, "portal leads nowhere");
+
+    // The ledger's counters come first: the 20th is how the game ended.
+    const size_t books = good.size() - ledger.str().size();
+    bad = good;
+    putInt(bad, books + 19 * 4, NUM_LEDGER_ENDS);
+    expectRefused(bad, "unknown end of the game");
+    bad = good;
+    putInt(bad, books + 3 * 4, -5);
+    expectRefused(bad, "negative gold earned");
 }
 
 TEST_F(MapSave, RefusedFileLeavesItemKnowledgeAlone)

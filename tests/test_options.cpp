@@ -55,13 +55,14 @@ void watchFor(const char *text, char answer)
 
 }  // namespace
 
-TEST_F(OptionsTest, MenuListsTheSixOptions)
+TEST_F(OptionsTest, MenuListsTheSevenOptions)
 {
     buildOptionsMenu(OPTION_TOGGLECOINS);
     ASSERT_EQ(glbChooser->numChoices(), NUM_OPTIONS);
     EXPECT_STREQ(glbChooser->getChoiceText(OPTION_INSTRUCTIONS), "[A] Instructions");
     EXPECT_STREQ(glbChooser->getChoiceText(OPTION_TOGGLEFULLSCREEN), "[D] Toggle Full Screen");
-    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_QUIT), "[F] Quit");
+    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_HALL), "[F] Hall of Smiths");
+    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_QUIT), "[G] Quit");
     EXPECT_EQ(glbChooser->getChoice(), OPTION_TOGGLECOINS);
     EXPECT_TRUE(glbChooserActive);
 
@@ -69,7 +70,7 @@ TEST_F(OptionsTest, MenuListsTheSixOptions)
     buildOptionsMenu(OPTION_PLAY);
     redrawWorld();
     const char *shown[] = {"[A] Instructions", "[B] Play", "[C] Toggle Coins",
-                           "[D] Toggle Full Screen", "[E] Game Type", "[F] Quit"};
+                           "[D] Toggle Full Screen", "[E] Game Type", "[F] Hall of Smiths", "[G] Quit"};
     for (const char *line : shown)
         EXPECT_GE(findRow(line), 0) << line;
     int play = findRow("[B] Play");
@@ -223,7 +224,7 @@ TEST_F(OptionsTest, LettersActOnTheirLines)
     EXPECT_FALSE(optionsMenu());
     EXPECT_EQ(glbConfig->myDynamicCoins, !coins);
     pressChar('c');
-    pressChar('f');     // Quit
+    pressChar('g');     // Quit
     EXPECT_TRUE(optionsMenu());
     EXPECT_EQ(glbConfig->myDynamicCoins, coins);
     // The menu opens where it is asked to.

@@ -6,6 +6,7 @@
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "game/autoplay.h"
+#include "game/chronicle.h"
 #include "game/simulator.h"
 #include "game/speed.h"
 #include "tests/helpers/testgame.h"
@@ -14,6 +15,10 @@
 #include "world/map.h"
 #include "world/pos.h"
 #include "world/tiles.h"
+
+#include <cstdio>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -265,6 +270,105 @@ TEST_F(WHOLEGAME, KillingTheLastOrcWinsAndTheValleyEmpties)
             EXPECT_EQ(stayers(i)->getStrategy(), STRATEGY_LEAVE);
         }
     }
+}
+
+// The text with every run of blanks made one blank, and none at the start or end of a line.
+std::string squeezed(const std::string &s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c == ' ' && (out.empty() || out.back() == ' ' || out.back() == '\n'))
+            continue;
+        if (c == '\n' && !out.empty() && out.back() == ' ')
+            out.pop_back();
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+// Whether the text has a line that reads, blanks aside, as `line`.
+bool hasLine(const std::string &text, const std::string &line)
+{
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (squeezed(l) == squeezed(line))
+            return true;
+    }
+    return false;
+}
+
+std::string counted(const char *label, int n)
+{
+    char buf[128];
+    std::snprintf(buf, sizeof(buf), "%s %d", label, n);
+    return buf;
+}
+
+TEST_F(WHOLEGAME, TheChronicleTellsWhatTheGameSaw)
+{
+    AUTOPLAY game(DIFFICULTY_NORMAL, 7);
+    game.setMessageLog(&myLog);
+    game.playUntil(game.turn() + 8000);
+    AUTOPLAY_RESULT r = game.result();
+    ASSERT_TRUE(r.myLost || r.myFled || r.myWon || r.myTurn > 0);
+    std::string text = chronicle_text(game.world());
+
+    const std::string expected[] = {
+        "Seed: unknown",
+        "Game type: Normal",
+        counted("Gold at the end:", r.myGold),
+        counted("Items forged:", r.myForged),
+        counted("Items sold:", r.mySales),
+        counted("Items bought:", r.myPurchases),
+        counted("Items melted:", r.myMelted),
+        counted("Adventurers who came:", r.myArrived),
+        counted("Died below:", r.myDead),
+        counted("Retired:", r.myRetired),
+        counted("Orcs left to kill:", r.myOrcs),
+    };
+    for (const std::string &line : expected)
+        EXPECT_TRUE(hasLine(text, line)) << line << "\n" << text;
+
+    // How it ended, and the invasion if there was one.
+    const char *ending = r.myFled  ? "Ended: You fled over the pass"
+                         : r.myLost ? "Ended: You died"
+                         : r.myWon  ? "Ended: Victory!"
+                                    : "Ended: The game goes on";
+    EXPECT_NE(squeezed(text).find(ending), std::string::npos) << text;
+    EXPECT_EQ(text.find("The invasion began at turn") != std::string::npos, r.myInvasion);
+
+    // A row of the gold chart for every thousand turns, and one for the end.
+    int rows = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        rows += line.rfind("  turn ", 0) == 0 && line.find(" |") != std::string::npos;
+    const LEDGER &l = game.world()->getLedger();
+    int played = (l.myEnd != LEDGER_END_NONE ? l.myEndTurn : r.myTurn) - l.myStartTurn;
+    // (The turn the game stopped on is charted only when its heartbeat had run.)
+    EXPECT_GE(rows, (played + 999) / 1000);
+    EXPECT_LE(rows, played / 1000 + 1);
+    EXPECT_NE(text.find("  end "), std::string::npos);
+
+    // Every adventurer the log saw entering the valley has a line of their own.
+    int named = 0;
+    for (int i = 0; i < myLog.numHistoryLines(); i++) {
+        std::string line = myLog.getHistory(i);
+        if (line.rfind("> ", 0) == 0)
+            line = line.substr(2);
+        size_t at = line.find(" enters the valley seeking fortune.");
+        if (at == std::string::npos)
+            continue;
+        // Messages of a turn share a line, two blanks apart.
+        std::string name = line.substr(0, at);
+        size_t gap = name.rfind("  ");
+        if (gap != std::string::npos)
+            name = name.substr(gap + 2);
+        EXPECT_NE(text.find("  " + name + ": came at turn"), std::string::npos) << name;
+        named++;
+    }
+    EXPECT_GE(named, 1);
 }
 
 }  // namespace

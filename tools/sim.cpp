@@ -9,8 +9,10 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <sys/stat.h>
 
 #include "game/autoplay.h"
+#include "game/chronicle.h"
 #include "game/simulator.h"
 #include "support/signals.h"
 #include "support/text.h"
@@ -32,6 +34,7 @@ void usage(FILE *out)
                  "      --save         save the world to \"korbalund.sav\" at the end (also when\n"
                  "                     stopped by SIGTERM, SIGINT or SIGHUP)\n"
                  "      --load         continue the saved game in \"korbalund.sav\"\n"
+                 "      --chronicle F  write the game's chronicle to F at the end\n"
                  "  -h, --help         this text\n");
 }
 
@@ -123,6 +126,7 @@ int main(int argc, char **argv)
     int type = DIFFICULTY_NORMAL;
     long seed = -1;
     bool progress = false, save = false, load = false;
+    const char *chronicle = nullptr;
     AUTOPLAY_STYLE style = AUTOPLAY_SMITH;
 
     for (int i = 1; i < argc; i++) {
@@ -159,6 +163,13 @@ int main(int argc, char **argv)
             save = true;
         } else if (!std::strcmp(arg, "--load")) {
             load = true;
+        } else if (!std::strcmp(arg, "--chronicle")) {
+            if (!value || !*value) {
+                std::fprintf(stderr, "korbalund-sim: --chronicle needs a file name\n");
+                return 2;
+            }
+            chronicle = value;
+            i++;
         } else if (!std::strcmp(arg, "-h") || !std::strcmp(arg, "--help")) {
             usage(stdout);
             return 0;
@@ -216,6 +227,11 @@ int main(int argc, char **argv)
             status = 1;
         }
         r = game.result();
+        if (chronicle && !chronicle_write(game.world(), chronicle, &why)) {
+            std::fprintf(stderr, "korbalund-sim: could not write %s (%s)\n", chronicle,
+                         why.c_str());
+            status = 1;
+        }
         if (progress)
             reportProgress(game);
     }

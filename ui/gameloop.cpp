@@ -33,6 +33,7 @@
 #include "ui/shopdialogs.h"
 #include "ui/viewmemory.h"
 #include "ui/window.h"
+#include "ui/summary.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
 #include "world/savefiles.h"
@@ -123,6 +124,7 @@ bool claimVictory()
     value.sprintf("%f", (double)((float)gold / (float)dead));
     text_registervariable("GOLDPER", value.buffer());
     showText("game", "victory");
+    summary_endOfGame(glbMap);
     if (reloadLevel(false))
         return true;
     return optionsMenu();
@@ -375,6 +377,7 @@ bool game_checkEndOfGame(bool &quit)
         deathCoolDown();
         showText("game", "lose");
     }
+    summary_endOfGame(glbMap);
     // After a game has ended, the first key of the menu should not quit by a slip.
     if (optionsMenu(OPTION_PLAY)) {
         shutdownEverything();

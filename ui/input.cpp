@@ -47,8 +47,13 @@ bool consoleOpen()
 #pragma GCC diagnostic pop
 }
 
+// Set once the player has pressed a key or a button.
+bool thePlayerActed = false;
+
 void enqueue(const INPUT_EVENT &event)
 {
+    if (event.myKind != INPUT_MOUSEMOVE)
+        thePlayerActed = true;
     // Moves not yet taken are replaced by the latest one: only where the pointer is matters.
     if (event.myKind == INPUT_MOUSEMOVE && !theQueue.empty() &&
         theQueue.back().myKind == INPUT_MOUSEMOVE) {
@@ -114,6 +119,13 @@ bool take(const SDL_Event &sdl)
             return true;
         }
         case SDL_MOUSEMOTION: {
+            // The window reports where a resting pointer is as it opens; that is no move of the
+            // player's, and must not pull a menu's highlight away from its first line.
+            static bool pointerKnown = false;
+            bool first = !pointerKnown && !thePlayerActed;
+            pointerKnown = true;
+            if (first || (sdl.motion.xrel == 0 && sdl.motion.yrel == 0))
+                return false;
             INPUT_EVENT event = blank(INPUT_MOUSEMOVE);
             pointerAt(event, sdl.motion.x, sdl.motion.y);
             enqueue(event);

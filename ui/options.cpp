@@ -16,6 +16,7 @@
 #include "ui/inventory.h"
 #include "ui/shopdialogs.h"
 #include "ui/window.h"
+#include "ui/summary.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
 
@@ -26,6 +27,7 @@ const OPTION_DEF glb_optiondefs[NUM_OPTIONS] = {
     {"Toggle Coins"},           // OPTION_TOGGLECOINS
     {"Toggle Full Screen"},     // OPTION_TOGGLEFULLSCREEN
     {"Game Type"},              // OPTION_GAMETYPE
+    {"Hall of Smiths"},         // OPTION_HALL
     {"Quit"},                   // OPTION_QUIT
 };
 static_assert(sizeof(glb_optiondefs) / sizeof(glb_optiondefs[0]) == NUM_OPTIONS,
@@ -213,6 +215,10 @@ bool optionsMenu(OPTION_NAMES highlight)
                 break;
             case OPTION_GAMETYPE:
                 gameTypeDialog();
+                break;
+            case OPTION_HALL:
+                summary_showHall();
+                buildOptionsMenu(OPTION_HALL);
                 break;
             default:
                 break;

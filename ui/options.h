@@ -1,6 +1,7 @@
 #pragma once
 
-// The main menu: instructions, back to play, coin pile and screen mode, game type, quit.
+// The main menu: instructions, back to play, coin pile and screen mode, game type, the hall of
+// smiths, quit.
 
 #include "support/buf.h"
 
@@ -11,6 +12,7 @@ enum OPTION_NAMES
     OPTION_TOGGLECOINS,
     OPTION_TOGGLEFULLSCREEN,
     OPTION_GAMETYPE,
+    OPTION_HALL,
     OPTION_QUIT,
     NUM_OPTIONS
 };

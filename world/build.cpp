@@ -36,4 +36,5 @@ MAP::MAP(int level, DIFFICULTY_NAMES difficulty, MOB *avatar, DISPLAY *display)
     mySimulator->setMap(this);
     mySimulator->queueEvent({20, SIMEVENT_ARRIVAL, -1});
     mySimulator->queueEvent({1, SIMEVENT_ORCSPAWN, -1});
+    getLedger().begin(getTime(), myAvatar ? myAvatar->getGold() : 0, false);
 }

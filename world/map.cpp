@@ -38,8 +38,18 @@ MAP::initEmpty()
     myOrcInvasion = false;
     myForgeTipShown = false;
     myDifficulty = DIFFICULTY_NORMAL;
+    myLedger = std::make_shared<LEDGER>();
     myLoadError = nullptr;
     myLoadVersion = 0;
+}
+
+LEDGER &
+MAP::getLedger()
+{
+    // A copy shares its source's ledger until one of them writes to it.
+    if (myLedger.use_count() > 1)
+        myLedger = std::make_shared<LEDGER>(*myLedger);
+    return *myLedger;
 }
 
 MAP::MAP(const MAP &other)
@@ -85,6 +95,7 @@ MAP::operator=(const MAP &other)
     myForgeTipShown = other.myForgeTipShown;
     myDifficulty = other.myDifficulty;
     myDisplay = other.myDisplay;
+    myLedger = other.myLedger;
 
     if (other.mySimulator) {
         mySimulator = other.mySimulator->copy();

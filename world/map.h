@@ -7,11 +7,13 @@
 #include <atomic>
 #include <iosfwd>
 #include <string>
+#include <memory>
 
 #include "creatures/glbdef.h"
 #include "game/simulator.h"
 #include "support/buf.h"
 #include "support/ptrlist.h"
+#include "world/ledger.h"
 #include "world/pos.h"
 #include "world/tiles.h"
 
@@ -175,6 +177,13 @@ public:
     bool getForgeTipShown() const { return myForgeTipShown; }
     void setForgeTipShown(bool shown) { myForgeTipShown = shown; }
     bool getOrcInvasion() const { return myOrcInvasion; }
+    // What the smith did this game and what became of it; copied and saved with the world.
+    // Copies of a world share one ledger until one of them changes it: the world is copied
+    // after every command, its ledger changes rarely.
+    LEDGER &getLedger();
+    const LEDGER &getLedger() const { return *myLedger; }
+    // The seed this game was started from; 0 when it is not known.
+    long getSeed() const { return 0; }
 
     // Searches visit rooms in order and, in each, creatures or items in order.
     MOB *findMob(int uid) const;
@@ -255,6 +264,7 @@ public:
     bool myOrcInvasion;
     bool myForgeTipShown;
     DIFFICULTY_NAMES myDifficulty;
+    std::shared_ptr<LEDGER> myLedger;
 
 private:
     // Every field of an empty world: no rooms, free distance slots, count 0.

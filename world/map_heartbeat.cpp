@@ -28,9 +28,11 @@ MAP::doHeartbeat()
         if (stairs.valid() && stairs.room()->hasFreeSquare()) {
             MOB *orc = MOB::create(MOBTYPE_ORC);
             orc->move(stairs.room()->spiralSearch(stairs, 0, true), false);
+            getLedger().noteOrcClimbed();
         }
     }
 
+    ledger_noteTurn(this);
     spd_inctime();
 }
 
@@ -46,6 +48,7 @@ void
 MAP::triggerOrcInvasion()
 {
     myOrcInvasion = true;
+    getLedger().noteInvasion(getTime(), myNumOrcs);
 
     PTRLIST<MOB *> mobs;
     getAllMobs(mobs);
@@ -66,6 +69,8 @@ MAP::killOrc()
     myNumOrcs--;
     if (myNumOrcs > 0)
         return;
+    if (myNumOrcs == 0)
+        getLedger().noteLastOrc(getTime());
     if (myAvatar && myNumOrcs == 0) {
         myAvatar->setWaiting(false);
         myAvatar->formatAndReport("%S <feel> a sense of peace.");

@@ -23,7 +23,7 @@ namespace {
 // versions existed begin with the clock and read as version 0.  Every later addition to the save
 // raises SAVE_VERSION and is read only from saves of that version on, so older saves keep loading.
 const int SAVE_MARK = -0x4B4F5242;
-const int SAVE_VERSION = 1;
+const int SAVE_VERSION = 2;
 
 // Bounds far beyond anything a game produces; they only keep a damaged file from asking for
 // absurd amounts of memory.
@@ -88,6 +88,8 @@ MAP::save(std::ostream &os) const
         save_int(os, 0);
         save_int(os, 0);
     }
+    // Version 2: the game's ledger.
+    getLedger().save(os);
 }
 
 bool
@@ -351,6 +353,14 @@ MAP::readFrom(std::istream &is)
     myAvatar = findAvatar();
     if (!myAvatar)
         return refuse("the smith is missing");
+
+    if (version >= 2) {
+        if (!getLedger().load(is))
+            return refuse("the game's ledger is damaged");
+    } else {
+        // What happened before this version kept a ledger is not known.
+        getLedger().begin(time, myAvatar->getGold(), true);
+    }
 
     spd_settime(time);
     return true;

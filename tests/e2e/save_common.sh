@@ -117,7 +117,7 @@ start_game()
     pid=$!
     win=""
     for _ in $(seq 1 100); do
-        win="$(xdotool search --pid "$pid" --name '^Korbalund$' 2> /dev/null | head -1)"
+        win="$(xdotool search --onlyvisible --pid "$pid" --name '^Korbalund$' 2> /dev/null | head -1)"
         [ -n "$win" ] && break
         sleep 0.1
     done

@@ -47,7 +47,7 @@ start_game()
     (cd "$work/run" && exec "$build/korbalund" > "$work/stdout.txt" 2> "$work/stderr.txt") &
     pid=$!
     for _ in $(seq 1 100); do
-        win="$(xdotool search --pid "$pid" --name '^Korbalund$' 2> /dev/null | head -1)"
+        win="$(xdotool search --onlyvisible --pid "$pid" --name '^Korbalund$' 2> /dev/null | head -1)"
         [ -n "$win" ] && return 0
         sleep 0.1
     done

@@ -54,10 +54,10 @@ if await_dialog 30 closed; then pass "a click outside closes the help"; else fai
 
 key O
 await_dialog 30 open || fail "no options menu"
-# Six lines centred on (40, 25): "Quit" is the last, on row 27.
-point 40 27
+# Seven lines from row 22: "Quit" is the last, on row 28.
+point 40 28
 shot menu
-lit="$(convert "$work/menu.png" -crop "1x1+$((33 * cw))+$((27 * ch + 1))" -format '%[fx:int(255*r)]' info: 2> /dev/null)"
+lit="$(convert "$work/menu.png" -crop "1x1+$((33 * cw))+$((28 * ch + 1))" -format '%[fx:int(255*r)]' info: 2> /dev/null)"
 if [ "${lit:-0}" -gt 200 ]; then pass "the pointer highlights the menu line"; else fail "the line under the pointer is not highlighted ($lit)"; fi
 xdotool click --window "$win" 1
 await_exit

@@ -1,0 +1,501 @@
+#include "game/chronicle.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+#include "creatures/mob.h"
+#include "game/simulator.h"
+#include "support/fileio.h"
+#include "support/grammar.h"
+#include "support/paths.h"
+#include "world/ledger.h"
+#include "world/map.h"
+
+static_assert(NUM_LEDGER_FATES <= 8, "CHRONICLE_FACTS counts every fate");
+
+namespace {
+
+// The longest bar of the gold chart.
+const int CHART_WIDTH = 30;
+
+std::string
+fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string
+fmt(const char *format, ...)
+{
+    char buf[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof(buf), format, ap);
+    va_end(ap);
+    return buf;
+}
+
+const char *
+text(const BUF &buf)
+{
+    return buf.isstring() ? buf.buffer() : "";
+}
+
+// The turn as counted from the start of the game.
+int
+rel(const LEDGER &l, int turn)
+{
+    return turn - l.myStartTurn;
+}
+
+// The prefix, then the words wrapped to the width, every line after the first indented by
+// `hang` blanks.
+std::string
+wrap(int width, const std::string &prefix, const std::string &words, int hang)
+{
+    std::string out, line = prefix;
+    size_t fresh = line.size();
+    size_t pos = 0;
+    while (pos < words.size()) {
+        size_t end = words.find(' ', pos);
+        if (end == std::string::npos)
+            end = words.size();
+        std::string word = words.substr(pos, end - pos);
+        pos = end + 1;
+        if (word.empty())
+            continue;
+        if (line.size() > fresh && (int)(line.size() + 1 + word.size()) > width) {
+            out += line + "\n";
+            line = std::string(hang, ' ');
+            fresh = line.size();
+        }
+        if (line.size() > fresh)
+            line += ' ';
+        line += word;
+    }
+    return out + line + "\n";
+}
+
+std::string
+capitalised(const std::string &s)
+{
+    std::string out = s;
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z')
+        out[0] = (char)(out[0] - 'a' + 'A');
+    return out;
+}
+
+std::string
+articled(const BUF &name)
+{
+    return std::string(gram_getarticle(text(name))) + text(name);
+}
+
+std::string
+plural(int n, const char *one, const char *many)
+{
+    return fmt("%d %s", n, n == 1 ? one : many);
+}
+
+int
+endOf(const MAP *world)
+{
+    const LEDGER &l = world->getLedger();
+    if (l.myEnd == LEDGER_END_DIED || l.myEnd == LEDGER_END_FLED)
+        return l.myEnd;
+    const MOB *avatar = world->getAvatar();
+    if (!avatar)
+        return LEDGER_END_FLED;
+    if (avatar->isDead())
+        return LEDGER_END_DIED;
+    if (world->getNumOrcs() == 0)
+        return LEDGER_END_VICTORY;
+    return LEDGER_END_NONE;
+}
+
+int
+endTurn(const MAP *world)
+{
+    const LEDGER &l = world->getLedger();
+    if ((l.myEnd == LEDGER_END_DIED || l.myEnd == LEDGER_END_FLED) && l.myEndTurn >= 0)
+        return l.myEndTurn;
+    return world->getTime();
+}
+
+int
+endGold(const MAP *world)
+{
+    const LEDGER &l = world->getLedger();
+    if (l.myEnd == LEDGER_END_DIED || l.myEnd == LEDGER_END_FLED)
+        return l.myEndGold;
+    const MOB *avatar = world->getAvatar();
+    return avatar ? avatar->getGold() : l.myEndGold;
+}
+
+bool
+inCave(const MAP *world, int uid)
+{
+    const SIMULATOR *sim = world->getSimulator();
+    if (!sim)
+        return false;
+    for (int i = 0; i < sim->getAdventurers().entries(); i++) {
+        if (sim->getAdventurers()(i)->getUID() == uid)
+            return true;
+    }
+    return false;
+}
+
+// "retired at turn 2100", "is still below" ...
+std::string
+fatePhrase(const MAP *world, const LEDGER_ADVENTURER &a)
+{
+    const LEDGER &l = world->getLedger();
+    int t = rel(l, a.myFateTurn);
+    switch (a.myFate) {
+    case LEDGER_FATE_RETIRED:
+        return fmt("retired at turn %d", t);
+    case LEDGER_FATE_DIEDBELOW:
+        if (a.myCause.isstring())
+            return fmt("died below at turn %d (%s)", t, text(a.myCause));
+        return fmt("died below at turn %d", t);
+    case LEDGER_FATE_KILLED:
+        return fmt("was killed in the village by %s at turn %d", text(a.myCause), t);
+    case LEDGER_FATE_FLED:
+        return fmt("fled the orcs over the pass at turn %d", t);
+    default:
+        if (world->findMob(a.myUID))
+            return "is still in the valley";
+        if (inCave(world, a.myUID))
+            return "is still below";
+        return "was last seen in the valley";
+    }
+}
+
+void
+section(std::string &out, const char *title)
+{
+    out += "\n";
+    out += title;
+    out += "\n";
+    out += std::string(std::string(title).size(), '-');
+    out += "\n";
+}
+
+void
+tallyLine(std::string &out, const char *label, int value)
+{
+    out += fmt("  %-34s%8d\n", label, value);
+}
+
+std::string
+itemStory(const MAP *world, int i)
+{
+    const LEDGER &l = world->getLedger();
+    const LEDGER_ITEM &item = l.myItems(i);
+    std::string story = capitalised(articled(item.myName));
+    if (item.myForged >= 0)
+        story += fmt(", forged at turn %d", rel(l, item.myForged));
+    story += ".";
+
+    int last = -1;
+    for (int d = 0; d < l.myDeals.entries(); d++) {
+        const LEDGER_DEAL &deal = l.myDeals(d);
+        if (deal.myItem != i)
+            continue;
+        last = d;
+        const LEDGER_ADVENTURER &a = l.myAdventurers(deal.myAdventurer);
+        const char *name = text(a.myName);
+        if (deal.myKind == LEDGER_DEAL_BOUGHT) {
+            story += fmt(" Bought at turn %d from %s for %d gold.", rel(l, deal.myTurn), name,
+                         deal.myPrice);
+            continue;
+        }
+        story += fmt(" Sold at turn %d to %s for %d gold; %s killed %s with it", 
+                     rel(l, deal.myTurn), name, deal.myPrice, name,
+                     deal.myKills ? plural(deal.myKills, "orc", "orcs").c_str() : "no orcs");
+        // Where this holding ended: the item came back, or it went where its owner went.
+        bool later = false;
+        for (int e = d + 1; e < l.myDeals.entries() && !later; e++)
+            later = l.myDeals(e).myItem == i;
+        if (!later)
+            story += " and " + fatePhrase(world, a);
+        story += ".";
+    }
+    if (item.myMelted >= 0)
+        story += fmt(" Melted down at turn %d.", rel(l, item.myMelted));
+    else if (last < 0 || l.myDeals(last).myKind == LEDGER_DEAL_BOUGHT)
+        story += " It stayed with the smith.";
+    return story;
+}
+
+std::string
+adventurerStory(const MAP *world, const LEDGER_ADVENTURER &a)
+{
+    const LEDGER &l = world->getLedger();
+    std::string story = text(a.myName);
+    if (a.myArrived >= 0)
+        story += fmt(": came at turn %d", rel(l, a.myArrived));
+    else
+        story += ": was in the valley before the chronicle began";
+    if (a.myTrips)
+        story += fmt("; went down %s", a.myTrips == 1 ? "once" : fmt("%d times", a.myTrips).c_str());
+    if (a.myBought)
+        story += fmt("; bought %s for %d gold", plural(a.myBought, "item", "items").c_str(),
+                     a.myPaid);
+    if (a.mySold)
+        story += fmt("; sold %s to the smith for %d gold",
+                     plural(a.mySold, "item", "items").c_str(), a.myReceived);
+    if (a.myKills)
+        story += fmt("; killed %s (%d with the smith's work)",
+                     plural(a.myKills, "orc", "orcs").c_str(), a.myKillsEquipped);
+    return story + "; " + fatePhrase(world, a) + ".";
+}
+
+}  // namespace
+
+int
+chronicle_score(int goldEarned, int retiredCustomers, int orcsByCustomers, int orcsBySmith)
+{
+    long long score = (long long)goldEarned * SCORE_PER_GOLD +
+                      (long long)retiredCustomers * SCORE_PER_RETIRED +
+                      (long long)orcsByCustomers * SCORE_PER_CUSTOMER_ORC +
+                      (long long)orcsBySmith * SCORE_PER_SMITH_ORC;
+    return score > 2000000000 ? 2000000000 : (int)score;
+}
+
+CHRONICLE_FACTS
+chronicle_facts(const MAP *world)
+{
+    const LEDGER &l = world->getLedger();
+    CHRONICLE_FACTS f;
+    f.myEnd = endOf(world);
+    f.myTurns = rel(l, endTurn(world));
+    f.myGold = endGold(world);
+    f.myGoldEarned = l.myGoldEarned;
+    f.myCame = l.myAdventurers.entries();
+    for (int i = 0; i < l.myAdventurers.entries(); i++) {
+        const LEDGER_ADVENTURER &a = l.myAdventurers(i);
+        f.myFates[a.myFate]++;
+        if (a.myBought || a.mySold)
+            f.myServed++;
+        if (a.myBought && a.myFate == LEDGER_FATE_RETIRED)
+            f.myRetiredCustomers++;
+    }
+    f.myOrcsByCustomers = l.myOrcsByCustomers;
+    f.myOrcsBySmith = l.myOrcsBySmith;
+    f.myScore = chronicle_score(f.myGoldEarned, f.myRetiredCustomers, f.myOrcsByCustomers,
+                                f.myOrcsBySmith);
+    return f;
+}
+
+BUF
+chronicle_howItEnded(const MAP *world)
+{
+    const LEDGER &l = world->getLedger();
+    int turn = rel(l, endTurn(world));
+    std::string how;
+    switch (endOf(world)) {
+    case LEDGER_END_DIED:
+        if (l.myEndCause.isstring())
+            how = fmt("You died at turn %d, killed by %s.", turn, text(l.myEndCause));
+        else
+            how = fmt("You died at turn %d.", turn);
+        break;
+    case LEDGER_END_FLED:
+        how = fmt("You fled over the pass from the invading orcs at turn %d.", turn);
+        break;
+    case LEDGER_END_VICTORY:
+        if (l.myLastOrcTurn >= 0 && l.myLastOrcKiller.isstring())
+            how = fmt("Victory!  The last orc died at turn %d, killed by %s in the cave.",
+                      rel(l, l.myLastOrcTurn), text(l.myLastOrcKiller));
+        else if (l.myLastOrcTurn >= 0)
+            how = fmt("Victory!  The last orc died at turn %d.", rel(l, l.myLastOrcTurn));
+        else
+            how = "Victory!  The orcs are all dead.";
+        break;
+    default:
+        how = fmt("The game goes on at turn %d.", turn);
+        break;
+    }
+    BUF result;
+    result.strcpy(how.c_str());
+    return result;
+}
+
+BUF
+chronicle_summary(const MAP *world)
+{
+    const LEDGER &l = world->getLedger();
+    CHRONICLE_FACTS f = chronicle_facts(world);
+    std::string s = "The game is over.\n\n";
+    s += text(chronicle_howItEnded(world));
+    s += "\n\n";
+    s += fmt("Turns played:  %d\n", f.myTurns);
+    s += fmt("Gold:          %d (earned %d, spent %d)\n", f.myGold, l.myGoldEarned,
+             l.myGoldSpent);
+    s += fmt("Items:         %d forged, %d sold,\n", l.myForgedCount, l.mySoldCount);
+    s += fmt("               %d bought, %d melted\n", l.myBoughtCount, l.myMeltedCount);
+    s += fmt("Adventurers:   %d came, %d served\n", f.myCame, f.myServed);
+    s += fmt("               %d retired, %d died below,\n", f.myFates[LEDGER_FATE_RETIRED],
+             f.myFates[LEDGER_FATE_DIEDBELOW]);
+    s += fmt("               %d killed in the village,\n", f.myFates[LEDGER_FATE_KILLED]);
+    s += fmt("               %d fled, %d still about\n", f.myFates[LEDGER_FATE_FLED],
+             f.myFates[LEDGER_FATE_ABOUT]);
+    s += fmt("Orcs killed:   %d by you, %d by your customers\n", f.myOrcsBySmith,
+             f.myOrcsByCustomers);
+    if (l.myBeganLate)
+        s += "(Counted only since this game was continued\nfrom an older save.)\n";
+    s += fmt("\nScore:         %d\n", f.myScore);
+    BUF result;
+    result.strcpy(s.c_str());
+    return result;
+}
+
+std::string
+chronicle_text(const MAP *world, int width)
+{
+    const LEDGER &l = world->getLedger();
+    CHRONICLE_FACTS f = chronicle_facts(world);
+    const DIFFICULTY_DEF &type = sim_difficultydef(world->getDifficulty());
+    std::string out = "THE CHRONICLE OF THE SMITH OF KORBALUND\n";
+    out += "=======================================\n\n";
+
+    long seed = world->getSeed();
+    if (seed)
+        out += fmt("Seed:        %ld\n", seed);
+    else if (l.myBeganLate)
+        out += wrap(width, "Seed:        ", "unknown (the game began before recordings)", 13);
+    else
+        out += "Seed:        unknown\n";
+    out += fmt("Game type:   %s\n", type.name);
+    out += fmt("Turns:       %d\n", f.myTurns);
+    if (l.myBeganLate)
+        out += wrap(width, "Note:        ", fmt("this game was continued from an older save at turn "
+                                         "%d of the clock; what happened before then is not "
+                                         "known.", l.myStartTurn), 13);
+    out += wrap(width, "Ended:       ", text(chronicle_howItEnded(world)), 13);
+    out += wrap(width, "Score:       ", fmt("%d (%d gold earned, %d customers retired, %d orcs "
+                                     "killed by customers, %d by the smith)", f.myScore,
+                                     f.myGoldEarned, f.myRetiredCustomers,
+                                     f.myOrcsByCustomers, f.myOrcsBySmith), 13);
+
+    section(out, "TALLY");
+    tallyLine(out, "Gold at the end:", f.myGold);
+    tallyLine(out, "Gold earned:", l.myGoldEarned);
+    tallyLine(out, "Gold spent:", l.myGoldSpent);
+    tallyLine(out, "Items forged:", l.myForgedCount);
+    tallyLine(out, "Items sold:", l.mySoldCount);
+    tallyLine(out, "Items bought:", l.myBoughtCount);
+    tallyLine(out, "Items melted:", l.myMeltedCount);
+    tallyLine(out, "Services bought:", l.myServices);
+    tallyLine(out, "Adventurers who came:", f.myCame);
+    tallyLine(out, "Adventurers served:", f.myServed);
+    tallyLine(out, "Retired:", f.myFates[LEDGER_FATE_RETIRED]);
+    tallyLine(out, "Died below:", f.myFates[LEDGER_FATE_DIEDBELOW]);
+    tallyLine(out, "Killed in the village:", f.myFates[LEDGER_FATE_KILLED]);
+    tallyLine(out, "Fled the orcs:", f.myFates[LEDGER_FATE_FLED]);
+    tallyLine(out, "Still about:", f.myFates[LEDGER_FATE_ABOUT]);
+    tallyLine(out, "Orcs killed by the smith:", l.myOrcsBySmith);
+    tallyLine(out, "Orcs killed by customers:", l.myOrcsByCustomers);
+
+    section(out, "THE SMITH'S GOLD");
+    int most = f.myGold;
+    for (int i = 0; i < l.myGold.entries(); i++)
+        most = l.myGold(i).myGold > most ? l.myGold(i).myGold : most;
+    // A row is "  turn 123456 |" and " 1234567" around the bar.
+    int chart = width - 23 < CHART_WIDTH ? width - 23 : CHART_WIDTH;
+    chart = chart < 10 ? 10 : chart;
+    auto bar = [most, chart](int gold) {
+        int n = most > 0 ? (int)((long long)gold * chart / most) : 0;
+        n = n < 0 ? 0 : n;
+        return std::string(n, '#') + std::string(chart - n, ' ');
+    };
+    for (int i = 0; i < l.myGold.entries(); i++) {
+        const LEDGER_SAMPLE &s = l.myGold(i);
+        out += fmt("  turn %6d |%s %7d\n", rel(l, s.myTurn), bar(s.myGold).c_str(), s.myGold);
+    }
+    out += fmt("  end  %6d |%s %7d\n", f.myTurns, bar(f.myGold).c_str(), f.myGold);
+
+    section(out, "THE SMITH'S WORK");
+    for (int i = 0; i < l.myItems.entries(); i++)
+        out += wrap(width, "  ", itemStory(world, i), 4);
+    if (!l.myItems.entries())
+        out += "  Nothing was forged, sold or bought.\n";
+
+    section(out, "THE ADVENTURERS");
+    for (int i = 0; i < l.myAdventurers.entries(); i++)
+        out += wrap(width, "  ", adventurerStory(world, l.myAdventurers(i)), 4);
+    if (!l.myAdventurers.entries())
+        out += "  No adventurer came.\n";
+
+    section(out, "THE ORCS");
+    if (!l.myBeganLate)
+        out += fmt("  At the start:          %d orcs in the cave\n", type.startorcs);
+    out += fmt("  Killed in the cave:    %d\n", l.myOrcsBelow);
+    out += fmt("  Killed in the village: %d (%d by the smith)\n", l.myOrcsInVillage,
+               l.myOrcsBySmith);
+    if (l.myInvasionTurn >= 0)
+        out += wrap(width, "  ", fmt("The invasion began at turn %d with %d orcs to kill; %d came up "
+                              "the stairs into the village.", rel(l, l.myInvasionTurn),
+                              l.myInvasionOrcs, l.myInvasionClimbed), 4);
+    else
+        out += wrap(width, "  ", fmt("The orcs never invaded (they would at more than %d).",
+                                     type.invasionorcs), 4);
+    if (l.myLastOrcTurn >= 0) {
+        std::string last = fmt("The last orc died at turn %d", rel(l, l.myLastOrcTurn));
+        if (l.myLastOrcKiller.isstring())
+            last += fmt(", killed by %s", text(l.myLastOrcKiller));
+        out += wrap(width, "  ", last + ".", 4);
+    } else {
+        out += fmt("  Orcs left to kill:     %d\n", world->getNumOrcs());
+    }
+    return out;
+}
+
+std::string
+chronicle_today()
+{
+    std::time_t now = std::time(nullptr);
+    struct tm local;
+    if (!localtime_r(&now, &local))
+        return "0000-00-00";
+    char buf[32];
+    std::strftime(buf, sizeof(buf), "%Y-%m-%d", &local);
+    return buf;
+}
+
+std::string
+chronicle_filename(const std::string &date, long seed, int n)
+{
+    std::string name = "chronicle-" + date + (seed ? fmt("-seed-%ld", seed) : "-game");
+    if (n > 1)
+        name += fmt("-%d", n);
+    return name + ".txt";
+}
+
+bool
+chronicle_write(const MAP *world, const std::string &path, std::string *why)
+{
+    if (!fileio_mkdirs(fileio_dirname(path), 0700)) {
+        if (why)
+            *why = "cannot make the folder " + fileio_dirname(path);
+        return false;
+    }
+    return fileio_writeatomic(path.c_str(), chronicle_text(world), why, 0644);
+}
+
+std::string
+chronicle_writenew(const MAP *world, std::string *why)
+{
+    std::string date = chronicle_today();
+    // One file per game: the first name of the day not yet taken.
+    for (int n = 1; n < 10000; n++) {
+        std::string path = paths_userfile(chronicle_filename(date, world->getSeed(), n));
+        if (fileio_exists(path.c_str()))
+            continue;
+        if (!chronicle_write(world, path, why))
+            return std::string();
+        return path;
+    }
+    if (why)
+        *why = "too many chronicles today";
+    return std::string();
+}

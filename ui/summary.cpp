@@ -1,0 +1,151 @@
+#include "ui/summary.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "game/chronicle.h"
+#include "game/hall.h"
+#include "game/simulator.h"
+#include "support/buf.h"
+#include "support/fileio.h"
+#include "support/grammar.h"
+#include "support/paths.h"
+#include "ui/chooser.h"
+#include "ui/gfxengine.h"
+#include "ui/inventory.h"
+#include "ui/worldscreen.h"
+#include "world/ledger.h"
+#include "world/map.h"
+
+namespace
+{
+
+// The columns of text inside the pop-up.
+const int POPUP_TEXTWIDTH = 46;
+
+const char *const theEndWords[NUM_LEDGER_ENDS] = {"", "died", "fled", "won"};
+
+// The folder as the player would write it, "~/.local/share/korbalund".
+std::string shownFolder(const std::string &dir)
+{
+    const char *home = std::getenv("HOME");
+    std::string prefix = home && home[0] ? std::string(home) + "/" : std::string();
+    if (!prefix.empty() && prefix != "//" && dir.compare(0, prefix.size(), prefix) == 0)
+        return "~/" + dir.substr(prefix.size());
+    return dir;
+}
+
+std::string baseName(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+HALL_ENTRY hallEntry(const MAP *world, const std::string &chronicle)
+{
+    CHRONICLE_FACTS f = chronicle_facts(world);
+    HALL_ENTRY e;
+    e.myScore = f.myScore;
+    e.myGoldEarned = f.myGoldEarned;
+    e.myGold = f.myGold;
+    e.myRetired = f.myRetiredCustomers;
+    e.myOrcsByThem = f.myOrcsByCustomers;
+    e.myOrcsBySmith = f.myOrcsBySmith;
+    e.myTurns = f.myTurns;
+    e.myType = world->getDifficulty();
+    // Only an ended game is entered: one still going counts as the smith's victory.
+    e.myEnd = f.myEnd == LEDGER_END_NONE ? LEDGER_END_VICTORY : f.myEnd;
+    e.myDate = chronicle_today();
+    e.myChronicle = chronicle.empty() ? "-" : baseName(chronicle);
+    return e;
+}
+
+}  // namespace
+
+void summary_endOfGame(const MAP *world)
+{
+    if (!world)
+        return;
+
+    // On disk first: what the player has earned is kept even if the window closes now.
+    std::string why;
+    std::string chronicle = chronicle_writenew(world, &why);
+    if (chronicle.empty())
+        std::fprintf(stderr, "Could not write the chronicle of this game (%s).\n", why.c_str());
+    int place = -1;
+    std::string hallWhy;
+    bool entered = hall_record(paths_hall(), hallEntry(world, chronicle), place, &hallWhy);
+    if (!entered)
+        std::fprintf(stderr, "Could not write the hall of smiths (%s).\n", hallWhy.c_str());
+
+    BUF text = chronicle_summary(world);
+    if (!entered) {
+        text.strcat("The hall of smiths could not be written.\n");
+    } else if (place >= 0) {
+        BUF line;
+        line.sprintf("The hall of smiths: %s of the %d best.\n",
+                     gram_createplace(place + 1).buffer(), HALL::SIZE);
+        text.strcat(line.buffer());
+    } else {
+        BUF line;
+        line.sprintf("Not among the %d best in the hall of smiths.\n", HALL::SIZE);
+        text.strcat(line.buffer());
+    }
+    if (!chronicle.empty()) {
+        text.strcat("\nThe chronicle of this game is kept as\n");
+        text.strcat(baseName(chronicle).c_str());
+        text.strcat("\nin ");
+        text.strcat(shownFolder(fileio_dirname(chronicle)).c_str());
+        text.strcat("\n\n[C] Read the chronicle   [Other] Go on\n");
+    } else {
+        text.strcat("\nThe chronicle of this game could not be\nwritten: ");
+        text.strcat(why.c_str());
+        text.strcat("\n");
+    }
+    int key = popupText(text, 0);
+    if (!chronicle.empty() && (key == 'c' || key == 'C'))
+        popupText(chronicle_text(world, POPUP_TEXTWIDTH).c_str(), 0);
+}
+
+void summary_showHall()
+{
+    HALL hall;
+    hall_load(paths_hall(), hall);
+
+    glbChooser->clear();
+    glbChooser->myPrequelAttr = ATTR_WHITE;
+    std::string prequel = "\nTHE HALL OF SMITHS\n\n";
+    if (!hall.entries()) {
+        prequel += "No game has ended yet.\n";
+    } else {
+        if (hall.latestPlace() >= 0)
+            prequel += "Your latest game is shown in yellow.\n\n";
+        else if (hall.latestGame())
+            prequel += "Your latest game (score " + std::to_string(hall.latestScore()) +
+                       ") did not enter the hall.\n\n";
+        prequel += " #  Score  Type       End   Turns  Earned  Retired  Orcs  Date\n";
+    }
+    glbChooser->setPrequel(prequel.c_str());
+    for (int i = 0; i < hall.entries(); i++) {
+        HALL_ENTRY e = hall.entry(i);
+        BUF line;
+        line.sprintf("%2d %6d  %-10s %-4s %6d  %6d  %7d %5d  %s", i + 1, e.myScore,
+                     sim_difficultydef(e.myType).name, theEndWords[e.myEnd], e.myTurns,
+                     e.myGoldEarned, e.myRetired, e.myOrcsByThem + e.myOrcsBySmith,
+                     e.myDate.c_str());
+        glbChooser->myChoiceAttr = e.myGame == hall.latestGame() ? ATTR_YELLOW : ATTR_LIGHTGREY;
+        glbChooser->appendChoice(line);
+    }
+    glbChooser->myChoiceAttr = ATTR_LIGHTGREY;
+    glbChooser->setNoChoice();
+    glbChooserActive = true;
+
+    // A list to read, not to choose from: any key closes it.
+    while (!gfx_isWindowClosed()) {
+        redrawWorld();
+        if (gfx_getKey(false))
+            break;
+    }
+    glbChooserActive = false;
+}
