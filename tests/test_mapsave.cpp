@@ -259,9 +259,10 @@ TEST_F(MapSave, DamagedValuesAreRefused)
         expectRefused(bad, c.what);
     }
 
-    // The last room's grids lie just before its colour, its matrix and the cave.
+    // The last room's grids lie just before its colour, its matrix, the cave and the seed.
     std::ostringstream cave;
     world.map()->getSimulator()->save(cave);
+    seedstate_save(cave, world.map()->mySeedState);
     const ROOM *side = world.room(1);
     size_t flags = good.size() - cave.str().size() - 16 - 3 - side->myWidth * side->myHeight;
     size_t tiles = flags - side->myWidth * side->myHeight;

@@ -14,6 +14,7 @@
 #include "game/speed.h"
 #include "world/map.h"
 #include "world/savefile.h"
+#include "world/seedstate.h"
 #include "support/fileio.h"
 #include "support/paths.h"
 
@@ -22,7 +23,7 @@ namespace {
 // versions existed begin with the clock and read as version 0.  Every later addition to the save
 // raises SAVE_VERSION and is read only from saves of that version on, so older saves keep loading.
 const int SAVE_MARK = -0x4B4F5242;
-const int SAVE_VERSION = 1;
+const int SAVE_VERSION = 3;
 
 // Bounds far beyond anything a game produces; they only keep a damaged file from asking for
 // absurd amounts of memory.
@@ -87,6 +88,7 @@ MAP::save(std::ostream &os) const
         save_int(os, 0);
         save_int(os, 0);
     }
+    seedstate_save(os, mySeedState);
 }
 
 bool
@@ -338,6 +340,9 @@ MAP::readFrom(std::istream &is)
         if (!mobOk(mySimulator->getAdventurers()(i), numrooms))
             return refuse("an adventurer in the cave is damaged");
     }
+
+    if (version >= 3 && !seedstate_load(is, mySeedState))
+        return refuse("the game's seed and random numbers are damaged");
 
     for (int r = 0; r < numrooms; r++)
         myRooms(r)->setMap(this);
