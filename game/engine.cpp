@@ -210,15 +210,20 @@ void ENGINE::mainLoop()
 
     bool newTurn = true;
     while (true) {
+        MOB *avatar = myLiveMap ? myLiveMap->myAvatar : nullptr;
         if (myRecorder->isPlayback() && myLiveMap) {
-            if (!myRecorder->playing()) {
+            // Past the recording's end the game runs on only to the next command it needs, as
+            // it did when recorded.  A wait that went on to the next hash would have left that
+            // hash in the recording, so a replay never waits beyond it.
+            if (myRecorder->differs() ||
+                (!myRecorder->playing() && avatar && avatar->myIsWaiting &&
+                 spd_gettime() >= myRecorder->endTurn())) {
                 idleAfterReplay();
                 return;
             }
             if (!awaitReplayTurn())
                 return;
         }
-        MOB *avatar = myLiveMap ? myLiveMap->myAvatar : nullptr;
         // Any pending command interrupts waiting, at a turn the recording keeps.
         if (avatar && avatar->myIsWaiting &&
             myRecorder->stopsWait(spd_gettime(), myCommands.entries() > 0))
@@ -365,7 +370,7 @@ void ENGINE::restart(int level, int difficulty, bool giveUpSave)
     }
     if (myLiveMap) {
         SEEDSTATE &state = myLiveMap->mySeedState;
-        if (state.myHasSeed && rand_setstate(state.myRand)) {
+        if (state.myHasSeed && state.myRand.myIndex <= 624 && rand_setstate(state.myRand)) {
             if (state.myUniqueId > glbUniqueId)
                 glbUniqueId = state.myUniqueId;
         } else {
@@ -375,7 +380,7 @@ void ENGINE::restart(int level, int difficulty, bool giveUpSave)
             state.mySeed = chosenSeed ? nextSeed() : seed;
             rand_setseed64(state.mySeed);
         }
-        myRecorder->continueGame(state, myLiveMap->getDifficulty(), spd_gettime());
+        myRecorder->continueGame(myLiveMap, spd_gettime());
     } else {
         if (playback) {
             seed = playback->mySeed;

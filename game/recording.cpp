@@ -372,26 +372,35 @@ RECORDER::beginGame(uint64_t seed, int type, int turn)
 }
 
 void
-RECORDER::continueGame(const SEEDSTATE &state, int type, int turn)
+RECORDER::continueGame(const MAP *world, int turn)
 {
     if (myPlayback || myPath.empty())
         return;
+    const SEEDSTATE &state = world->mySeedState;
     RECORDING old;
     std::string bytes;
     bool ok = fileio_readall(myPath.c_str(), bytes, RECORDING_MAXBYTES);
     // A crash may leave half a last line; what came before it still counts.
-    if (ok && !bytes.empty() && bytes.back() != '\n')
-        bytes.erase(bytes.rfind('\n') == std::string::npos ? 0 : bytes.rfind('\n') + 1);
-    ok = ok && RECORDING::parse(bytes, old, nullptr);
-    if (ok && old.mySeed == state.mySeed && (int)old.myEntries.size() >= state.myRecorded &&
-        state.myRecorded > 0) {
-        old.myEntries.resize(state.myRecorded);
-        writeFresh(old, old.myEntries);
-        return;
+    if (ok && !bytes.empty() && bytes.back() != '\n') {
+        size_t lastLine = bytes.rfind('\n');
+        bytes.erase(lastLine == std::string::npos ? 0 : lastLine + 1);
+    }
+    ok = ok && RECORDING::parse(bytes, old, nullptr) && old.mySeed == state.mySeed &&
+         !state.myBeganUnrecorded;
+    if (ok) {
+        uint64_t hash = recording_worldhash(world);
+        for (size_t i = old.myEntries.size(); i-- > 0;) {
+            const RECENTRY &e = old.myEntries[i];
+            if (e.myKind == RECENTRY_SAVED && e.myTurn == turn && e.myHash == hash) {
+                old.myEntries.resize(i + 1);
+                writeFresh(old, old.myEntries);
+                return;
+            }
+        }
     }
     RECORDING header;
     header.mySeed = state.mySeed;
-    header.myType = type;
+    header.myType = world->getDifficulty();
     header.myStartTurn = turn;
     header.myBeginsSaved = true;
     header.myFragments = fragmentset_list();
@@ -493,35 +502,33 @@ RECORDER::turnDone(int turn, MAP *world)
     myNext++;
 }
 
-int
+void
 RECORDER::saved(int turn, MAP *world)
 {
-    RECENTRY e;
-    e.myKind = RECENTRY_SAVED;
-    e.myTurn = turn;
+    if (!myPlayback && myFd < 0)
+        return;
+    world->mySeedState.capture();
+    uint64_t hash = recording_worldhash(world);
     if (!myPlayback) {
-        world->mySeedState.myRecorded = myFd >= 0 ? myWritten + 1 : 0;
-        world->mySeedState.capture();
-        e.myHash = recording_worldhash(world);
+        RECENTRY e;
+        e.myKind = RECENTRY_SAVED;
+        e.myTurn = turn;
+        e.myHash = hash;
         append(e, true);
-        return world->mySeedState.myRecorded;
+        return;
     }
     const RECENTRY *next = peek();
     if (!next || next->myKind != RECENTRY_SAVED || next->myTurn != turn) {
         differ(turn, "the recording holds no save at this turn");
-        return 0;
+        return;
     }
-    world->mySeedState.myRecorded = (int)myNext + 1;
-    world->mySeedState.capture();
-    uint64_t hash = recording_worldhash(world);
     if (hash != next->myHash) {
         differ(turn, "the saved world's hash is " + hash64_text(hash) + ", the recording's " +
                          hash64_text(next->myHash));
-        return 0;
+        return;
     }
     myLastTurn = turn;
     myNext++;
-    return (int)myNext;
 }
 
 void
@@ -540,6 +547,16 @@ RECORDER::peek() const
     if (!myPlayback || myDiffers || myNext >= myPlayback->myEntries.size())
         return nullptr;
     return &myPlayback->myEntries[myNext];
+}
+
+int
+RECORDER::endTurn() const
+{
+    if (!myPlayback)
+        return 0;
+    int last = myPlayback->myEntries.empty() ? myPlayback->myStartTurn
+                                             : myPlayback->myEntries.back().myTurn;
+    return (last / RECORDING_HASHEVERY + 1) * RECORDING_HASHEVERY;
 }
 
 bool

@@ -89,10 +89,11 @@ public:
     void setPath(const std::string &path) { myPath = path; }
     // A new game begins: a fresh file.
     void beginGame(uint64_t seed, int type, int turn);
-    // A saved game is continued: its recording goes on, cut back to the entries it held when the
-    // game was saved.  When the file is missing or belongs to another game, a new recording
-    // begins that says so.  Sets how many entries the file holds.
-    void continueGame(const SEEDSTATE &state, int type, int turn);
+    // A saved game is continued: its recording goes on, cut back to the place where this world
+    // was saved (the last save entry with the loaded world's hash), so that what was played after
+    // it and lost in a crash is forgotten.  When the file is missing or belongs to another game,
+    // a new recording begins that says so.
+    void continueGame(const MAP *world, int turn);
 
     // -- both ways --
     // The engine carried out a command.  Playing back, a command from elsewhere is not checked.
@@ -103,8 +104,7 @@ public:
     // Every turn after the heartbeat; every RECORDING_HASHEVERY turns the world's hash.
     void turnDone(int turn, MAP *world);
     // The game is saved at `turn`; the world's hash is noted and the file made safe on disk.
-    // Returns the number of entries the recording holds with this one.
-    int saved(int turn, MAP *world);
+    void saved(int turn, MAP *world);
     // How many entries the current game's recording holds.
     int entries() const { return myWritten; }
 
@@ -125,6 +125,9 @@ public:
     const std::string &difference() const { return myDifference; }
     // The turn of the last entry carried out or checked.
     int lastTurn() const { return myLastTurn; }
+    // The first turn the recorded game cannot have reached: the next hash turn after its last
+    // entry.
+    int endTurn() const;
 
 private:
     void append(const RECENTRY &entry, bool sync);

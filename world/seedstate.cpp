@@ -12,8 +12,7 @@ SEEDSTATE::SEEDSTATE()
       mySeed(0),
       myBeganUnrecorded(false),
       myLastSpeak(0),
-      myUniqueId(0),
-      myRecorded(0)
+      myUniqueId(0)
 {
     std::memset(myRand.myWords, 0, sizeof(myRand.myWords));
     myRand.myIndex = 625;
@@ -40,7 +39,6 @@ seedstate_save(std::ostream &os, const SEEDSTATE &state)
     save_int(os, (int)(uint32_t)(state.mySeed >> 32));
     save_int(os, state.myLastSpeak);
     save_int(os, state.myUniqueId);
-    save_int(os, state.myRecorded);
     save_int(os, state.myRand.myIndex);
     for (int i = 0; i < 624; i++)
         save_int(os, (int)state.myRand.myWords[i]);
@@ -55,7 +53,6 @@ seedstate_load(std::istream &is, SEEDSTATE &state)
     uint32_t hi = (uint32_t)load_int(is);
     read.myLastSpeak = load_int(is);
     read.myUniqueId = load_int(is);
-    read.myRecorded = load_int(is);
     read.myRand.myIndex = load_int(is);
     for (int i = 0; i < 624; i++)
         read.myRand.myWords[i] = (uint32_t)load_int(is);
@@ -63,7 +60,7 @@ seedstate_load(std::istream &is, SEEDSTATE &state)
         return false;
     if (flags & ~(SEEDFLAG_HASSEED | SEEDFLAG_UNRECORDED))
         return false;
-    if (read.myUniqueId < 0 || read.myRecorded < 0)
+    if (read.myUniqueId < 0)
         return false;
     // 625 is a generator never seeded (a world no engine played); a seeded one never holds
     // only zeroes.

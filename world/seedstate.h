@@ -28,8 +28,6 @@ struct SEEDSTATE
     int myLastSpeak;
     // The next unique id of items and creatures.
     int myUniqueId;
-    // How many entries the game's recording held when the game was saved.
-    int myRecorded;
     RAND_STATE myRand;
 };
 
