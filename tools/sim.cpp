@@ -40,6 +40,7 @@ const CMDLINE_OPTION SIM_OPTIONS[] = {
     {"record", "FILE", "write the game's recording to FILE"},
     {"replay", "FILE", "replay a recording and tell whether it is the same game"},
     {"hash", nullptr, "print the world's hash at the end (also with --replay)"},
+    {"fragments", nullptr, "list the map fragments games are built from, with their hashes"},
     {"help", nullptr, "this text"},
 };
 const int NUM_SIM_OPTIONS = sizeof(SIM_OPTIONS) / sizeof(SIM_OPTIONS[0]);
@@ -224,6 +225,11 @@ int main(int argc, char **argv)
     }
     if (const char *file = cmd.value("replay"))
         return replay(file, cmd.has("hash"));
+    if (cmd.has("fragments")) {
+        for (const FRAGMENTFILE &f : fragmentset_list())
+            std::printf("fragment %s %s\n", hash64_text(f.myHash).c_str(), f.myName.c_str());
+        return 0;
+    }
 
     long turns = 5000;
     int type = DIFFICULTY_NORMAL;
