@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "support/hash64.h"
 #include "tests/helpers/testgame.h"
 #include "world/map.h"
+#include "world/seedstate.h"
 
 namespace {
 
@@ -156,6 +158,38 @@ TEST_F(RECORDINGS, AGameContinuedAfterACrashForgetsWhatCameAfterItsSave)
     ASSERT_FALSE(rec.myEntries.empty());
     EXPECT_EQ(rec.myEntries.back().myKind, RECENTRY_SAVED);
     EXPECT_EQ(rec.myEntries.back().myTurn, savedTurn);
+}
+
+TEST_F(RECORDINGS, ASaveFromBeforeSeedsGoesOnFromAFreshSeedAndANewRecording)
+{
+    {
+        AUTOPLAY first(DIFFICULTY_NORMAL, 3, AUTOPLAY_SMITH, "old.rec");
+        first.playUntil(200);
+        first.save();
+    }
+    // The same save as an older game wrote it: version 1, no seed record after the cave.
+    std::string bytes;
+    ASSERT_TRUE(fileio_readall("korbalund.sav", bytes, 1 << 26));
+    std::ostringstream seedRecord;
+    seedstate_save(seedRecord, SEEDSTATE());
+    ASSERT_GT(bytes.size(), seedRecord.str().size());
+    bytes.resize(bytes.size() - seedRecord.str().size());
+    int32_t one = 1;
+    bytes.replace(4, 4, reinterpret_cast<const char *>(&one), 4);
+    ASSERT_TRUE(fileio_writeatomic("korbalund.sav", bytes));
+
+    {
+        AUTOPLAY again(DIFFICULTY_NORMAL, -1, AUTOPLAY_SMITH, "old.rec");
+        ASSERT_TRUE(again.wasLoaded());
+        const SEEDSTATE &state = again.world()->mySeedState;
+        EXPECT_TRUE(state.myHasSeed);
+        EXPECT_TRUE(state.myBeganUnrecorded);
+        again.playUntil(again.turn() + 300);
+    }
+    RECORDING rec = readBack("old.rec");
+    EXPECT_TRUE(rec.myBeginsSaved);
+    EXPECT_GT(rec.myStartTurn, 1);
+    EXPECT_FALSE(hashes(rec).empty());
 }
 
 TEST_F(RECORDINGS, AChangedRecordingIsFoundOutAtTheTurnItDiffers)
