@@ -3,7 +3,8 @@
 # are missing, so a machine that has them all does not pay for an apt-get update.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libtcod-dev libsdl2-dev libfreetype-dev libgtest-dev libbenchmark-dev
-          xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core clang libclang-rt-14-dev python3)
+          xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core clang libclang-rt-14-dev python3
+          tesseract-ocr tesseract-ocr-eng)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -288,7 +288,7 @@ TEST(RECORDINGREADER, DamagedRecordingsAreRefusedWithTheirReason)
         RECORDING rec;
         std::string why;
         bool ok = RECORDING::parse(good.substr(0, n), rec, &why);
-        if (good[n - 1] == '\n' && n > good.find("entries\n"))
+        if (n > 0 && good[n - 1] == '\n' && n > good.find("entries\n"))
             EXPECT_TRUE(ok) << n;
         else
             EXPECT_FALSE(ok) << n;
