@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -26,6 +27,12 @@ class RECORDINGS : public ::testing::Test
 {
 protected:
     void SetUp() override { testgame_loadData(); }
+    void TearDown() override
+    {
+        for (const char *name : {"a.rec", "b.rec", "c.rec", "whole.rec", "parts.rec", "crash.rec",
+                                 "old.rec", "changed.rec"})
+            std::remove(name);
+    }
 
     // A scripted game of the seed to the turn, recorded; its recording read back.
     RECORDING play(long seed, int turn, const char *file, int type = DIFFICULTY_NORMAL)
@@ -208,6 +215,38 @@ TEST_F(RECORDINGS, AChangedRecordingIsFoundOutAtTheTurnItDiffers)
     EXPECT_TRUE(r->differs());
     EXPECT_GT(r->differingTurn(), 300);
     EXPECT_LE(r->differingTurn(), 800);
+    engine.stop();
+}
+
+// The seed of each new game: the chosen one first, then fresh ones; giving up a saved game
+// builds the chosen seed's game and the save is gone.
+TEST_F(RECORDINGS, ANewGameTakesTheChosenSeedOnceThenFreshOnes)
+{
+    {
+        AUTOPLAY first(DIFFICULTY_NORMAL, 11);
+        first.playUntil(50);
+        first.save();
+    }
+    ASSERT_TRUE(myFolder.saveExists());
+    ENGINE engine(nullptr);
+    engine.setSeed(5000000000ULL);
+    auto seedAfter = [&](const COMMAND &cmd, bool &loaded) {
+        engine.myCommands.append(cmd);
+        loaded = engine.awaitRebuild();
+        MAP *world = engine.copyMap();
+        uint64_t seed = world->mySeedState.mySeed;
+        world->decRef();
+        return seed;
+    };
+    bool loaded = true;
+    EXPECT_EQ(seedAfter(COMMAND(ACTION_RESTART, 1, 0, 1, 0), loaded), 5000000000ULL);
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(myFolder.saveExists());
+    uint64_t second = seedAfter(COMMAND(ACTION_RESTART, 1, 0, 0, 0), loaded);
+    uint64_t third = seedAfter(COMMAND(ACTION_RESTART, 1, 2, 0, 0), loaded);
+    EXPECT_NE(second, 5000000000ULL);
+    EXPECT_NE(second, third);
+    EXPECT_LE(third, 0xffffffffULL);
     engine.stop();
 }
 
