@@ -230,10 +230,19 @@ TEST_F(RECORDINGS, ANewGameTakesTheChosenSeedOnceThenFreshOnes)
     ASSERT_TRUE(myFolder.saveExists());
     ENGINE engine(nullptr);
     engine.setSeed(5000000000ULL);
+    int lastWorld = -1;
     auto seedAfter = [&](const COMMAND &cmd, bool &loaded) {
         engine.myCommands.append(cmd);
         loaded = engine.awaitRebuild();
-        MAP *world = engine.copyMap();
+        // The new world is published a moment after the rebuild is reported.
+        MAP *world = nullptr;
+        while (!world || world->getId() == lastWorld) {
+            if (world)
+                world->decRef();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            world = engine.copyMap();
+        }
+        lastWorld = world->getId();
         uint64_t seed = world->mySeedState.mySeed;
         world->decRef();
         return seed;
