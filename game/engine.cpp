@@ -348,8 +348,21 @@ uint64_t ENGINE::nextSeed()
 
 void ENGINE::restart(int level, int difficulty, bool giveUpSave)
 {
-    if (myLiveMap)
+    if (myLiveMap) {
+        // A game that truly ended keeps its recording in the player's folder.
+        MOB *avatar = myLiveMap->myAvatar;
+        if (!avatar || avatar->myHP <= 0 || myLiveMap->getNumOrcs() == 0) {
+            const SEEDSTATE &state = myLiveMap->mySeedState;
+            std::string name = "korbalund-" + std::to_string(state.mySeed) + "-" +
+                               std::to_string(spd_gettime()) + ".rec";
+            std::string why;
+            if (myRecorder->entries() > 0 &&
+                !myRecorder->keepAs(paths_userfile(name), &why))
+                std::fprintf(stderr, "Could not keep the recording as %s (%s).\n",
+                             paths_userfile(name).c_str(), why.c_str());
+        }
         myLiveMap->decRef();
+    }
     myLiveMap = nullptr;
     const RECORDING *playback = myRecorder->playback();
     if (giveUpSave && !playback) {

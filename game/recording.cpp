@@ -431,6 +431,21 @@ RECORDER::append(const RECENTRY &entry, bool sync)
         fail(std::strerror(errno));
 }
 
+bool
+RECORDER::keepAs(const std::string &path, std::string *why) const
+{
+    if (myFd < 0 || myPlayback) {
+        if (why)
+            *why = "the game is not being recorded";
+        return false;
+    }
+    std::string bytes;
+    if (!fileio_readall(myPath.c_str(), bytes, RECORDING_MAXBYTES, why))
+        return false;
+    fileio_mkdirs(fileio_dirname(path));
+    return fileio_writeatomic(path.c_str(), bytes, why, 0600);
+}
+
 void
 RECORDER::command(int turn, const COMMAND &cmd)
 {

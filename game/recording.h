@@ -107,6 +107,9 @@ public:
     void saved(int turn, MAP *world);
     // How many entries the current game's recording holds.
     int entries() const { return myWritten; }
+    // A copy of the current game's recording, made safely on disk, so that a finished game's
+    // recording outlives the next game's.  False (and why) when there is none or it fails.
+    bool keepAs(const std::string &path, std::string *why) const;
 
     // -- playing back --
     void setPlayback(const RECORDING *recording);

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -257,6 +259,41 @@ TEST_F(RECORDINGS, ANewGameTakesTheChosenSeedOnceThenFreshOnes)
     EXPECT_NE(second, third);
     EXPECT_LE(third, 0xffffffffULL);
     engine.stop();
+}
+
+TEST_F(RECORDINGS, AFinishedGameKeepsItsRecordingInThePlayersFolder)
+{
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
+    const char *old = std::getenv("XDG_DATA_HOME");
+    std::string oldValue = old ? old : "";
+    setenv("XDG_DATA_HOME", here, 1);
+    {
+        ENGINE engine(nullptr);
+        engine.setRecordingPath("live.rec");
+        engine.setSeed(321);
+        engine.myCommands.append(COMMAND(ACTION_RESTART, 1, 0, 0, 0));
+        engine.awaitRebuild();
+        engine.myCommands.append(COMMAND(ACTION_PASSTURN, 0, 0, 0, 0));
+        engine.myCommands.append(COMMAND(ACTION_EXPIRE, 0, 0, 0, 0));
+        engine.myCommands.append(COMMAND(ACTION_PASSTURN, 0, 0, 0, 0));
+        engine.myCommands.append(COMMAND(ACTION_RESTART, 1, 0, 0, 0));
+        engine.awaitRebuild();
+        engine.stop();
+    }
+    if (old)
+        setenv("XDG_DATA_HOME", oldValue.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    // The smith died at turn 3 of the game from seed 321.
+    std::string kept = std::string(here) + "/korbalund/korbalund-321-3.rec";
+    RECORDING rec = readBack(kept.c_str());
+    EXPECT_EQ(rec.mySeed, 321u);
+    ASSERT_EQ(rec.myEntries.size(), 3u);
+    EXPECT_EQ(rec.myEntries[1].myCommand.myAction, ACTION_EXPIRE);
+    std::remove(kept.c_str());
+    rmdir((std::string(here) + "/korbalund").c_str());
+    std::remove("live.rec");
 }
 
 // ---------------------------------------------------------------- reading
