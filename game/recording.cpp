@@ -303,8 +303,7 @@ RECORDER::RECORDER()
       myPlayback(nullptr),
       myNext(0),
       myDiffers(false),
-      myDifferingTurn(0),
-      myLastTurn(0)
+      myDifferingTurn(0)
 {
 }
 
@@ -479,7 +478,6 @@ RECORDER::stopsWait(int turn, bool pending)
     }
     if (next->myTurn > turn)
         return false;
-    myLastTurn = turn;
     myNext++;
     return true;
 }
@@ -513,7 +511,6 @@ RECORDER::turnDone(int turn, MAP *world)
                          hash64_text(next->myHash));
         return;
     }
-    myLastTurn = turn;
     myNext++;
 }
 
@@ -542,7 +539,6 @@ RECORDER::saved(int turn, MAP *world)
                          hash64_text(next->myHash));
         return;
     }
-    myLastTurn = turn;
     myNext++;
 }
 
@@ -553,7 +549,6 @@ RECORDER::setPlayback(const RECORDING *recording)
     myNext = 0;
     myDiffers = false;
     myDifference.clear();
-    myLastTurn = recording ? recording->myStartTurn : 0;
 }
 
 const RECENTRY *
@@ -602,7 +597,6 @@ RECORDER::nextCommand(int turn, COMMAND &cmd)
         return false;
     }
     cmd = next->myCommand;
-    myLastTurn = turn;
     myNext++;
     return true;
 }

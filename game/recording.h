@@ -126,8 +126,6 @@ public:
     bool differs() const { return myDiffers; }
     int differingTurn() const { return myDifferingTurn; }
     const std::string &difference() const { return myDifference; }
-    // The turn of the last entry carried out or checked.
-    int lastTurn() const { return myLastTurn; }
     // The first turn the recorded game cannot have reached: the next hash turn after its last
     // entry.
     int endTurn() const;
@@ -150,5 +148,4 @@ private:
     bool myDiffers;
     int myDifferingTurn;
     std::string myDifference;
-    int myLastTurn;
 };
