@@ -364,6 +364,9 @@ void ENGINE::restart(int level, int difficulty, bool giveUpSave)
         myLiveMap->decRef();
     }
     myLiveMap = nullptr;
+    // Ids start afresh with every world, so a shop visit the old game still asked for would
+    // name one of the new world's creatures.
+    myShoppers.clear();
     const RECORDING *playback = myRecorder->playback();
     if (giveUpSave && !playback) {
         for (const std::string &path : paths_savefiles())
