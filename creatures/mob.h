@@ -202,9 +202,6 @@ public:
     bool actionYell(YELL_NAMES kind);
     void aiTrySpeaking();
     bool actionChat(int dx, int dy);
-    // Replaces the real-time clock (milliseconds) that paces advertising and starts the pacing
-    // afresh; null restores libtcod's elapsed time.  Lets a test step time by hand.
-    static void setSpeechClock(int (*now)());
     // -- end of speech --
 
     // -- AI decisions and movement (creatures/ai.cpp) --

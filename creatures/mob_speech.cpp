@@ -2,8 +2,6 @@
 // avatar yells and rouses everyone in earshot, and the avatar chats with the people it bumps
 // into, which opens their shops, and checks on its forge.
 
-#include <libtcod/sys.h>
-
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "game/engine.h"
@@ -77,34 +75,11 @@ advertisingLines(MOB_NAMES type)
     }
 }
 
-// At most one villager advertises per this many game turns and per this many milliseconds,
-// anywhere on the map.
-const int SPEAK_PAUSE_TURNS = 15;
-const int SPEAK_PAUSE_MS = 10001;
-
-// Game time and real time of the last advertisement.
-int theLastSpeak = 0;
-int theLastSpeakMs = 0;
-
-int (*theSpeechClock)() = nullptr;
-
-int
-speechNow()
-{
-    if (theSpeechClock)
-        return theSpeechClock();
-    return (int)TCOD_sys_elapsed_milli();
-}
+// At most one villager advertises per this many game turns, anywhere on the map.  The pause
+// is counted in turns, never on the wall clock, so that the same game speaks the same lines.
+const int SPEAK_PAUSE_TURNS = 50;
 
 } // namespace
-
-void
-MOB::setSpeechClock(int (*now)())
-{
-    theSpeechClock = now;
-    theLastSpeak = 0;
-    theLastSpeakMs = 0;
-}
 
 const char *
 MOB::getYellMessage(YELL_NAMES kind)
@@ -155,10 +130,9 @@ MOB::aiTrySpeaking()
         return;
     if (!(myPos.flag() & MAPFLAG_FOV) || !isFriends(avatar))
         return;
-    if (!(theLastSpeak < map->getTime() - SPEAK_PAUSE_TURNS))
-        return;
-    int now = speechNow();
-    if (now - theLastSpeakMs < SPEAK_PAUSE_MS)
+    // The last advertisement's turn lives in the world, so a saved game keeps its pace.
+    int &lastSpeak = map->mySeedState.myLastSpeak;
+    if (!(lastSpeak < map->getTime() - SPEAK_PAUSE_TURNS))
         return;
     if (!rand_chance(10))
         return;
@@ -175,8 +149,7 @@ MOB::aiTrySpeaking()
     if (map->getOrcInvasion())
         line = rand_string(thePanicLines);
 
-    theLastSpeak = map->getTime();
-    theLastSpeakMs = now;
+    lastSpeak = map->getTime();
     if (emote)
         doEmote(line);
     else

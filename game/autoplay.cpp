@@ -148,7 +148,7 @@ void sleepBriefly()
 
 }  // namespace
 
-AUTOPLAY::AUTOPLAY(int difficulty, long seed, AUTOPLAY_STYLE style)
+AUTOPLAY::AUTOPLAY(int difficulty, long seed, AUTOPLAY_STYLE style, const std::string &recording)
     : myEngine(nullptr),
       myWorld(nullptr),
       myLog(nullptr),
@@ -157,6 +157,7 @@ AUTOPLAY::AUTOPLAY(int difficulty, long seed, AUTOPLAY_STYLE style)
       myPosted(0)
 {
     myEngine = new ENGINE(nullptr, seed);
+    myEngine->setRecordingPath(recording);
     glbEngine = myEngine;
     post(COMMAND(ACTION_RESTART, 1, difficulty, 0, 0));
     myLoaded = myEngine->awaitRebuild();

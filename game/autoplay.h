@@ -56,8 +56,10 @@ class AUTOPLAY
 {
 public:
     // Starts an engine (seeded with `seed` when it is not negative, else from the clock) and
-    // a game of that type: the saved game when "korbalund.sav" exists, else a new world.
-    AUTOPLAY(int difficulty, long seed, AUTOPLAY_STYLE style = AUTOPLAY_SMITH);
+    // a game of that type: the saved game when "korbalund.sav" exists, else a new world.  The
+    // game is recorded into `recording` when it is not empty.
+    AUTOPLAY(int difficulty, long seed, AUTOPLAY_STYLE style = AUTOPLAY_SMITH,
+             const std::string &recording = "");
     // Stops the engine thread and releases everything.
     ~AUTOPLAY();
 

@@ -1,12 +1,19 @@
 #include "game/engine.h"
 
+#include <chrono>
+#include <climits>
+#include <cstdio>
 #include <ctime>
+#include <thread>
 
 #include "creatures/glbdef.h"
 #include "creatures/item.h"
 #include "creatures/mob.h"
+#include "game/recording.h"
 #include "game/simulator.h"
+#include "game/speed.h"
 #include "support/check.h"
+#include "support/paths.h"
 #include "support/rand.h"
 #include "ui/msg.h"
 #include "world/map.h"
@@ -97,6 +104,11 @@ ENGINE::ENGINE(DISPLAY *display, long seed)
       myThread(nullptr),
       mySeed(seed),
       myWaitHP(0),
+      myHasGameSeed(seed >= 0),
+      myGameSeed(seed >= 0 ? (uint64_t)seed : 0),
+      myRecorder(new RECORDER()),
+      myReplayLimit(INT_MAX),
+      myReplayFinished(false),
       myStopRequested(false),
       myStopped(false),
       myIdleCount(0)
@@ -119,6 +131,23 @@ ENGINE::~ENGINE()
     myMapLock.unlock();
     myLiveMap = nullptr;
     delete myThread;
+    delete myRecorder;
+}
+
+void ENGINE::setSeed(uint64_t seed)
+{
+    myHasGameSeed = true;
+    myGameSeed = seed;
+}
+
+void ENGINE::setRecordingPath(const std::string &path)
+{
+    myRecorder->setPath(path);
+}
+
+void ENGINE::setPlayback(const RECORDING *recording)
+{
+    myRecorder->setPlayback(recording);
 }
 
 void ENGINE::stop()
@@ -127,12 +156,16 @@ void ENGINE::stop()
         return;
     myStopped = true;
     myStopRequested = true;
+    myReplayLimit = INT_MAX;
     myCommands.append(COMMAND(ACTION_STOPENGINE, 0, 0, 0, 0));
     myThread->join();
 }
 
 void ENGINE::updateMap()
 {
+    // The published world carries the generator and id counter it was left with.
+    if (myLiveMap)
+        myLiveMap->mySeedState.capture();
     myMapLock.lock();
     if (myPublishedMap)
         myPublishedMap->decRef();
@@ -218,8 +251,22 @@ void ENGINE::mainLoop()
     bool newTurn = true;
     while (true) {
         MOB *avatar = myLiveMap ? myLiveMap->myAvatar : nullptr;
-        // Any pending command interrupts waiting.
-        if (avatar && myCommands.entries() > 0)
+        if (myRecorder->isPlayback() && myLiveMap) {
+            // Past the recording's end the game runs on only to the next command it needs, as
+            // it did when recorded.  A wait that went on to the next hash would have left that
+            // hash in the recording, so a replay never waits beyond it.
+            if (myRecorder->differs() ||
+                (!myRecorder->playing() && avatar && avatar->myIsWaiting &&
+                 spd_gettime() >= myRecorder->endTurn())) {
+                idleAfterReplay();
+                return;
+            }
+            if (!awaitReplayTurn())
+                return;
+        }
+        // Any pending command interrupts waiting, at a turn the recording keeps.
+        if (avatar && avatar->myIsWaiting &&
+            myRecorder->stopsWait(spd_gettime(), myCommands.entries() > 0))
             avatar->myIsWaiting = false;
 
         ACTION_NAMES action = ACTION_NONE;
@@ -239,10 +286,12 @@ void ENGINE::mainLoop()
         if (!forced) {
             updateMap();
             myIdleCount++;
-            COMMAND cmd = myCommands.waitAndRemove();
-            if (cmd.myAction == ACTION_STOPENGINE && myStopRequested)
+            COMMAND cmd;
+            if (!nextCommand(cmd))
                 return;
             action = cmd.myAction;
+            if (myLiveMap)
+                myRecorder->command(spd_gettime(), cmd);
             used = dispatch(cmd, newTurn);
         }
 
@@ -266,6 +315,7 @@ void ENGINE::mainLoop()
                 myLiveMap->doHeartbeat();
             }
             newTurn = true;
+            myRecorder->turnDone(spd_gettime(), myLiveMap);
         }
         noteGameOver();
 
@@ -283,24 +333,149 @@ void ENGINE::noteGameOver()
         savefiles_gameover();
 }
 
-void ENGINE::restart(int level, int difficulty)
+bool ENGINE::nextCommand(COMMAND &cmd)
+{
+    // Playing back, the commands come from the recording once its world is built.
+    while (myRecorder->isPlayback() && myLiveMap) {
+        if (!awaitReplayTurn())
+            return false;
+        if (myRecorder->nextKind() == RECENTRY_SAVED) {
+            sessionBreak();
+            myRecorder->saved(spd_gettime(), myLiveMap);
+            continue;
+        }
+        if (myRecorder->nextCommand(spd_gettime(), cmd))
+            return true;
+        updateMap();
+        idleAfterReplay();
+        return false;
+    }
+    cmd = myCommands.waitAndRemove();
+    return !(cmd.myAction == ACTION_STOPENGINE && myStopRequested);
+}
+
+bool ENGINE::awaitReplayTurn()
+{
+    while (spd_gettime() >= myReplayLimit.load() && !myStopRequested)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return !myStopRequested;
+}
+
+void ENGINE::idleAfterReplay()
+{
+    myReplayFinished = true;
+    while (true) {
+        COMMAND cmd = myCommands.waitAndRemove();
+        if (cmd.myAction == ACTION_STOPENGINE && myStopRequested)
+            return;
+        if (cmd.myAction == ACTION_SAVE)
+            mySaveDone.append(0);
+        else if (cmd.myAction == ACTION_RESTART)
+            myRebuildDone.append(0);
+    }
+}
+
+void ENGINE::sessionBreak()
+{
+    myLiveMap->rebuildFOV();
+    myLiveMap->cacheItemPos();
+}
+
+uint64_t ENGINE::nextSeed()
+{
+    if (myHasGameSeed) {
+        myHasGameSeed = false;
+        return myGameSeed;
+    }
+    // Two games begun within one second still get seeds of their own.
+    static std::atomic<uint64_t> drawn(0);
+    uint64_t x = (uint64_t)std::chrono::system_clock::now().time_since_epoch().count();
+    x ^= (uint64_t)std::chrono::steady_clock::now().time_since_epoch().count() << 17;
+    x += (++drawn) * 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    x ^= x >> 31;
+    // Seeds short enough to read out and type.
+    return x & 0xffffffffULL;
+}
+
+void ENGINE::restart(int level, int difficulty, bool giveUpSave)
 {
     if (myLiveMap) {
-        // Another world replaces the game being played.
-        savefiles_gameover();
+        // A game that truly ended keeps its recording in the player's folder.
+        MOB *avatar = myLiveMap->myAvatar;
+        if (!avatar || avatar->myHP <= 0 || myLiveMap->getNumOrcs() == 0) {
+            const SEEDSTATE &state = myLiveMap->mySeedState;
+            std::string name = "korbalund-" + std::to_string(state.mySeed) + "-" +
+                               std::to_string(spd_gettime()) + ".rec";
+            std::string why;
+            if (myRecorder->entries() > 0 &&
+                !myRecorder->keepAs(paths_userfile(name), &why))
+                std::fprintf(stderr, "Could not keep the recording as %s (%s).\n",
+                             paths_userfile(name).c_str(), why.c_str());
+        }
+        // Another world replaces the game being played; a replay never touches the save.
+        if (!myRecorder->playback())
+            savefiles_gameover();
         myLiveMap->decRef();
     }
-    myLiveMap = MAP::load();
-    std::string notice = savefiles_takenotice();
-    if (!notice.empty())
-        popupText(notice.c_str());
+    myLiveMap = nullptr;
+    // Ids start afresh with every world, so a shop visit the old game still asked for would
+    // name one of the new world's creatures.
+    myShoppers.clear();
+    const RECORDING *playback = myRecorder->playback();
+    if (giveUpSave && !playback) {
+        for (const std::string &path : paths_savefiles()) {
+            std::remove(path.c_str());
+            std::remove(savefiles_asidepath(path).c_str());
+        }
+    }
+    // The first game's seed is the player's whether it is used or a saved game goes on.
+    bool chosenSeed = myHasGameSeed;
+    uint64_t seed = nextSeed();
     int result = 1;
-    if (!myLiveMap) {
-        ITEM::initSystem();
-        MOB *avatar = MOB::create(MOBTYPE_YOU);
+    if (!playback && !giveUpSave) {
+        // The id counter starts afresh, so that the loaded world's ids decide it.
+        int before = glbUniqueId;
+        glbUniqueId = 0;
+        myLiveMap = MAP::load();
+        std::string notice = savefiles_takenotice();
+        if (!notice.empty())
+            popupText(notice.c_str());
+        if (!myLiveMap)
+            glbUniqueId = before;
+    }
+    if (myLiveMap) {
+        SEEDSTATE &state = myLiveMap->mySeedState;
+        if (state.myHasSeed && state.myRand.myIndex <= 624 && rand_setstate(state.myRand)) {
+            if (state.myUniqueId > glbUniqueId)
+                glbUniqueId = state.myUniqueId;
+        } else {
+            // A save from before seeds were kept goes on from a fresh seed, recorded anew.
+            state.myHasSeed = true;
+            state.myBeganUnrecorded = true;
+            state.mySeed = chosenSeed ? nextSeed() : seed;
+            rand_setseed64(state.mySeed);
+        }
+        myRecorder->continueGame(myLiveMap, spd_gettime());
+    } else {
+        if (playback) {
+            seed = playback->mySeed;
+            difficulty = playback->myType;
+        }
         if (difficulty < 0 || difficulty >= NUM_DIFFICULTIES)
             difficulty = DIFFICULTY_NORMAL;
+        // A new game begins at turn 1 with ids from 0, whatever was played before it, so that
+        // its seed alone decides it.
+        rand_setseed64(seed);
+        spd_settime(playback ? playback->myStartTurn : 1);
+        glbUniqueId = 0;
+        ITEM::initSystem();
+        MOB *avatar = MOB::create(MOBTYPE_YOU);
         myLiveMap = new MAP(level, (DIFFICULTY_NAMES)difficulty, avatar, myDisplay);
+        myLiveMap->mySeedState.myHasSeed = true;
+        myLiveMap->mySeedState.mySeed = seed;
+        myRecorder->beginGame(seed, difficulty, spd_gettime());
         result = 0;
     }
     myLiveMap->incRef();
@@ -342,7 +517,7 @@ bool ENGINE::dispatch(const COMMAND &cmd, bool &newTurn)
 
     switch (cmd.myAction) {
     case ACTION_RESTART:
-        restart(cmd.myDX, cmd.myDY);
+        restart(cmd.myDX, cmd.myDY, cmd.myZ == 1);
         return false;
 
     case ACTION_ROTATE:
@@ -366,6 +541,8 @@ bool ENGINE::dispatch(const COMMAND &cmd, bool &newTurn)
     case ACTION_SAVE: {
         int result = 0;
         if (avatar && myLiveMap && avatar->myHP > 0) {
+            sessionBreak();
+            myRecorder->saved(spd_gettime(), myLiveMap);
             std::string why;
             result = myLiveMap->save(&why) ? 1 : -1;
             myMapLock.lock();

@@ -6,6 +6,7 @@
 // saves, pop-up texts and shop-visit requests.
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "support/buf.h"
@@ -15,6 +16,8 @@
 class MAP;
 class MOB;
 class DISPLAY;
+class RECORDER;
+class RECORDING;
 
 // The command vocabulary.  The inventory menu uses the same numbers for its menu actions, so
 // the values are fixed; 8 is unused and any value above ACTION_WEAR is ignored.  A command may
@@ -72,11 +75,30 @@ public:
 class ENGINE
 {
 public:
-    // Starts the engine thread at once; it blocks until the first command arrives.  The
-    // random generator of the engine thread is seeded from the clock, or from `seed` when it is
-    // not negative (a seeded engine replays a game as far as the real-time parts of speech
-    // allow).
+    // Starts the engine thread at once; it blocks until the first command arrives.  Every new
+    // game seeds the engine thread's generator with a seed of its own, drawn from the clock; the
+    // first new game uses `seed` instead when it is not negative.  A seed and the commands
+    // carried out decide the whole game.
     explicit ENGINE(DISPLAY *display, long seed = -1);
+
+    // The following are set before the first command is posted.
+    // The seed of the first new game (ACTION_RESTART builds it only when no save is continued,
+    // or when its myZ asks to give up the saved game).
+    void setSeed(uint64_t seed);
+    // Record every game into this file (paths_saverecording() for the game); empty records
+    // nothing.
+    void setRecordingPath(const std::string &path);
+    // Play a recording back instead of taking commands: ACTION_RESTART builds the recording's
+    // world, the commands come from it, and a save is acknowledged but never written.  The
+    // recording must outlive the engine.
+    void setPlayback(const RECORDING *recording);
+
+    // Interface thread, playing back: the engine carries out nothing at or past this turn.
+    void setReplayLimit(int turn) { myReplayLimit = turn; }
+    // Interface thread, playing back: true once the recording has been carried out to its end
+    // or the game has differed from it; recorder() then tells which.
+    bool replayFinished() const { return myReplayFinished.load(); }
+    const RECORDER *recorder() const { return myRecorder; }
     // Stops the engine thread when it still runs and releases the engine's world references.
     // The game itself never destroys its engine.
     ~ENGINE();
@@ -124,7 +146,18 @@ private:
     // One command of the loop; returns whether the avatar's turn was used.
     bool dispatch(const COMMAND &cmd, bool &newTurn);
     bool dispatchShop(const COMMAND &cmd);
-    void restart(int level, int difficulty);
+    void restart(int level, int difficulty, bool giveUpSave);
+    // The seed of the next new game.
+    uint64_t nextSeed();
+    // A world was saved and may be loaded again: what loading recomputes is recomputed now, so
+    // the game goes on alike whether it is loaded or not.
+    void sessionBreak();
+    // The next command to carry out; false when the engine is to stop.
+    bool nextCommand(COMMAND &cmd);
+    // Playing back: waits until the interface lets the game reach the next turn.
+    bool awaitReplayTurn();
+    // Playing back, after the end: acknowledges saves and ignores the rest until stopped.
+    void idleAfterReplay();
     // A wait also ends when the smith is hurt or an orc comes into his view: these remember
     // his hit points and the orcs in view as the last waited turn left them, and check a
     // waited turn against that.
@@ -150,6 +183,11 @@ private:
     long mySeed;
     int myWaitHP;               // engine thread only, like the two below
     PTRLIST<int> myWaitOrcs;    // uids of the orcs in the smith's view
+    bool myHasGameSeed;
+    uint64_t myGameSeed;
+    RECORDER *myRecorder;
+    std::atomic<int> myReplayLimit;
+    std::atomic<bool> myReplayFinished;
     std::atomic<bool> myStopRequested;
     bool myStopped;             // interface thread only
     std::atomic<int> myIdleCount;

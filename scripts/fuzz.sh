@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Fuzzes the game's file readers with libFuzzer: the save file, the text database, a map
-# fragment and the configuration file.
+# fragment, the configuration file and a game's recording.
 #
 #   bash scripts/fuzz.sh              CI mode: a fixed number of runs per target
 #   bash scripts/fuzz.sh 600          about 600 seconds per target
-#   bash scripts/fuzz.sh 600 config   only the named targets (savefile textdb fragment config)
+#   bash scripts/fuzz.sh 600 config   only the named targets (savefile textdb fragment config
+#                                     recording)
 #   bash scripts/fuzz.sh --seeds      rewrites the seeds in fuzz/corpus from the shipped files and
 #                                     from save and configuration files the game writes
 #
@@ -21,7 +22,7 @@ fi
 seconds=${1:-0}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(savefile textdb fragment config)
+[ ${#targets[@]} -gt 0 ] || targets=(savefile textdb fragment config recording)
 ci_runs=${KORBALUND_FUZZ_RUNS:-10000}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORBALUND_FUZZ=ON -DKORBALUND_TESTS=OFF \

@@ -140,6 +140,37 @@ void rand_setseed(long seed)
     init_genrand((uint32_t)seed);
 }
 
+void rand_setseed64(uint64_t seed)
+{
+    if (seed >> 32) {
+        uint32_t key[2] = {(uint32_t)seed, (uint32_t)(seed >> 32)};
+        init_by_array(key, 2);
+    } else {
+        init_genrand((uint32_t)seed);
+    }
+}
+
+void rand_getstate(RAND_STATE &state)
+{
+    std::memcpy(state.myWords, theMT.myState, sizeof(state.myWords));
+    state.myIndex = theMT.myIndex;
+}
+
+bool rand_setstate(const RAND_STATE &state)
+{
+    if (state.myIndex < 0 || state.myIndex > MT_N + 1)
+        return false;
+    // An all-zero state would draw nothing but zeroes for ever.
+    bool anyBits = false;
+    for (int i = 0; i < MT_N && !anyBits; i++)
+        anyBits = state.myWords[i] != 0;
+    if (!anyBits && state.myIndex != MT_N + 1)
+        return false;
+    std::memcpy(theMT.myState, state.myWords, sizeof(theMT.myState));
+    theMT.myIndex = state.myIndex;
+    return true;
+}
+
 int rand_getseed()
 {
     int s = rnd();

@@ -38,6 +38,19 @@ struct DICE
 void rand_setseed(long seed);
 // Draws a seed, re-seeds with it and returns it, so what follows can be reproduced.
 int rand_getseed();
+// A game's seed: seeds of up to 32 bits seed as rand_setseed does; larger ones use both halves,
+// so every 64-bit seed gives its own sequence.
+void rand_setseed64(uint64_t seed);
+
+// The whole state of a generator, so that a saved game draws on exactly as it would have.
+struct RAND_STATE
+{
+    uint32_t myWords[624];
+    int myIndex;  // 0..624 for a seeded generator; 625 for one never seeded
+};
+void rand_getstate(RAND_STATE &state);
+// False (and the generator untouched) for a state no generator can be in.
+bool rand_setstate(const RAND_STATE &state);
 
 int rand_choice(int n);                 // 0..n-1; 0 without a draw when n < 2
 int rand_range(int a, int b);           // a..b inclusive, in either order

@@ -88,3 +88,18 @@ TEST_F(DirectoryTest, MissingFoldersAndClosedListings)
     ASSERT_EQ(0, dir.opendir(myDir.c_str()));
     EXPECT_EQ((std::set<std::string>{"a.map"}), readAll(dir));
 }
+
+TEST_F(DirectoryTest, NamesComeSortedWhateverOrderTheFolderKeeps)
+{
+    // Created out of order: the listing is by the names' bytes (capitals before small letters).
+    for (const char *name : {"x_shrine.map", "village_b.map", "Zed.map", "village_a.map", "x.map"})
+        touch(name);
+    DIRECTORY dir;
+    ASSERT_EQ(0, dir.opendir(myDir.c_str()));
+    std::vector<std::string> names;
+    while (const char *name = dir.readdir())
+        names.push_back(name);
+    EXPECT_EQ((std::vector<std::string>{"Zed.map", "village_a.map", "village_b.map", "x.map",
+                                        "x_shrine.map"}),
+              names);
+}

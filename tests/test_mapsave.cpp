@@ -18,6 +18,7 @@
 #include "support/rand.h"
 #include "tests/world_fixture.h"
 #include "world/savefiles.h"
+#include "world/seedstate.h"
 
 namespace {
 
@@ -190,9 +191,10 @@ TEST_F(MapSave, SavedWorldLoadsOnceAndEqual)
 TEST_F(MapSave, UnmarkedSaveFromEarlierGamesLoads)
 {
     const std::string marked = saved(*world.map());
-    std::ostringstream ledger;
+    std::ostringstream ledger, seed;
     world.map()->getLedger().save(ledger);
-    const size_t body = marked.size() - ledger.str().size();
+    seedstate_save(seed, world.map()->mySeedState);
+    const size_t body = marked.size() - seed.str().size() - ledger.str().size();
     std::string version1 = marked.substr(0, body);
     putInt(version1, 4, 1);
 
@@ -283,12 +285,15 @@ TEST_F(MapSave, DamagedValuesAreRefused)
         expectRefused(bad, c.what);
     }
 
-    // The last room's grids lie just before its colour, its matrix, the cave and the ledger.
-    std::ostringstream cave, ledger;
+    // The last room's grids lie just before its colour, its matrix, the cave, the ledger and
+    // the seed.
+    std::ostringstream cave, ledger, seed;
     world.map()->getSimulator()->save(cave);
     world.map()->getLedger().save(ledger);
+    seedstate_save(seed, world.map()->mySeedState);
     const ROOM *side = world.room(1);
-    size_t flags = good.size() - ledger.str().size() - cave.str().size() - 16 - 3 -
+    size_t flags = good.size() - seed.str().size() - ledger.str().size() - cave.str().size() -
+                   16 - 3 -
                    side->myWidth * side->myHeight;
     size_t tiles = flags - side->myWidth * side->myHeight;
     std::string bad = good;
@@ -305,7 +310,7 @@ TEST_F(MapSave, DamagedValuesAreRefused)
     expectRefused(bad, "portal leads nowhere");
 
     // The ledger's counters come first: the 20th is how the game ended.
-    const size_t books = good.size() - ledger.str().size();
+    const size_t books = good.size() - seed.str().size() - ledger.str().size();
     bad = good;
     putInt(bad, books + 19 * 4, NUM_LEDGER_ENDS);
     expectRefused(bad, "unknown end of the game");

@@ -97,26 +97,13 @@ TEST_F(SPEECH, StrikingTheHealerTurnsTheFletcherOnItsNextStep)
 
 // ---------------------------------------------------------------- advertising
 
-int theClock = 0;
-int speechClock()
-{
-    return theClock;
-}
-
 class ADVERTISING : public SPEECH
 {
 protected:
     void SetUp() override
     {
         SPEECH::SetUp();
-        theClock = 50000;
-        MOB::setSpeechClock(speechClock);
         spd_settime(1000);
-    }
-    void TearDown() override
-    {
-        MOB::setSpeechClock(nullptr);
-        SPEECH::TearDown();
     }
 
     // Gives the creature many chances to speak; what it said, or nothing.
@@ -148,15 +135,11 @@ TEST_F(ADVERTISING, OneVillagerSpeaksAtATimeAcrossTheMap)
     EXPECT_EQ(said[0].myAttr, ATTR_SHOUT);
     EXPECT_EQ(said[0].myFollow, fletcher->getUID());
 
-    // Neither speaks again before 15 game turns and ten seconds have both passed.
+    // Neither speaks again before 50 game turns have passed; the wall clock plays no part.
     EXPECT_TRUE(speak(elder).empty());
-    spd_settime(1016);
-    theClock += 10000;
+    spd_settime(1050);
     EXPECT_TRUE(speak(elder).empty());
-    spd_settime(1015);
-    theClock += 1;
-    EXPECT_TRUE(speak(elder).empty());
-    spd_settime(1016);
+    spd_settime(1051);
     said = speak(elder);
     ASSERT_EQ(said.size(), 1u);
     EXPECT_TRUE(oneOf(said[0].myText, elderLines)) << said[0].myText;
@@ -176,7 +159,6 @@ TEST_F(ADVERTISING, SickVillagersCoughAndEveryonePanicsInTheInvasion)
 
     myMap->myOrcInvasion = true;
     spd_settime(2000);
-    theClock += 20000;
     said = speak(farmer);
     ASSERT_EQ(said.size(), 1u);
     EXPECT_TRUE(oneOf(said[0].myText, panic)) << said[0].myText;

@@ -16,7 +16,8 @@ using namespace dialogtest;
 namespace
 {
 
-const unsigned char MARK = 'm';
+// A glyph no map square, panel or text line uses.
+const unsigned char MARK = '`';
 
 class ViewMemoryTest : public DialogTest
 {

@@ -8,13 +8,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <string>
 #include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "game/autoplay.h"
 #include "game/chronicle.h"
+#include "game/cmdline.h"
+#include "game/recording.h"
 #include "game/simulator.h"
+#include "game/speed.h"
+#include "support/hash64.h"
 #include "support/signals.h"
+#include "world/fragmentset.h"
 #include "support/text.h"
 #include "world/fragment.h"
 #include "world/map.h"
@@ -22,20 +31,48 @@
 
 namespace {
 
-void usage(FILE *out)
+// The options of korbalund-sim; "-t" and the other short forms are kept for old scripts.
+const CMDLINE_OPTION SIM_OPTIONS[] = {
+    {"turns", "N", "play until game turn N (default 5000)"},
+    {"type", "T", "game type: normal, long, difficult or 0..2 (default normal)"},
+    {"seed", "S", "the game's seed (default: drawn from the clock)"},
+    {"idle", nullptr, "the smith only answers adventurers and never leaves"},
+    {"progress", nullptr, "a progress line on standard error every 1000 turns"},
+    {"save", nullptr, "save the world to \"korbalund.sav\" at the end (also when stopped by "
+                      "SIGTERM, SIGINT or SIGHUP)"},
+    {"load", nullptr, "continue the saved game in \"korbalund.sav\""},
+    {"record", "FILE", "write the game's recording to FILE"},
+    {"chronicle", "FILE", "write the game's chronicle to FILE at the end"},
+    {"replay", "FILE", "replay a recording and tell whether it is the same game"},
+    {"hash", nullptr, "print the world's hash at the end (also with --replay)"},
+    {"fragments", nullptr, "list the map fragments games are built from, with their hashes"},
+    {"help", nullptr, "this text"},
+};
+const int NUM_SIM_OPTIONS = sizeof(SIM_OPTIONS) / sizeof(SIM_OPTIONS[0]);
+
+std::string simHelp()
 {
-    std::fprintf(out,
-                 "usage: korbalund-sim [options]\n"
-                 "  -t, --turns N      play until game turn N (default 5000)\n"
-                 "  -g, --type T       game type: normal, long, difficult or 0..2 (default normal)\n"
-                 "  -s, --seed S       seed the engine's random numbers (default: the clock)\n"
-                 "  -i, --idle         the smith only answers adventurers and never leaves\n"
-                 "  -p, --progress     a progress line on standard error every 1000 turns\n"
-                 "      --save         save the world to \"korbalund.sav\" at the end (also when\n"
-                 "                     stopped by SIGTERM, SIGINT or SIGHUP)\n"
-                 "      --load         continue the saved game in \"korbalund.sav\"\n"
-                 "      --chronicle F  write the game's chronicle to F at the end\n"
-                 "  -h, --help         this text\n");
+    return CMDLINE::help("usage: korbalund-sim [options]\n(-t -g -s -i -p -h are short for "
+                         "--turns --type --seed --idle --progress --help)",
+                         SIM_OPTIONS, NUM_SIM_OPTIONS);
+}
+
+// The short forms of the options, as their long forms.
+std::vector<std::string> longForms(int argc, char **argv)
+{
+    static const char *const SHORT[][2] = {{"-t", "--turns"}, {"-g", "--type"},
+                                           {"-s", "--seed"},  {"-i", "--idle"},
+                                           {"-p", "--progress"}, {"-h", "--help"}};
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; i++) {
+        std::string arg = argv[i];
+        for (const auto &pair : SHORT) {
+            if (i > 0 && arg == pair[0])
+                arg = pair[1];
+        }
+        args.push_back(arg);
+    }
+    return args;
 }
 
 // A whole non-negative decimal number, or -1.
@@ -74,13 +111,16 @@ const char *outcome(const AUTOPLAY_RESULT &r)
     return "playing";
 }
 
-void printResult(FILE *out, const AUTOPLAY_RESULT &r)
+void printResult(FILE *out, const AUTOPLAY_RESULT &r, const uint64_t *hash)
 {
     std::fprintf(out,
                  "turn %d orcs %d arrived %d dead %d retired %d gold %d hp %d invasion %s "
-                 "result %s\n",
+                 "result %s",
                  r.myTurn, r.myOrcs, r.myArrived, r.myDead, r.myRetired, r.myGold, r.myHP,
                  r.myInvasion ? "yes" : "no", outcome(r));
+    if (hash)
+        std::fprintf(out, " hash %s", hash64_text(*hash).c_str());
+    std::fprintf(out, "\n");
 }
 
 void reportProgress(const AUTOPLAY &game)
@@ -118,73 +158,130 @@ void play(AUTOPLAY &game, long turns, bool progress)
     }
 }
 
+// Plays a recording back as fast as the engine runs: "same game", or the first turn at which
+// the game differs.  0 for the same game, 1 for a difference or a recording that cannot be read.
+int replay(const char *path, bool showHash)
+{
+    RECORDING recording;
+    std::string why;
+    if (!RECORDING::read(path, recording, &why)) {
+        std::fprintf(stderr, "korbalund-sim: the recording %s cannot be played: %s\n", path,
+                     why.c_str());
+        return 1;
+    }
+    if (recording.myBeginsSaved) {
+        std::fprintf(stderr, "korbalund-sim: the recording %s begins from a game saved before "
+                     "recordings were kept; it cannot be played from its seed\n", path);
+        return 1;
+    }
+    std::string changed = fragmentset_differences(recording.myFragments, fragmentset_list());
+    if (!changed.empty())
+        std::fprintf(stderr, "korbalund-sim: the map fragments differ from the recording's:\n%s",
+                     changed.c_str());
+
+    MAP::init();
+    text_init();
+    int status = 0;
+    {
+        ENGINE engine(nullptr);
+        glbEngine = &engine;
+        engine.setPlayback(&recording);
+        engine.myCommands.append(COMMAND(ACTION_RESTART, 1, recording.myType, 0, 0));
+        engine.awaitRebuild();
+        // The shop visits and pop-ups the game asks for were answered when it was recorded.
+        while (!engine.replayFinished()) {
+            while (engine.getNextPopup().isstring()) {
+            }
+            while (engine.getNextShopper() != -1) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const RECORDER *r = engine.recorder();
+        if (r->differs()) {
+            std::printf("the game differs at turn %d: %s\n", r->differingTurn(),
+                        r->difference().c_str());
+            status = 1;
+        } else {
+            std::printf("same game\n");
+        }
+        if (showHash) {
+            MAP *end = engine.copyMap();
+            std::printf("turn %d hash %s\n", spd_gettime(),
+                        hash64_text(recording_worldhash(end)).c_str());
+            if (end)
+                end->decRef();
+        }
+        engine.stop();
+        glbEngine = nullptr;
+    }
+    releaseData();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    std::vector<std::string> args = longForms(argc, argv);
+    std::vector<char *> argp;
+    for (std::string &a : args)
+        argp.push_back(&a[0]);
+    CMDLINE cmd;
+    std::string why;
+    if (!cmd.parse((int)argp.size(), argp.data(), SIM_OPTIONS, NUM_SIM_OPTIONS, &why)) {
+        std::fprintf(stderr, "korbalund-sim: %s\n%s", why.c_str(), simHelp().c_str());
+        return 2;
+    }
+    if (cmd.has("help")) {
+        std::fputs(simHelp().c_str(), stdout);
+        return 0;
+    }
+    if (const char *file = cmd.value("replay"))
+        return replay(file, cmd.has("hash"));
+    if (cmd.has("fragments")) {
+        for (const FRAGMENTFILE &f : fragmentset_list())
+            std::printf("fragment %s %s\n", hash64_text(f.myHash).c_str(), f.myName.c_str());
+        return 0;
+    }
+
     long turns = 5000;
     int type = DIFFICULTY_NORMAL;
     long seed = -1;
-    bool progress = false, save = false, load = false;
-    const char *chronicle = nullptr;
-    AUTOPLAY_STYLE style = AUTOPLAY_SMITH;
-
-    for (int i = 1; i < argc; i++) {
-        const char *arg = argv[i];
-        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!std::strcmp(arg, "-t") || !std::strcmp(arg, "--turns")) {
-            turns = parseNumber(value);
-            if (turns < 0) {
-                std::fprintf(stderr, "korbalund-sim: bad number of turns \"%s\"\n",
-                             value ? value : "");
-                return 2;
-            }
-            i++;
-        } else if (!std::strcmp(arg, "-g") || !std::strcmp(arg, "--type")) {
-            type = parseType(value);
-            if (type < 0) {
-                std::fprintf(stderr, "korbalund-sim: unknown game type \"%s\"\n",
-                             value ? value : "");
-                return 2;
-            }
-            i++;
-        } else if (!std::strcmp(arg, "-s") || !std::strcmp(arg, "--seed")) {
-            seed = parseNumber(value);
-            if (seed < 0) {
-                std::fprintf(stderr, "korbalund-sim: bad seed \"%s\"\n", value ? value : "");
-                return 2;
-            }
-            i++;
-        } else if (!std::strcmp(arg, "-i") || !std::strcmp(arg, "--idle")) {
-            style = AUTOPLAY_IDLE;
-        } else if (!std::strcmp(arg, "-p") || !std::strcmp(arg, "--progress")) {
-            progress = true;
-        } else if (!std::strcmp(arg, "--save")) {
-            save = true;
-        } else if (!std::strcmp(arg, "--load")) {
-            load = true;
-        } else if (!std::strcmp(arg, "--chronicle")) {
-            if (!value || !*value) {
-                std::fprintf(stderr, "korbalund-sim: --chronicle needs a file name\n");
-                return 2;
-            }
-            chronicle = value;
-            i++;
-        } else if (!std::strcmp(arg, "-h") || !std::strcmp(arg, "--help")) {
-            usage(stdout);
-            return 0;
-        } else {
-            std::fprintf(stderr, "korbalund-sim: unknown option \"%s\"\n", arg);
-            usage(stderr);
+    bool progress = cmd.has("progress"), save = cmd.has("save"), load = cmd.has("load");
+    AUTOPLAY_STYLE style = cmd.has("idle") ? AUTOPLAY_IDLE : AUTOPLAY_SMITH;
+    if (cmd.has("turns")) {
+        turns = parseNumber(cmd.value("turns"));
+        if (turns < 0) {
+            std::fprintf(stderr, "korbalund-sim: bad number of turns \"%s\"\n",
+                         cmd.value("turns"));
             return 2;
         }
+    }
+    if (cmd.has("type")) {
+        type = parseType(cmd.value("type"));
+        if (type < 0) {
+            std::fprintf(stderr, "korbalund-sim: unknown game type \"%s\"\n", cmd.value("type"));
+            return 2;
+        }
+    }
+    if (cmd.has("seed")) {
+        seed = parseNumber(cmd.value("seed"));
+        if (seed < 0) {
+            std::fprintf(stderr, "korbalund-sim: bad seed \"%s\"\n", cmd.value("seed"));
+            return 2;
+        }
+    }
+
+    const char *chronicle = cmd.value("chronicle");
+    if (chronicle && !*chronicle) {
+        std::fprintf(stderr, "korbalund-sim: --chronicle needs a file name\n");
+        return 2;
     }
 
     signals_catchstop();
     // A game that uses the save holds its lock, as the game does, so neither overwrites the
     // other's save.
     if (load || save) {
-        std::string why;
         if (savefiles_lock(&why) == SAVELOCK_BUSY) {
             std::fprintf(stderr, "korbalund-sim: %s\n", why.c_str());
             return 2;
@@ -207,9 +304,11 @@ int main(int argc, char **argv)
     text_init();
 
     AUTOPLAY_RESULT r;
+    uint64_t hash = 0;
     int status = 0;
     {
-        AUTOPLAY game(type, seed, style);
+        const char *record = cmd.value("record");
+        AUTOPLAY game(type, seed, style, record ? record : "");
         if (load && !game.wasLoaded())
             std::fprintf(stderr, "korbalund-sim: the save file could not be read; a new game "
                                  "was started\n");
@@ -217,7 +316,6 @@ int main(int argc, char **argv)
         if (int sig = signals_stoprequested())
             std::fprintf(stderr, "korbalund-sim: stopped by signal %d at turn %d\n", sig,
                          game.turn());
-        std::string why;
         if (save && !game.save(&why)) {
             std::fprintf(stderr, "korbalund-sim: the game could not be saved (%s)%s\n",
                          why.c_str(), savefiles_holding()
@@ -227,6 +325,7 @@ int main(int argc, char **argv)
             status = 1;
         }
         r = game.result();
+        hash = recording_worldhash(game.world());
         if (chronicle && !chronicle_write(game.world(), chronicle, &why)) {
             std::fprintf(stderr, "korbalund-sim: could not write %s (%s)\n", chronicle,
                          why.c_str());
@@ -235,7 +334,7 @@ int main(int argc, char **argv)
         if (progress)
             reportProgress(game);
     }
-    printResult(stdout, r);
+    printResult(stdout, r, cmd.has("hash") ? &hash : nullptr);
     releaseData();
     return status;
 }

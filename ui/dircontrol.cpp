@@ -1,8 +1,10 @@
 #include "ui/dircontrol.h"
 
+#include <algorithm>
 #include <cstring>
+#include <dirent.h>
 
-DIRECTORY::DIRECTORY() : myDir(nullptr) {}
+DIRECTORY::DIRECTORY() : myOpen(false), myNext(0) {}
 
 DIRECTORY::~DIRECTORY()
 {
@@ -14,27 +16,31 @@ int DIRECTORY::opendir(const char *path)
     closedir();
     if (!path)
         return -1;
-    myDir = ::opendir(path);
-    return myDir ? 0 : -1;
+    DIR *dir = ::opendir(path);
+    if (!dir)
+        return -1;
+    // The whole listing is read at once and sorted.
+    while (struct dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        myNames.push_back(entry->d_name);
+    }
+    ::closedir(dir);
+    std::sort(myNames.begin(), myNames.end());
+    myOpen = true;
+    return 0;
 }
 
 const char *DIRECTORY::readdir()
 {
-    if (!myDir)
+    if (!myOpen || myNext >= myNames.size())
         return nullptr;
-    while (struct dirent *entry = ::readdir(myDir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        myName.strcpy(entry->d_name);
-        return myName.buffer();
-    }
-    return nullptr;
+    return myNames[myNext++].c_str();
 }
 
 void DIRECTORY::closedir()
 {
-    if (myDir) {
-        ::closedir(myDir);
-        myDir = nullptr;
-    }
+    myOpen = false;
+    myNames.clear();
+    myNext = 0;
 }

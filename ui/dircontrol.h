@@ -1,10 +1,11 @@
 #pragma once
 
-// Listing the entries of a directory, to find the map fragment files.
+// Listing the entries of a directory, to find the map fragment files.  The names come sorted
+// by their bytes, never in the system's order, so that two folders holding the same files list
+// them alike and a seed builds the same world from them on every machine.
 
-#include <dirent.h>
-
-#include "support/buf.h"
+#include <string>
+#include <vector>
 
 class DIRECTORY
 {
@@ -23,6 +24,7 @@ private:
     DIRECTORY(const DIRECTORY &) = delete;
     DIRECTORY &operator=(const DIRECTORY &) = delete;
 
-    DIR *myDir;
-    BUF myName;
+    bool myOpen;
+    std::vector<std::string> myNames;
+    size_t myNext;
 };

@@ -12,6 +12,7 @@
 #include "creatures/mob.h"
 #include "game/cmdline.h"
 #include "support/buf.h"
+#include "support/fileio.h"
 #include "support/paths.h"
 #include "support/rand.h"
 #include "support/signals.h"
@@ -30,6 +31,7 @@
 #include "ui/options.h"
 #include "ui/panel.h"
 #include "ui/savefailed.h"
+#include "ui/replay.h"
 #include "ui/shopdialogs.h"
 #include "ui/viewmemory.h"
 #include "ui/window.h"
@@ -54,6 +56,9 @@ namespace
 {
 
 void (*theCommandSink)(const COMMAND &cmd) = nullptr;
+
+// The command line the game was started with.
+GAME_ARGS theArgs;
 
 // Restarts posted to the engine whose rebuild has not been taken from its queue yet.  The game
 // type menu restarts without waiting, so a later wait must account for every restart before it,
@@ -102,6 +107,39 @@ MOB *currentAvatar()
 void showText(const char *section, const char *key)
 {
     popupText(text_lookup(section, key), 0);
+}
+
+// "a": the about text names the game's seed and type, so a game can be shared.
+void showAbout()
+{
+    BUF seed, type;
+    if (glbMap && glbMap->mySeedState.myHasSeed)
+        seed.sprintf("%llu", (unsigned long long)glbMap->mySeedState.mySeed);
+    else
+        seed.strcpy("unknown");
+    type.strcpy(glbMap ? glb_difficultydefs[glbMap->getDifficulty()].name : "none");
+    text_registervariable("SEED", seed.buffer());
+    text_registervariable("GAMETYPE", type.buffer());
+    showText("game", "about");
+}
+
+// With --seed and a saved game waiting, whether the player gives the saved game up for the new
+// one; "n" (or closing the window) keeps it.
+bool giveUpSavedGame()
+{
+    if (!theArgs.myHasSeed || !fileio_exists(paths_save().c_str()))
+        return false;
+    BUF question;
+    question.sprintf("A saved game is waiting.  Give it up and start a new game from seed %llu? "
+                     "(y/n)", theArgs.mySeed);
+    while (!gfx_isWindowClosed()) {
+        int key = popupText(question, 0);
+        if (key == 'y' || key == 'Y')
+            return true;
+        if (key == 'n' || key == 'N' || key == 27)
+            return false;
+    }
+    return false;
 }
 
 // "v": the victory text once every orc is dead, then a new game.
@@ -254,9 +292,12 @@ void game_startup()
     engine_setWakeHook(input_wakeInterface);
     game_createEngineAndFires();
     gfx_setScreenRedraw(redrawWorldNoFlush);
+    glbEngine->setRecordingPath(paths_saverecording());
+    if (theArgs.myHasSeed)
+        glbEngine->setSeed(theArgs.mySeed);
 
     viewmemory_readAtStart();
-    game_postCommand(COMMAND(ACTION_RESTART, 1, 0, 0, 0));
+    game_postCommand(COMMAND(ACTION_RESTART, 1, 0, giveUpSavedGame() ? 1 : 0, 0));
 }
 
 void deathCoolDown()
@@ -327,7 +368,7 @@ bool game_handleKey(int key)
             showText("game", "help");
             break;
         case 'a':
-            showText("game", "about");
+            showAbout();
             break;
         case 'W':
             showText("welcome", "You1");
@@ -440,7 +481,7 @@ void game_run()
 
 int game_main(int argc, char **argv)
 {
-    GAME_ARGS args;
+    GAME_ARGS &args = theArgs;
     int status = cmdline_parsegame(argc, argv, args);
     if (status >= 0)
         return status;
@@ -451,6 +492,11 @@ int game_main(int argc, char **argv)
     if (!paths_init(where, &why)) {
         std::fprintf(stderr, "korbalund: %s\n", why.c_str());
         return 1;
+    }
+    if (!args.myReplay.empty()) {
+        status = replay_main(args.myReplay);
+        std::fflush(nullptr);
+        std::_Exit(status);
     }
     signals_forgame();
     // Two games on one save would each overwrite the other's.

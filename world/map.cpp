@@ -41,6 +41,7 @@ MAP::initEmpty()
     myLedger = std::make_shared<LEDGER>();
     myLoadError = nullptr;
     myLoadVersion = 0;
+    mySeedState = SEEDSTATE();
 }
 
 LEDGER &
@@ -96,6 +97,7 @@ MAP::operator=(const MAP &other)
     myDifficulty = other.myDifficulty;
     myDisplay = other.myDisplay;
     myLedger = other.myLedger;
+    mySeedState = other.mySeedState;
 
     if (other.mySimulator) {
         mySimulator = other.mySimulator->copy();
@@ -264,6 +266,17 @@ MAP::clearDistMap(int layer)
 {
     for (int r = 0; r < myRooms.entries(); r++)
         myRooms(r)->clearDistMap(layer);
+}
+
+void
+MAP::dropDistMaps()
+{
+    // A layer is filled in every room it reaches through portals, so one changed square can
+    // change distances anywhere; the slots are simply given up and rebuilt on demand.
+    for (int i = 0; i < MAP_DISTMAPS; i++) {
+        myDistMapPos[i] = POS(this, -1, 0, 0);
+        myDistMapWeight[i] = 0;
+    }
 }
 
 void

@@ -15,6 +15,7 @@
 #include "support/ptrlist.h"
 #include "world/ledger.h"
 #include "world/pos.h"
+#include "world/seedstate.h"
 #include "world/tiles.h"
 
 class DISPLAY;
@@ -63,7 +64,8 @@ public:
         return myTiles[x + y * myWidth];
     }
     // The square must exist: these do not check x and y.
-    void setTile(int x, int y, TILE_NAMES tile) { myTiles[x + y * myWidth] = (unsigned char)tile; }
+    // A changed tile drops the world's cached distance maps, which may run through it.
+    void setTile(int x, int y, TILE_NAMES tile);
     int getFlag(int x, int y) const { return myFlags[x + y * myWidth]; }
     void setFlag(int x, int y, MAPFLAG_NAMES flag, bool on);
     void setAllFlags(MAPFLAG_NAMES flag, bool on);
@@ -199,6 +201,8 @@ public:
     POS spiralSearch(POS start, int radius, bool nomob) const;
     void setAllFlags(MAPFLAG_NAMES flag, bool on);
     void clearDistMap(int layer);
+    // Forgets every cached distance map, after a tile or portal changed the ways through.
+    void dropDistMaps();
     void addDeadMob(MOB *mob);
     void reapMobs();
     void cacheItemPos();
@@ -265,6 +269,7 @@ public:
     bool myForgeTipShown;
     DIFFICULTY_NAMES myDifficulty;
     std::shared_ptr<LEDGER> myLedger;
+    SEEDSTATE mySeedState;
 
 private:
     // Every field of an empty world: no rooms, free distance slots, count 0.

@@ -79,7 +79,7 @@ MAP::buildDistMap(POS goal)
 {
     KB_ASSERT(goal.valid());
 
-    // A cached map is reused as first computed, even if doors or walls changed since.
+    // A cached map is still exact: changing a tile or a portal drops every cached map.
     int slot = lookupDistMap(goal);
     if (slot >= 0) {
         myDistMapWeight[slot] += 1;

@@ -15,6 +15,7 @@
 #include "world/map.h"
 #include "world/savefile.h"
 #include "world/savefiles.h"
+#include "world/seedstate.h"
 #include "support/fileio.h"
 #include "support/paths.h"
 
@@ -23,7 +24,7 @@ namespace {
 // versions existed begin with the clock and read as version 0.  Every later addition to the save
 // raises SAVE_VERSION and is read only from saves of that version on, so older saves keep loading.
 const int SAVE_MARK = -0x4B4F5242;
-const int SAVE_VERSION = 2;
+const int SAVE_VERSION = 3;
 
 // Bounds far beyond anything a game produces; they only keep a damaged file from asking for
 // absurd amounts of memory.
@@ -90,6 +91,8 @@ MAP::save(std::ostream &os) const
     }
     // Version 2: the game's ledger.
     getLedger().save(os);
+    // Version 3: the seed, the random generator, the speech pacing and the id counter.
+    seedstate_save(os, mySeedState);
 }
 
 bool
@@ -361,6 +364,8 @@ MAP::readFrom(std::istream &is)
         // What happened before this version kept a ledger is not known.
         getLedger().begin(time, myAvatar->getGold(), true);
     }
+    if (version >= 3 && !seedstate_load(is, mySeedState))
+        return refuse("the game's seed and random numbers are damaged");
 
     spd_settime(time);
     return true;

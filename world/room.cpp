@@ -258,6 +258,17 @@ ROOM::getPortal(int x, int y) const
 }
 
 void
+ROOM::setTile(int x, int y, TILE_NAMES tile)
+{
+    unsigned char &square = myTiles[x + y * myWidth];
+    if (square == (unsigned char)tile)
+        return;
+    square = (unsigned char)tile;
+    if (myMap)
+        myMap->dropDistMaps();
+}
+
+void
 ROOM::addPortal(const PORTAL &portal)
 {
     PORTAL p = portal;
@@ -265,6 +276,8 @@ ROOM::addPortal(const PORTAL &portal)
     p.mySrc.myMap = myMap;
     p.myDst.myMap = myMap;
     myPortals.append(p);
+    if (myMap)
+        myMap->dropDistMaps();
     p.mySrc.setFlag(MAPFLAG_PORTAL, true);
     p.myDst.setFlag(MAPFLAG_PORTAL, true);
 }

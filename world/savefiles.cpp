@@ -260,8 +260,11 @@ savefiles_holding()
 std::string
 savefiles_loadedpath(const std::string &path)
 {
+    bool ofTheSave = false;
+    for (const std::string &file : paths_savefiles())
+        ofTheSave = ofTheSave || file == path;
     std::lock_guard<std::mutex> hold(theLock);
-    return theKept == KEPT_ASIDE ? savefiles_asidepath(path) : path;
+    return theKept == KEPT_ASIDE && ofTheSave ? savefiles_asidepath(path) : path;
 }
 
 std::string

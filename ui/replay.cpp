@@ -1,0 +1,164 @@
+#include "ui/replay.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include <libtcod.hpp>
+
+#include "game/engine.h"
+#include "game/recording.h"
+#include "game/speed.h"
+#include "support/paths.h"
+#include "support/text.h"
+#include "ui/config.h"
+#include "ui/font.h"
+#include "ui/gameloop.h"
+#include "ui/gfxengine.h"
+#include "ui/infoline.h"
+#include "ui/msg.h"
+#include "ui/panel.h"
+#include "ui/worldscreen.h"
+#include "world/fragmentset.h"
+#include "world/map.h"
+
+std::string
+replay_statusline(int turn, int speed, bool paused, bool finished, bool differs,
+                  int differingTurn)
+{
+    char text[128];
+    if (differs)
+        std::snprintf(text, sizeof(text), "Replay: the game differs at turn %d.  [Esc] leaves.",
+                      differingTurn);
+    else if (finished)
+        std::snprintf(text, sizeof(text), "Replay: the end, turn %d.  [Esc] leaves.", turn);
+    else if (paused)
+        std::snprintf(text, sizeof(text), "Replay: turn %d, paused.  [Space] [+-] [.] [Esc]",
+                      turn);
+    else
+        std::snprintf(text, sizeof(text), "Replay: turn %d, %d a second.  [Space] [+-] [.] [Esc]",
+                      turn, speed);
+    return text;
+}
+
+namespace {
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+void openWindow()
+{
+    TCOD_sys_set_fps(60);
+    // The settings are read for the screen mode, never written back.
+    glbConfig = new CONFIG();
+    glbConfig->load(paths_config().c_str());
+    if (!font_load(FONT_DEFAULT_PATH, FONT_CELL_WIDTH, FONT_CELL_HEIGHT))
+        std::fprintf(stderr, "Could not load the font %s; using the built-in one.\n",
+                     FONT_DEFAULT_PATH);
+    TCODConsole::initRoot(80, 50, "Korbalund", glbConfig->myFullScreen, TCOD_RENDERER_SDL2);
+    gfx_init();
+    MAP::init();
+    text_init();
+    game_createScreen();
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+int
+replay_main(const std::string &path)
+{
+    RECORDING recording;
+    std::string why;
+    if (!RECORDING::read(path.c_str(), recording, &why)) {
+        std::fprintf(stderr, "korbalund: the recording %s cannot be played: %s\n", path.c_str(),
+                     why.c_str());
+        return 1;
+    }
+    if (recording.myBeginsSaved) {
+        std::fprintf(stderr, "korbalund: the recording %s begins from a game saved before "
+                     "recordings were kept; it cannot be played from its seed\n", path.c_str());
+        return 1;
+    }
+    std::string changed = fragmentset_differences(recording.myFragments, fragmentset_list());
+    if (!changed.empty())
+        std::fprintf(stderr, "korbalund: the map fragments differ from the recording's, so the "
+                     "replay may differ:\n%s", changed.c_str());
+
+    openWindow();
+    int speed = 3;
+    bool paused = false;
+    // The engine goes no further than the interface allows; this replay's engine records
+    // nothing and never reads or writes the save.
+    glbEngine = new ENGINE(glbDisplay);
+    glbEngine->setPlayback(&recording);
+    glbEngine->setReplayLimit(recording.myStartTurn + 1);
+    gfx_setScreenRedraw(redrawWorldNoFlush);
+    game_postCommand(COMMAND(ACTION_RESTART, 1, recording.myType, 0, 0));
+    glbEngine->awaitRebuild(redrawWorld);
+
+    int last = gfx_millis();
+    double owed = 0;
+    for (;;) {
+        int now = gfx_millis();
+        if (!paused) {
+            owed += (now - last) * REPLAY_SPEEDS[speed] / 1000.0;
+            int turns = (int)owed;
+            if (turns > 0) {
+                owed -= turns;
+                glbEngine->setReplayLimit(spd_gettime() + turns);
+            }
+        }
+        last = now;
+
+        bool finished = glbEngine->replayFinished();
+        const RECORDER *r = glbEngine->recorder();
+        bool differs = finished && r->differs();
+        info_set(replay_statusline(spd_gettime(), REPLAY_SPEEDS[speed], paused, finished, differs,
+                                   differs ? r->differingTurn() : 0));
+        redrawWorld();
+        // The game's own pop-ups and shop visits were answered when it was played.
+        while (glbEngine->getNextPopup().isstring()) {
+        }
+        while (glbEngine->getNextShopper() != -1) {
+        }
+        while (msg_isMorePending()) {
+            glbMsgLock.lock();
+            if (glbMessagePanel)
+                glbMessagePanel->releaseHeldText();
+            glbMsgLock.unlock();
+        }
+
+        int key = gfx_getKey(false);
+        if (key == 27 || gfx_isWindowClosed())
+            break;
+        switch (key) {
+        case ' ':
+            paused = !paused;
+            owed = 0;
+            if (paused)
+                glbEngine->setReplayLimit(spd_gettime());
+            break;
+        case '+':
+        case '=':
+            if (speed + 1 < NUM_REPLAY_SPEEDS)
+                speed++;
+            break;
+        case '-':
+            if (speed > 0)
+                speed--;
+            break;
+        case '.':
+            paused = true;
+            owed = 0;
+            glbEngine->setReplayLimit(spd_gettime() + 1);
+            break;
+        default:
+            break;
+        }
+    }
+    gfx_shutdown();
+    SDL_Quit();
+    return 0;
+}
