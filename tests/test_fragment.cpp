@@ -212,11 +212,9 @@ protected:
     }
     ~FragmentFolder() override
     {
-        for (int i = 0; i < NUM_ROOMTYPES; i++) {
-            for (int j = 0; j < MAP::theFragRooms[i].entries(); j++)
-                delete MAP::theFragRooms[i](j);
+        MAP::freeFragments();
+        for (int i = 0; i < NUM_ROOMTYPES; i++)
             MAP::theFragRooms[i] = mySaved[i];
-        }
         std::string cmd = "rm -rf " + myDir;
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }

@@ -27,8 +27,6 @@ const int SAVE_VERSION = 1;
 // Bounds far beyond anything a game produces; they only keep a damaged file from asking for
 // absurd amounts of memory.
 const int SAVE_MAXROOMS = 4096;
-const int SAVE_MAXSIDE = 4096;
-const int SAVE_MAXSQUARES = 1 << 18;
 const int SAVE_MAXLIST = 1 << 20;
 
 void
@@ -156,6 +154,22 @@ mobOk(const MOB *mob, int numrooms)
     return true;
 }
 
+// A creature in a room stands on one of its squares; the program's placeholder type never does.
+bool
+roomMobOk(const MOB *mob, const ROOM *room, int numrooms)
+{
+    return mobOk(mob, numrooms) && mob->myDefinition != MOBTYPE_NONE && insideRoom(mob->myPos, room);
+}
+
+// The cave holds only adventurers, and they stand on no square: freeing one that claimed a
+// square would reach into a room that is already gone.
+bool
+caveMobOk(const MOB *mob, int numrooms)
+{
+    return mobOk(mob, numrooms) && mob->myDefinition == MOBTYPE_ADVENTURER &&
+           mob->myPos.myRoomId == -1;
+}
+
 bool
 countOk(int n, int max)
 {
@@ -241,6 +255,7 @@ MAP::readFrom(std::istream &is)
             return refuse("a portal end is out of range");
     }
 
+    int smiths = 0;
     for (int r = 0; r < numrooms; r++) {
         ROOM *room = new ROOM();
         myRooms.append(room);
@@ -257,7 +272,7 @@ MAP::readFrom(std::istream &is)
         if (type < 0 || type >= NUM_ROOMTYPES)
             return refuse("a room type is unknown");
         room->myType = (ROOMTYPE_NAMES)type;
-        if (w < 1 || h < 1 || w > SAVE_MAXSIDE || h > SAVE_MAXSIDE || w * h > SAVE_MAXSQUARES)
+        if (w < 1 || h < 1 || w > ROOM_MAXSIDE || h > ROOM_MAXSIDE || w * h > ROOM_MAXSQUARES)
             return refuse("a room has an impossible size");
         room->resize(w, h);
 
@@ -285,8 +300,10 @@ MAP::readFrom(std::istream &is)
             if (!mob)
                 return refuse("a creature is damaged");
             room->myMobs.append(mob);
-            if (!mobOk(mob, numrooms) || !insideRoom(mob->myPos, room))
+            if (!roomMobOk(mob, room, numrooms))
                 return refuse("a creature is damaged");
+            if (mob->myDefinition == MOBTYPE_YOU && ++smiths > 1)
+                return refuse("there is more than one smith");
         }
 
         int numportals = load_int(is);
@@ -335,7 +352,7 @@ MAP::readFrom(std::istream &is)
     if (!mySimulator)
         return refuse("the adventurers in the cave are damaged");
     for (int i = 0; i < mySimulator->getAdventurers().entries(); i++) {
-        if (!mobOk(mySimulator->getAdventurers()(i), numrooms))
+        if (!caveMobOk(mySimulator->getAdventurers()(i), numrooms))
             return refuse("an adventurer in the cave is damaged");
     }
 

@@ -21,11 +21,7 @@ namespace {
 void releaseData()
 {
     text_shutdown();
-    for (int type = 0; type < NUM_ROOMTYPES; type++) {
-        for (int i = 0; i < MAP::theFragRooms[type].entries(); i++)
-            delete MAP::theFragRooms[type](i);
-        MAP::theFragRooms[type].clear();
-    }
+    MAP::freeFragments();
 }
 
 }  // namespace
