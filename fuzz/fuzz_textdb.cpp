@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "support/buf.h"
@@ -12,14 +12,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // One private file for the whole run, rewritten for every input.
-    static char path[] = "/tmp/korbalund-fuzz-text-XXXXXX";
+    // One file in memory for the whole run, rewritten for every input: no disk in the loop.
     static int fd = -1;
+    static char path[64];
     if (fd < 0) {
-        fd = mkstemp(path);
+        fd = memfd_create("korbalund-fuzz-text", 0);
         if (fd < 0)
             return 0;
-        std::atexit([] { unlink(path); });
+        std::snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
     }
     if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != (ssize_t)size)
         return 0;

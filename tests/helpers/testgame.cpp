@@ -135,8 +135,8 @@ bool testgame_logContains(const PANEL *log, const char *text)
 {
     std::string all;
     for (int i = 0; i < log->numHistoryLines(); i++)
-        all += withoutBlanks(log->getHistory(i));
+        all += withoutBlanks(log->getHistory(i).c_str());
     for (int row = 0; row < log->getHeight(); row++)
-        all += withoutBlanks(log->getLine(row));
+        all += withoutBlanks(log->getLine(row).c_str());
     return all.find(withoutBlanks(text)) != std::string::npos;
 }
