@@ -370,4 +370,22 @@ TEST(PanelDraw, GetStringTypesAtTheCursor)
     EXPECT_EQ(full.getCursorRow(), 1);
 }
 
+// A row handed out is a copy taken under the panel's lock: the engine thread may scroll or
+// clear the panel at any time after, and the text read stays as it was.
+TEST(PanelRows, RowsHandedOutStayAsRead)
+{
+    PANEL panel(20, 3, true);
+    panel.appendText("first\nsecond\nthird");
+    auto line = panel.getLine(0);
+    panel.appendText("\nfourth");
+    ASSERT_EQ(panel.numHistoryLines(), 1);
+    auto history = panel.getHistory(0);
+    panel.clearHistory();
+    panel.appendText("\nfifth\nsixth");
+    EXPECT_EQ(std::string(line), "first");
+    EXPECT_EQ(std::string(history), "first");
+    EXPECT_EQ(panel.getLine(-1), "");
+    EXPECT_EQ(panel.getHistory(5), "");
+}
+
 #pragma GCC diagnostic pop
