@@ -26,7 +26,7 @@ ci_runs=${KORBALUND_FUZZ_RUNS:-10000}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORBALUND_FUZZ=ON -DKORBALUND_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j "$(nproc)" >/dev/null
+cmake --build build-fuzz -j6 >/dev/null
 mkdir -p build-fuzz/crashes
 if [ "$seeds" -eq 1 ]; then
   mkdir -p fuzz/corpus/textdb fuzz/corpus/fragment
