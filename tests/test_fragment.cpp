@@ -346,16 +346,19 @@ TEST_F(FragmentFolder, RoomsWithoutAVillageEndTheStart)
         testing::ExitedWithCode(255), "^No village\\*\\.map files found in \\.\\./rooms\n");
 }
 
-// Reads a fragment within ten seconds and a gigabyte: 0 when it was refused as empty.
+// Reads a fragment within ten seconds, growing by less than 64 MB: 0 when it was refused as
+// empty.
 int
 readBounded(const std::string &path)
 {
     alarm(10);
-    struct rlimit limit;
-    limit.rlim_cur = limit.rlim_max = 1L << 30;
-    setrlimit(RLIMIT_DATA, &limit);
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
     FRAGMENT frag;
     const char *error = frag.read(path.c_str());
+    getrusage(RUSAGE_SELF, &after);
+    if (after.ru_maxrss - before.ru_maxrss > 64 * 1024)
+        return 2;
     return error && !std::strcmp(error, "Empty map fragment ") ? 0 : 1;
 }
 

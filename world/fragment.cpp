@@ -415,17 +415,21 @@ MAP::init()
     spd_init();
     const std::string rooms = paths_rooms();
     BUF badpath;
-    if (const char *error = loadFragments(rooms.c_str(), badpath)) {
+    const char *error = loadFragments(rooms.c_str(), badpath);
+    if (!error) {
+        loadUserVillages(paths_userrooms().c_str());
+        if (!theFragRooms[ROOMTYPE_X].entries()) {
+            std::fprintf(stderr, "No .map files found in %s\n", rooms.c_str());
+            error = "";
+        } else if (!theFragRooms[ROOMTYPE_VILLAGE].entries()) {
+            std::fprintf(stderr, "No village*.map files found in %s\n", rooms.c_str());
+            error = "";
+        }
+    } else {
         std::fprintf(stderr, "%s%s\n", error, badpath.buffer());
-        std::exit(-1);
     }
-    if (!theFragRooms[ROOMTYPE_X].entries()) {
-        std::fprintf(stderr, "No .map files found in %s\n", rooms.c_str());
-        std::exit(-1);
-    }
-    loadUserVillages(paths_userrooms().c_str());
-    if (!theFragRooms[ROOMTYPE_VILLAGE].entries()) {
-        std::fprintf(stderr, "No village*.map files found in %s\n", rooms.c_str());
+    if (error) {
+        freeFragments();
         std::exit(-1);
     }
 }
