@@ -76,8 +76,12 @@ protected:
         if (!error) {
             MAP *copy = new MAP(*map);
             copy->incRef();
-            for (int turn = 0; turn < 30; turn++)
+            for (int turn = 0; turn < 30; turn++) {
+                copy->rebuildFOV();
+                copy->doMoveNPC();
                 copy->doHeartbeat();
+                copy->reapMobs();
+            }
             copy->decRef();
         }
         map->decRef();
