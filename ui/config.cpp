@@ -332,16 +332,19 @@ const char *CONFIG::parse(const std::string &text)
     }
     if (ok && !reader.error().empty())
         ok = false;
-    for (int i = 0; ok && i < NUM_SETTINGS; i++)
-    {
-        if (theSettings[i].myRequired && !seen[i])
-            ok = reader.fail(std::string("the setting \"") + theSettings[i].myBlock + "." +
-                             theSettings[i].myName + "\" is missing");
-    }
     if (!ok)
     {
         myParseError = reader.error();
         return myParseError.c_str();
+    }
+    for (int i = 0; i < NUM_SETTINGS; i++)
+    {
+        if (theSettings[i].myRequired && !seen[i])
+        {
+            myParseError = std::string("the setting \"") + theSettings[i].myBlock + "." + theSettings[i].myName +
+                           "\" is missing";
+            return myParseError.c_str();
+        }
     }
 
     myDynamicCoins = read.myDynamicCoins;
@@ -367,18 +370,26 @@ bool CONFIG::load(const char *path)
 
     // The bytes are read once, and those same bytes are parsed.
     std::string text, why;
+    const char *damage = nullptr;
     if (!fileio_readall(path, text, CONFIG_MAXBYTES, &why))
     {
         if (errno == ENOENT)
             return true;
-        std::fprintf(stderr, "The configuration file %s cannot be read (%s); using the default settings.\n",
-                     path, why.c_str());
-        return false;
+        if (errno != EFBIG)
+        {
+            std::fprintf(stderr, "The configuration file %s cannot be read (%s); using the default settings.\n",
+                         path, why.c_str());
+            return false;
+        }
+        damage = "it is far too large";
     }
-    if (const char *damage = parse(text))
+    else
+        damage = parse(text);
+    if (damage)
     {
         std::fprintf(stderr, "The configuration file %s is damaged (%s); using the default settings "
                      "and keeping it as %s.damaged.\n", path, damage, path);
+        setDefaults();
         myKeepDamaged = true;
         return false;
     }
