@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a save file.  A world the reader accepts must also survive what the
-// engine does with a loaded game at once: copy it, compute the field of view, run a turn's
-// heartbeat and write it back out.
+// engine does with a loaded game: copy it, play a few turns (field of view, every creature's
+// move, the heartbeat), write it back out and free it.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!map->loadError()) {
         MAP *copy = new MAP(*map);
         copy->incRef();
-        copy->rebuildFOV();
-        copy->doHeartbeat();
+        for (int turn = 0; turn < 3; turn++) {
+            copy->rebuildFOV();
+            copy->doMoveNPC();
+            copy->doHeartbeat();
+            copy->reapMobs();
+        }
         std::ostringstream os;
         copy->save(os);
         copy->decRef();
