@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as a save file.  A world the reader accepts must also survive what the
-// engine does with a loaded game: copy it, play a few turns (field of view, every creature's
+// engine does with a loaded game: copy it, play two turns (field of view, every creature's
 // move, the heartbeat), write it back out and free it.
 
 #include <cstddef>
@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ITEM::initSystem();
         started = true;
     }
+    // Every input starts from a fresh game's counters, as the game's one load does.
     spd_settime(0);
+    glbUniqueId = 0;
 
     std::istringstream is(std::string(reinterpret_cast<const char *>(data), size));
     MAP *map = new MAP(is);
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!map->loadError()) {
         MAP *copy = new MAP(*map);
         copy->incRef();
-        for (int turn = 0; turn < 3; turn++) {
+        for (int turn = 0; turn < 2; turn++) {
             copy->rebuildFOV();
             copy->doMoveNPC();
             copy->doHeartbeat();

@@ -130,18 +130,23 @@ inRange(int value, int count)
     return value >= 0 && value < count;
 }
 
+// Unique ids are handed out one after another from the highest one loaded; no game comes near
+// this, and ids beyond it would run the counter past its end.
+const int SAVE_MAXUID = 1 << 30;
+
 bool
 itemOk(const ITEM *item)
 {
     return inRange(item->myDefinition, NUM_ITEMS) && inRange(item->myMobType, NUM_MOBS) &&
            inRange(item->myMaterial, NUM_MATERIALS) && item->myCount >= 0 &&
-           item->myTimer >= -1;
+           item->myTimer >= -1 && item->myUID < SAVE_MAXUID;
 }
 
 bool
 mobOk(const MOB *mob, int numrooms)
 {
-    if (!inRange(mob->myDefinition, NUM_MOBS) || !inRange(mob->myStrategy, NUM_STRATEGIES))
+    if (!inRange(mob->myDefinition, NUM_MOBS) || !inRange(mob->myStrategy, NUM_STRATEGIES) ||
+        mob->myUID >= SAVE_MAXUID)
         return false;
     if (!roomRefOk(mob->myPos, numrooms) || !roomRefOk(mob->myMeditatePos, numrooms) ||
         !roomRefOk(mob->myTarget, numrooms) || !roomRefOk(mob->myHome, numrooms))
@@ -185,9 +190,11 @@ MAP::MAP(std::istream &is)
     // A refused file must leave the game as it was, so the item knowledge is kept aside.
     std::ostringstream oldGlobals;
     ITEM::saveGlobal(oldGlobals);
+    const int oldUniqueId = glbUniqueId;
 
     if (!readFrom(is)) {
         deleteContents();
+        glbUniqueId = oldUniqueId;
         for (int i = 0; i < NUM_MOBS; i++)
             myMobCount[i] = 0;
         std::istringstream restore(oldGlobals.str());
