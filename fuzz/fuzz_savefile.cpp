@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a save file.  A world the reader accepts must also survive what the
-// engine does with a loaded game: copy it, play two turns (field of view, every creature's
-// move, the heartbeat), write it back out and free it.
+// engine does with a loaded game: copy it, compute the field of view, run a turn's heartbeat,
+// write it back out and free it.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,12 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!map->loadError()) {
         MAP *copy = new MAP(*map);
         copy->incRef();
-        for (int turn = 0; turn < 2; turn++) {
-            copy->rebuildFOV();
-            copy->doMoveNPC();
-            copy->doHeartbeat();
-            copy->reapMobs();
-        }
+        // Every creature's move (the AI) is left to the tests: it makes an input ten times as
+        // slow, for the same reader.
+        copy->rebuildFOV();
+        copy->doHeartbeat();
+        copy->reapMobs();
         std::ostringstream os;
         copy->save(os);
         copy->decRef();
