@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a save file.  A world the reader accepts must also survive what the
-// engine does with a loaded game at once: copy it, compute the field of view, run a turn's
-// heartbeat and write it back out.
+// engine does with a loaded game: copy it, compute the field of view, run a turn's heartbeat,
+// write it back out and free it.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ITEM::initSystem();
         started = true;
     }
+    // Every input starts from a fresh game's counters, as the game's one load does.
     spd_settime(0);
+    glbUniqueId = 0;
 
     std::istringstream is(std::string(reinterpret_cast<const char *>(data), size));
     MAP *map = new MAP(is);
@@ -26,8 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!map->loadError()) {
         MAP *copy = new MAP(*map);
         copy->incRef();
+        // Every creature's move (the AI) is left to the tests: it makes an input ten times as
+        // slow, for the same reader.
         copy->rebuildFOV();
         copy->doHeartbeat();
+        copy->reapMobs();
         std::ostringstream os;
         copy->save(os);
         copy->decRef();

@@ -58,6 +58,23 @@ int main(int argc, char **argv)
         world->save(os);
         world->decRef();
     }
+    // The same tiny village with an adventurer below (with its kill and return events) and
+    // an orc in the valley: a short seed that holds every kind of record.
+    {
+        MAP *world = new MAP(1, DIFFICULTY_NORMAL, MOB::create(MOBTYPE_YOU), nullptr);
+        world->incRef();
+        ROOM *village = world->getRoom(0);
+        MOB *adv = MOB::create(MOBTYPE_ADVENTURER);
+        adv->move(village->getRandomPos(POS(), nullptr), false);
+        adv->gainGold(40);
+        adv->addItem(ITEM::create(ITEM_SWORD));
+        world->getSimulator()->startAdventure(adv);
+        MOB *orc = MOB::create(MOBTYPE_ORC);
+        orc->move(village->getRandomPos(POS(), nullptr), false);
+        std::ofstream os(out + "/savefile/small-cave", std::ios::binary);
+        world->save(os);
+        world->decRef();
+    }
     villages = shipped;
 
     {

@@ -6,6 +6,9 @@
 #   bash scripts/fuzz.sh 600          about 600 seconds per target
 #   bash scripts/fuzz.sh 600 config   only the named targets (savefile textdb fragment config
 #                                     recording)
+#   bash scripts/fuzz.sh --runs 10000000
+#                                     that many executions of each target, the targets side by
+#                                     side (one process each, four at most)
 #   bash scripts/fuzz.sh --seeds      rewrites the seeds in fuzz/corpus from the shipped files and
 #                                     from save and configuration files the game writes
 #
@@ -15,19 +18,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seeds=0
+runs=0
 if [ "${1:-}" = "--seeds" ]; then
   seeds=1
   shift
 fi
-seconds=${1:-0}
-shift || true
+if [ "${1:-}" = "--runs" ]; then
+  runs=${2:?--runs needs a number}
+  shift 2
+  seconds=0
+else
+  seconds=${1:-0}
+  shift || true
+fi
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(savefile textdb fragment config recording)
 ci_runs=${KORBALUND_FUZZ_RUNS:-10000}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORBALUND_FUZZ=ON -DKORBALUND_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j "$(nproc)" >/dev/null
+cmake --build build-fuzz -j6 >/dev/null
 mkdir -p build-fuzz/crashes
 if [ "$seeds" -eq 1 ]; then
   mkdir -p fuzz/corpus/textdb fuzz/corpus/fragment
@@ -41,9 +51,63 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# Inputs no larger than the short seeds keep the slow targets (each builds whole rooms) fast; the
+# records, not the size of their grids, are what the readers get wrong.
+max_len()
+{
+  case "$1" in
+    config) echo 65536 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+run_target()
+{
+  local t="$1"
+  shift
+  mkdir -p "build-fuzz/corpus/$t"
+  # The targets read their files relative to the folder they run in, as the game does.
+  (cd build-fuzz/run &&
+   "../fuzz/fuzz_$t" "$@" -max_len="$(max_len "$t")" -timeout=20 -rss_limit_mb=2048 \
+     -artifact_prefix="../crashes/${t}-" -print_final_stats=1 \
+     "../corpus/$t" "../../fuzz/corpus/$t") >"build-fuzz/fuzz_$t.log" 2>&1
+}
+
+report()
+{
+  grep -aE '^(stat::number_of_executed_units|stat::average_exec_per_sec|stat::new_units_added|==[0-9]+==ERROR|SUMMARY|Test unit written)' \
+    "build-fuzz/fuzz_$1.log" || true
+}
+
 for t in "${targets[@]}"; do
   [ -x "build-fuzz/fuzz/fuzz_$t" ] || { echo "no fuzz target \"$t\"" >&2; exit 2; }
-  mkdir -p "build-fuzz/corpus/$t"
+done
+
+if [ "$runs" -gt 0 ]; then
+  pids=()
+  for t in "${targets[@]:0:4}"; do
+    echo "== fuzz_$t -runs=$runs (in the background)"
+    run_target "$t" -runs="$runs" &
+    pids+=($!)
+  done
+  failed=0
+  for i in "${!pids[@]}"; do
+    t="${targets[$i]}"
+    status=0
+    wait "${pids[$i]}" || status=$?
+    echo "== fuzz_$t"
+    report "$t"
+    if [ "$status" -ne 0 ]; then
+      echo "fuzz_$t failed (status $status); the whole output is in build-fuzz/fuzz_$t.log" >&2
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ] || exit 1
+  echo "fuzzing finished without a crash"
+  exit 0
+fi
+
+for t in "${targets[@]}"; do
   if [ "$seconds" -gt 0 ]; then
     limit=(-max_total_time="$seconds")
   else
@@ -51,16 +115,11 @@ for t in "${targets[@]}"; do
     limit=(-runs="$ci_runs" -seed="${KORBALUND_FUZZ_SEED:-1}")
   fi
   echo "== fuzz_$t ${limit[*]}"
-  # The targets read their files relative to the folder they run in, as the game does.
-  log="build-fuzz/fuzz_$t.log"
   status=0
-  (cd build-fuzz/run &&
-   "../fuzz/fuzz_$t" "${limit[@]}" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
-     -artifact_prefix="../crashes/${t}-" -print_final_stats=1 \
-     "../corpus/$t" "../../fuzz/corpus/$t") >"$log" 2>&1 || status=$?
-  grep -aE '^(stat::number_of_executed_units|stat::new_units_added|==[0-9]+==ERROR|SUMMARY|Test unit written)' "$log" || true
+  run_target "$t" "${limit[@]}" || status=$?
+  report "$t"
   if [ "$status" -ne 0 ]; then
-    echo "fuzz_$t failed (status $status); the whole output is in $log" >&2
+    echo "fuzz_$t failed (status $status); the whole output is in build-fuzz/fuzz_$t.log" >&2
     exit 1
   fi
 done

@@ -99,7 +99,8 @@ fileio_readline(std::FILE *fp, std::string &line, size_t maxlen, bool &toolong)
 {
     line.clear();
     toolong = false;
-    int c = std::getc(fp);
+    // The stream is this thread's alone, so the unlocked read saves a lock per byte.
+    int c = getc_unlocked(fp);
     if (c == EOF)
         return false;
     while (c != EOF && c != '\n') {
@@ -108,7 +109,7 @@ fileio_readline(std::FILE *fp, std::string &line, size_t maxlen, bool &toolong)
             return true;
         }
         line += (char)c;
-        c = std::getc(fp);
+        c = getc_unlocked(fp);
     }
     return true;
 }

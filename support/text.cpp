@@ -57,7 +57,7 @@ bool readLine(FILE *fp, char *line)
 {
     int len = 0;
     while (true) {
-        int c = std::fgetc(fp);
+        int c = getc_unlocked(fp);
         if (c == EOF)
             return false;
         if (c == '\n')

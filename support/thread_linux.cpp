@@ -19,10 +19,11 @@ THREAD_LINUX::THREAD_LINUX()
 }
 
 // The worker is stopped and waited for here, so it never touches this object once it is freed.
+// A job posted but not yet picked up by the worker (myActive still clear) is waited for too, so
+// it is never dropped.
 THREAD_LINUX::~THREAD_LINUX()
 {
-    if (myActive)
-        join();
+    join();
     stopWorker();
 }
 

@@ -68,11 +68,8 @@ protected:
     }
     ~ShippedVillages() override
     {
-        // Each file was read once per list it is on.
-        for (int j = 0; j < MAP::theFragRooms[ROOMTYPE_X].entries(); j++)
-            delete MAP::theFragRooms[ROOMTYPE_X](j);
-        for (int j = 0; j < myVillages.entries(); j++)
-            delete myVillages(j);
+        // Every village is on the plain list as well.
+        MAP::freeFragments();
         for (int i = 0; i < NUM_ROOMTYPES; i++)
             MAP::theFragRooms[i] = mySaved[i];
     }

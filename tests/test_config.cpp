@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <grp.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -23,9 +30,8 @@ protected:
     }
     void TearDown() override
     {
-        std::remove(myPath.c_str());
-        std::remove((myPath + ".new").c_str());
-        rmdir(myDir.c_str());
+        std::string cmd = "rm -rf '" + myDir + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
     void write(const std::string &text)
     {
@@ -121,6 +127,211 @@ TEST_F(ConfigFile, UnwritableFolderLeavesNothingBehind)
     c.setDefaults();
     c.save("/nonexistent-folder/korbalund.cfg");
     SUCCEED();
+}
+
+
+// The settings as the game wrote them before this reader, each exactly as CONFIG::save wrote it.
+TEST_F(ConfigFile, FilesWrittenByEarlierGamesReadBackExactly)
+{
+    struct CASE { const char *what; std::string text; bool coins, music, full; const char *file; int volume, w, h; };
+    const CASE cases[] = {
+        {"defaults", "coins\n{\n    dynamic = true\n}\n\nmusic\n{\n    enable = false\n    file = \"\"\n"
+                     "    volume = 0\n}\n\nscreen\n{\n    full = false\n}\n\n",
+         true, false, false, "", 0, 0, 0},
+        {"changed, with a window size", "coins\n{\n    dynamic = false\n}\n\nmusic\n{\n    enable = true\n"
+                     "    file = \"music/Ballad of the \\\"Smith\\\" C:\\\\x.ogg\"\n    volume = -40\n}\n\n"
+                     "screen\n{\n    full = true\n    width = 1280\n    height = 1000\n}\n\n",
+         false, true, true, "music/Ballad of the \"Smith\" C:\\x.ogg", -40, 1280, 1000},
+        {"any order, comments and blank lines",
+         "// the player's notes\nscreen { height = 600 full = true width = 800 }\n/* music\n   below */\n"
+         "\n\nmusic\n{\n    volume = 7 // loud\n    file=\"\xc3\xa9t\xc3\xa9.ogg\"\n    enable = true\n}\r\n"
+         "coins\n{\n  /* */ dynamic = false\n}",
+         false, true, true, "\xc3\xa9t\xc3\xa9.ogg", 7, 800, 600},
+    };
+    for (const CASE &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        write(c.text);
+        CONFIG config;
+        ASSERT_TRUE(config.load(myPath.c_str()));
+        EXPECT_EQ(config.myDynamicCoins, c.coins);
+        EXPECT_EQ(config.myMusicEnable, c.music);
+        EXPECT_EQ(config.myFullScreen, c.full);
+        EXPECT_STREQ(config.myMusicFile, c.file);
+        EXPECT_EQ(config.myMusicVolume, c.volume);
+        EXPECT_EQ(config.myWindowWidth, c.w);
+        EXPECT_EQ(config.myWindowHeight, c.h);
+    }
+}
+
+// Only what the game writes is read: every other text is refused whole, with the defaults and
+// one line on standard error, and the game starts.  The first case crashed libtcod's parser.
+TEST_F(ConfigFile, AnythingButTheGamesOwnSettingsIsRefused)
+{
+    const std::string good = "coins\n{\n    dynamic = false\n}\n\nmusic\n{\n    enable = true\n    file = \"a\"\n"
+                             "    volume = 3\n}\n\nscreen\n{\n    full = true\n}\n\n";
+    const std::string cases[] = {
+        "coins\n{\n    dice roll = 3d6\n    dynamic = false\n}\n" + good.substr(29),
+        good + "weather\n{\n    snow = true\n}\n",
+        good + "coins\n{\n    colour = true\n}\n",
+        good + "coins\n{\n    dynamic = true\n}\n",
+        "music \"theme\"\n{\n    enable = true\n    file = \"a\"\n    volume = 3\n}\ncoins { dynamic = true }\n"
+        "screen { full = true }\n",
+        "coins { dynamic = 1 }\nmusic { enable = true file = \"a\" volume = 3 }\nscreen { full = true }\n",
+        "coins { dynamic = true }\nmusic { enable = true file = a volume = 3 }\nscreen { full = true }\n",
+        "coins { dynamic = true }\nmusic { enable = true file = \"a\" volume = 0x10 }\nscreen { full = true }\n",
+        "coins { dynamic = true }\nmusic { enable = true file = \"a\" volume = 99999999999 }\nscreen { full = true }\n",
+        "coins { dynamic = true }\nmusic { enable = true file = \"a\" volume = \"3\" }\nscreen { full = true }\n",
+        "coins { dynamic = true }\nmusic { enable = true file = \"a\\q\" volume = 3 }\nscreen { full = true }\n",
+        "coins { dynamic = true }\nmusic { enable = true file = \"a\nb\" volume = 3 }\nscreen { full = true }\n",
+        "coins { dynamic = true }\nmusic { enable = true file = \"a\\x00\" volume = 3 }\nscreen { full = true }\n",
+        good + "/* not closed",
+        good + "screen {",
+        good + "}",
+        "coins { dynamic = true }\nmusic { enable = true volume = 3 }\nscreen { full = true }\n",
+        good.substr(0, good.size() - 5),
+        good + std::string(70000, ' '),
+    };
+    for (const std::string &text : cases)
+    {
+        SCOPED_TRACE(text.substr(0, 120));
+        write(text);
+        CONFIG c;
+        c.myFullScreen = true;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(c.load(myPath.c_str()));
+        std::string err = testing::internal::GetCapturedStderr();
+        expectDefaults(c);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(myPath), std::string::npos) << err;
+    }
+}
+
+// A name holding line breaks, tabs and other control characters is written escaped and reads
+// back as it was.
+TEST_F(ConfigFile, MusicFileNameWithLineBreaksReadsBackAsItWas)
+{
+    const char *names[] = {"two\nlines.ogg", "cr\r\nlf", "tab\there", "bell\x07\x1f\x7f", "\\\"\\n\"", ""};
+    for (const char *name : names)
+    {
+        SCOPED_TRACE(name);
+        CONFIG a;
+        a.setDefaults();
+        a.myMusicFile = name;
+        ASSERT_TRUE(a.save(myPath.c_str()));
+        const std::string text = read();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 17) << "one line per setting";
+        CONFIG b;
+        ASSERT_TRUE(b.load(myPath.c_str()));
+        EXPECT_STREQ(b.myMusicFile, name);
+    }
+}
+
+// The settings go through a fresh temporary of their own: a folder planted where the old fixed
+// temporary name was does not stop the write.
+TEST_F(ConfigFile, WrittenThroughAFreshTemporary)
+{
+    ASSERT_EQ(mkdir((myPath + ".new").c_str(), 0700), 0);
+    write("old");
+    CONFIG c;
+    c.setDefaults();
+    c.myMusicVolume = 9;
+    EXPECT_TRUE(c.save(myPath.c_str()));
+    EXPECT_NE(read().find("volume = 9"), std::string::npos);
+}
+
+// A configuration behind a symlink is written where the link points; the link stays.
+TEST_F(ConfigFile, SymlinkedFileIsWrittenThroughTheLink)
+{
+    std::string real = myDir + "/dotfiles.cfg";
+    std::ofstream(real) << "old";
+    ASSERT_EQ(symlink(real.c_str(), myPath.c_str()), 0);
+    CONFIG c;
+    c.setDefaults();
+    EXPECT_TRUE(c.save(myPath.c_str()));
+    struct stat st;
+    ASSERT_EQ(lstat(myPath.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_NE(read().find("dynamic = true"), std::string::npos);
+}
+
+// The player's damaged file is not lost when the settings are written at exit.
+TEST_F(ConfigFile, DamagedFileIsKeptAsideWhenTheSettingsAreWritten)
+{
+    write("screen { full = sometimes }\n");
+    CONFIG c;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(c.load(myPath.c_str()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(c.save(myPath.c_str()));
+    std::ifstream aside(myPath + ".damaged");
+    std::stringstream ss;
+    ss << aside.rdbuf();
+    EXPECT_EQ(ss.str(), "screen { full = sometimes }\n");
+    CONFIG d;
+    EXPECT_TRUE(d.load(myPath.c_str()));
+}
+
+// A pipe or a device where the file should be is not waited on: the defaults, and the game
+// starts.  (Reading it once blocked the start for ever.)
+TEST_F(ConfigFile, PipeAsTheFileDoesNotStopTheStart)
+{
+    ASSERT_EQ(mkfifo(myPath.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            alarm(5);
+            CONFIG c;
+            bool ok = c.load(myPath.c_str());
+            c.save(myPath.c_str());
+            struct stat st;
+            bool still = lstat(myPath.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+            std::exit(!ok && still && c.myDynamicCoins ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "cannot be read");
+}
+
+// Root ignores file modes, so the player is played by an unprivileged user when the tests run
+// as root.
+void becomeThePlayer()
+{
+    if (geteuid() != 0)
+        return;
+    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+        _exit(3);
+}
+
+// A file the player made read-only is left as it is.
+TEST_F(ConfigFile, ReadOnlyFileIsLeftUntouched)
+{
+    ASSERT_EQ(chmod(myDir.c_str(), 0777), 0);
+    write("coins { dynamic = false }\nmusic { enable = true file = \"mine\" volume = 5 }\nscreen { full = true }\n");
+    const std::string before = read();
+    ASSERT_EQ(chmod(myPath.c_str(), 0444), 0);
+    if (geteuid() == 0)
+    {
+        ASSERT_EQ(chown(myPath.c_str(), 65534, 65534), 0);
+    }
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        becomeThePlayer();
+        CONFIG c;
+        if (!c.load(myPath.c_str()))
+            _exit(4);
+        c.myFullScreen = false;
+        c.save(myPath.c_str());
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read(), before);
+    struct stat st;
+    ASSERT_EQ(stat(myPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
 } // namespace

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -27,6 +32,23 @@ int coveredPixels(int code)
 TEST(Font, MissingFontFileKeepsTheBuiltInFont)
 {
     EXPECT_FALSE(font_load("/nonexistent/none.ttf", FONT_CELL_WIDTH, FONT_CELL_HEIGHT));
+}
+
+// A pipe where the font should be is not waited on: the start goes on with the built-in font.
+TEST(Font, PipeAsTheFontFileIsRefusedAtOnce)
+{
+    char dir[] = "/tmp/korbalund-font-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string fifo = std::string(dir) + "/font.ttf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            alarm(5);
+            std::exit(font_load(fifo.c_str(), FONT_CELL_WIDTH, FONT_CELL_HEIGHT) ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "Cannot read the font");
+    unlink(fifo.c_str());
+    rmdir(dir);
 }
 
 TEST(Font, GlyphsFillTheirCellsAsTheCodePageSays)

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,10 @@
 #include "support/rand.h"
 #include "tests/world_fixture.h"
 #include "world/fragment.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -60,6 +66,10 @@ TEST(Fragment, ParsesPicturesAndRejectsBadOnes)
         {"only empty lines", "\n\r\n\n", "Empty map fragment ", ""},
         {"only blanks", "   \n\t\n", "Blank map fragment ", ""},
         {"overlong first line", std::string(500, '.') + "\n", "Empty map fragment ", ""},
+        {"an overlong line holding a carriage return ends the picture",
+         "ab\ncd\r" + std::string(600, 'x') + "\nef\n", nullptr, "    | ab |    |"},
+        {"a line of 499 characters and a carriage return inside ends the picture",
+         "ab\n" + std::string(499, '.') + "\rcd\n", nullptr, "    | ab |    |"},
     };
     for (const PARSECASE &c : cases) {
         FRAGMENT frag;
@@ -212,11 +222,9 @@ protected:
     }
     ~FragmentFolder() override
     {
-        for (int i = 0; i < NUM_ROOMTYPES; i++) {
-            for (int j = 0; j < MAP::theFragRooms[i].entries(); j++)
-                delete MAP::theFragRooms[i](j);
+        MAP::freeFragments();
+        for (int i = 0; i < NUM_ROOMTYPES; i++)
             MAP::theFragRooms[i] = mySaved[i];
-        }
         std::string cmd = "rm -rf " + myDir;
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
@@ -289,6 +297,185 @@ TEST_F(FragmentFolder, StartUpStopsOnABadFragment)
                 MAP::init();
         },
         testing::ExitedWithCode(255), "^Blank map fragment ../rooms/village.map\n");
+}
+
+
+// Each file is read once at start; a fragment serves every list it belongs to.
+TEST_F(FragmentFolder, EachFileIsReadOnce)
+{
+    write("village1.map", "<.\n");
+    write("xroom.map", "..\n");
+    BUF bad;
+    ASSERT_EQ(MAP::loadFragments(myDir.c_str(), bad), nullptr);
+    ASSERT_EQ(MAP::theFragRooms[ROOMTYPE_VILLAGE].entries(), 1);
+    ASSERT_EQ(MAP::theFragRooms[ROOMTYPE_X].entries(), 3);
+    FRAGMENT *village = MAP::theFragRooms[ROOMTYPE_VILLAGE](0);
+    int villageOnPlain = 0, roomOnPlain = 0;
+    FRAGMENT *room = nullptr;
+    for (int i = 0; i < 3; i++) {
+        FRAGMENT *frag = MAP::theFragRooms[ROOMTYPE_X](i);
+        if (frag == village) {
+            villageOnPlain++;
+        } else {
+            EXPECT_TRUE(!room || room == frag) << "the plain room's file was read twice";
+            room = frag;
+            roomOnPlain++;
+        }
+    }
+    EXPECT_EQ(villageOnPlain, 1);
+    EXPECT_EQ(roomOnPlain, 2);
+}
+
+// Without a village the game cannot build a world: it stops as for missing fragments.
+TEST_F(FragmentFolder, RoomsWithoutAVillageEndTheStart)
+{
+    std::string rooms = myDir + "/rooms", run = myDir + "/run";
+    ASSERT_EQ(mkdir(rooms.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+    std::ofstream(rooms + "/x_cellar.map") << "...\n";
+    std::ofstream(rooms + "/x_attic.map") << "..\n";
+    EXPECT_EXIT(
+        {
+            setenv("XDG_DATA_HOME", (myDir + "/user").c_str(), 1);
+            if (chdir(run.c_str()) == 0)
+                MAP::init();
+            MAP *map = new MAP(1, DIFFICULTY_NORMAL, nullptr, nullptr);
+            delete map;
+            std::exit(0);
+        },
+        testing::ExitedWithCode(255), "^No village\\*\\.map files found in \\.\\./rooms\n");
+}
+
+// Reads a fragment within ten seconds, growing by less than 64 MB: 0 when it was refused as
+// empty.
+int
+readBounded(const std::string &path)
+{
+    alarm(10);
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    FRAGMENT frag;
+    const char *error = frag.read(path.c_str());
+    getrusage(RUSAGE_SELF, &after);
+    if (after.ru_maxrss - before.ru_maxrss > 64 * 1024)
+        return 2;
+    return error && !std::strcmp(error, "Empty map fragment ") ? 0 : 1;
+}
+
+// Special files count as missing: nothing the reader opens can make it wait or grow.
+TEST_F(FragmentFolder, SpecialFilesAndEndlessLinesEndAtOnce)
+{
+    std::string fifo = myDir + "/village_pipe.map", zero = myDir + "/village_zero.map";
+    std::string endless = myDir + "/village_endless.map";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    // A gigabyte without a line feed, in a sparse file that takes no room on the disk.
+    {
+        std::ofstream(endless) << "";
+        ASSERT_EQ(truncate(endless.c_str(), 1L << 30), 0);
+    }
+    for (const std::string &path : {fifo, zero, endless}) {
+        SCOPED_TRACE(path);
+        EXPECT_EXIT(std::exit(readBounded(path)), testing::ExitedWithCode(0), "");
+    }
+}
+
+// One limit for the reader and the save: a fragment too large for a room is refused when read,
+// and the largest one read is a room whose save loads again.
+TEST_F(FragmentFolder, ReaderAndSaveAgreeOnTheLargestRoom)
+{
+    // The shipped village tiled 4 across and 12 down.
+    std::ifstream in("../rooms/village_korbalund.map");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    size_t width = 0;
+    for (const std::string &line : lines)
+        width = std::max(width, line.size());
+    std::string tiled;
+    for (int down = 0; down < 12; down++) {
+        for (const std::string &line : lines) {
+            std::string padded = line + std::string(width - line.size(), '^');
+            for (int across = 0; across < 4; across++)
+                tiled += padded;
+            tiled += "\n";
+        }
+    }
+    write("village_huge.map", tiled.c_str());
+    FRAGMENT frag;
+    const char *error = frag.read((myDir + "/village_huge.map").c_str());
+    ASSERT_NE(error, nullptr);
+    EXPECT_STREQ(error, "Map fragment larger than a room may be (262144 squares, 4096 rows) ");
+
+    // Just inside the limit: 501 x 523 squares with the border.
+    std::string largest;
+    for (int row = 0; row < 521; row++)
+        largest += std::string(row == 1 ? "<" : ".") + std::string(498, row ? '.' : 'W') + "\n";
+    std::istringstream is(largest);
+    ASSERT_EQ(frag.parse(is), nullptr);
+    ASSERT_LE(frag.myWidth * frag.myHeight, 262144);
+    std::istringstream over(largest + std::string(499, '.') + "\n");
+    FRAGMENT big;
+    EXPECT_NE(big.parse(over), nullptr);
+
+    ITEM::initSystem();
+    PTRLIST<FRAGMENT *> villages = MAP::theFragRooms[ROOMTYPE_VILLAGE];
+    MAP::theFragRooms[ROOMTYPE_VILLAGE].clear();
+    MAP::theFragRooms[ROOMTYPE_VILLAGE].append(&frag);
+    MAP *world = new MAP(1, DIFFICULTY_NORMAL, MOB::create(MOBTYPE_YOU), nullptr);
+    MAP::theFragRooms[ROOMTYPE_VILLAGE] = villages;
+    std::ostringstream os;
+    world->save(os);
+    delete world;
+    std::istringstream back(os.str());
+    MAP loaded(back);
+    EXPECT_EQ(loaded.loadError(), nullptr);
+}
+
+// The player's own villages join the shipped ones; a broken one is told with its name and the
+// game goes on without it.
+TEST_F(FragmentFolder, PlayersOwnVillagesJoinTheShippedOnes)
+{
+    std::string user = myDir + "/user/korbalund/rooms";
+    ASSERT_EQ(std::system(("mkdir -p " + user + " " + myDir + "/rooms " + myDir + "/run").c_str()), 0);
+    std::ofstream(myDir + "/rooms/village_shipped.map") << "<.\n";
+    std::ofstream(user + "/village_mine.map") << "<..\n";
+    std::ofstream(user + "/village_broken.map") << "abc\nab\n";
+    std::ofstream(user + "/x_notavillage.map") << "...\n";
+    std::ofstream(user + "/village_notes.txt") << "...\n";
+
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof(old)), nullptr);
+    const char *oldData = std::getenv("XDG_DATA_HOME");
+    std::string keep = oldData ? oldData : "";
+    setenv("XDG_DATA_HOME", (myDir + "/user").c_str(), 1);
+    ASSERT_EQ(chdir((myDir + "/run").c_str()), 0);
+    testing::internal::CaptureStderr();
+    MAP::init();
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(chdir(old), 0);
+    if (oldData)
+        setenv("XDG_DATA_HOME", keep.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+
+    ASSERT_EQ(MAP::theFragRooms[ROOMTYPE_VILLAGE].entries(), 2);
+    EXPECT_EQ(std::string(MAP::theFragRooms[ROOMTYPE_VILLAGE](1)->getName()), user + "/village_mine.map");
+    EXPECT_EQ(MAP::theFragRooms[ROOMTYPE_X].entries(), 1) << "the player's folder gives villages only";
+    EXPECT_EQ(err, "Short line in fragment " + user +
+                       "/village_broken.map (your village is left out; the game goes on without it)\n");
+
+    // A broken shipped fragment still ends the start.
+    std::ofstream(myDir + "/rooms/village_bad.map") << "abc\nab\n";
+    EXPECT_EXIT(
+        {
+            setenv("XDG_DATA_HOME", (myDir + "/user").c_str(), 1);
+            if (chdir((myDir + "/run").c_str()) == 0)
+                MAP::init();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(255), "^Short line in fragment \\.\\./rooms/village_bad\\.map\n");
 }
 
 }

@@ -204,7 +204,7 @@ TEST_F(GameLoopTest, ReloadLevelRestartsTheCurrentGameType)
     EXPECT_EQ(posted()[0].myDX, 1);
     EXPECT_EQ(posted()[0].myDY, DIFFICULTY_LONG);
     EXPECT_EQ(logText().find("Something old."), std::string::npos);
-    EXPECT_STREQ(glbMessagePanel->getLine(0), "> ");
+    EXPECT_STREQ(glbMessagePanel->getLine(0).c_str(), "> ");
 
     posted().clear();
     pressChar('x');

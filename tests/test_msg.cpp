@@ -53,16 +53,16 @@ TEST_F(MsgLog, TurnPromptsAndReports)
 {
     msg_newturn();
     msg_newturn();
-    EXPECT_STREQ(myLog.getLine(0), "> ") << "two turns without a report share one prompt";
+    EXPECT_STREQ(myLog.getLine(0).c_str(), "> ") << "two turns without a report share one prompt";
     msg_report("Who goes there?");
     msg_report("Me");
-    EXPECT_STREQ(myLog.getLine(0), "> Who goes there?  Me");
+    EXPECT_STREQ(myLog.getLine(0).c_str(), "> Who goes there?  Me");
     msg_newturn();
-    EXPECT_STREQ(myLog.getLine(1), "> ");
+    EXPECT_STREQ(myLog.getLine(1).c_str(), "> ");
     msg_quote("\"Hail!\"");
-    EXPECT_STREQ(myLog.getLine(2), " \"Hail!\"  ");
+    EXPECT_STREQ(myLog.getLine(2).c_str(), " \"Hail!\"  ");
     msg_newturn();
-    EXPECT_STREQ(myLog.getLine(3), "> ");
+    EXPECT_STREQ(myLog.getLine(3).c_str(), "> ");
     EXPECT_EQ(msg_gethistoryline(), 3);
 }
 
@@ -76,8 +76,8 @@ TEST_F(MsgLog, ScrollingToHistoryStartsAFreshPrompt)
     }
     EXPECT_EQ(msg_gethistoryline(), 5);
     msg_scrolltohistory(3);
-    EXPECT_STREQ(log.getLine(3), "> ");
-    EXPECT_STREQ(log.getLine(2), "> turn 2.  ");
+    EXPECT_STREQ(log.getLine(3).c_str(), "> ");
+    EXPECT_STREQ(log.getLine(2).c_str(), "> turn 2.  ");
     EXPECT_TRUE(glbBlankNewTurn);
     msg_newturn();
     EXPECT_EQ(msg_gethistoryline(), 3) << "the fresh prompt is reused";
@@ -155,8 +155,8 @@ TEST_F(MsgLog, FormatReportsIntoTheLog)
     msg_newturn();
     msg_format("%S <kill> %O!", myAvatar, myAdventurer);
     msg_format("%S <flee> the valley!", myAdventurer);
-    EXPECT_STREQ(myLog.getLine(0), "> You kill an adventurer!  An");
-    EXPECT_STREQ(myLog.getLine(1), "adventurer flees the valley!  ");
+    EXPECT_STREQ(myLog.getLine(0).c_str(), "> You kill an adventurer!  An");
+    EXPECT_STREQ(myLog.getLine(1).c_str(), "adventurer flees the valley!  ");
     EXPECT_FALSE(glbBlankNewTurn);
 }
 
@@ -221,7 +221,7 @@ TEST_F(MsgLog, EnginePauseIsResumedOnTheInterfaceThread)
     });
     engine.join();
     ASSERT_TRUE(msg_isMorePending());
-    EXPECT_STREQ(myLog.getLine(8), "-- MORE --");
+    EXPECT_STREQ(myLog.getLine(8).c_str(), "-- MORE --");
 
     SDL_Event down;
     std::memset(&down, 0, sizeof(down));
@@ -232,8 +232,8 @@ TEST_F(MsgLog, EnginePauseIsResumedOnTheInterfaceThread)
     msg_resumeAfterMore();
     EXPECT_FALSE(msg_isMorePending());
     EXPECT_EQ(gfx_getKey(false), 0) << "the pause took the key";
-    EXPECT_STREQ(myLog.getLine(4), "-- MORE --");
-    EXPECT_STREQ(myLog.getLine(8), "row11");
-    EXPECT_STREQ(myLog.getLine(9), "> ");
+    EXPECT_STREQ(myLog.getLine(4).c_str(), "-- MORE --");
+    EXPECT_STREQ(myLog.getLine(8).c_str(), "row11");
+    EXPECT_STREQ(myLog.getLine(9).c_str(), "> ");
     gfx_releaseInterfaceThread();
 }

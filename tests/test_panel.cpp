@@ -67,8 +67,8 @@ TEST_F(LogPanel, WrapsAtTheLastBlankOfTheSentence)
 {
     // 39 characters fit on a row; the blank at the break is not carried over.
     myLog.appendText("The quick brown fox jumps over the lazy dog again.");
-    EXPECT_STREQ(myLog.getLine(0), "The quick brown fox jumps over the lazy");
-    EXPECT_STREQ(myLog.getLine(1), "dog again.");
+    EXPECT_STREQ(myLog.getLine(0).c_str(), "The quick brown fox jumps over the lazy");
+    EXPECT_STREQ(myLog.getLine(1).c_str(), "dog again.");
     EXPECT_EQ(myLog.getCursorRow(), 1);
     EXPECT_EQ(myLog.getCursorCol(), 10);
 }
@@ -86,8 +86,8 @@ TEST_F(LogPanel, MovesAShortSentenceThatDoesNotFitWhole)
     myLog.appendText("> ");
     myLog.appendText("You hit the orc with your hammer.  ");
     myLog.appendText("Orcish!");
-    EXPECT_STREQ(myLog.getLine(0), "> You hit the orc with your hammer.  ");
-    EXPECT_STREQ(myLog.getLine(1), "Orcish!");
+    EXPECT_STREQ(myLog.getLine(0).c_str(), "> You hit the orc with your hammer.  ");
+    EXPECT_STREQ(myLog.getLine(1).c_str(), "Orcish!");
 }
 
 TEST_F(LogPanel, LineBreaksIndentAndAttributes)
@@ -101,9 +101,9 @@ TEST_F(LogPanel, LineBreaksIndentAndAttributes)
     myLog.setIndent(0);
     myLog.newLineIfStarted();
     myLog.newLineIfStarted();
-    EXPECT_STREQ(myLog.getLine(0), "ab");
-    EXPECT_STREQ(myLog.getLine(1), "cd");
-    EXPECT_STREQ(myLog.getLine(2), "  ef");
+    EXPECT_STREQ(myLog.getLine(0).c_str(), "ab");
+    EXPECT_STREQ(myLog.getLine(1).c_str(), "cd");
+    EXPECT_STREQ(myLog.getLine(2).c_str(), "  ef");
     EXPECT_EQ(myLog.getCursorRow(), 3) << "the second call finds the cursor at column 0";
     EXPECT_EQ(myLog.getCellAttr(0, 0), ATTR_WHITE);
     EXPECT_EQ(myLog.getCellAttr(2, 2), ATTR_RED);
@@ -125,21 +125,21 @@ TEST_F(LogPanel, HistoryKeepsWhatScrollsOff)
     EXPECT_EQ(myLog.numHistoryLines(), 5);
     EXPECT_EQ(myLog.getCursorRow(), 9);
     EXPECT_EQ(myLog.getHistoryLine(), 14);
-    EXPECT_STREQ(myLog.getHistory(0), "line0");
-    EXPECT_STREQ(myLog.getLine(0), "line5");
+    EXPECT_STREQ(myLog.getHistory(0).c_str(), "line0");
+    EXPECT_STREQ(myLog.getLine(0).c_str(), "line5");
 
     myLog.scrollToHistoryLine(12);
     EXPECT_EQ(myLog.numHistoryLines(), 3);
-    EXPECT_STREQ(myLog.getLine(0), "line3");
-    EXPECT_STREQ(myLog.getLine(9), "line12");
+    EXPECT_STREQ(myLog.getLine(0).c_str(), "line3");
+    EXPECT_STREQ(myLog.getLine(9).c_str(), "line12");
     EXPECT_EQ(myLog.getHistoryLine(), 12);
 
     myLog.setCurrentLine("> ");
-    EXPECT_STREQ(myLog.getLine(9), "> ");
+    EXPECT_STREQ(myLog.getLine(9).c_str(), "> ");
 
     myLog.clear();
     EXPECT_EQ(myLog.numHistoryLines(), 3) << "clearing keeps the history";
-    EXPECT_STREQ(myLog.getLine(0), "");
+    EXPECT_STREQ(myLog.getLine(0).c_str(), "");
     myLog.resize(30, 5);
     EXPECT_EQ(myLog.numHistoryLines(), 0) << "resizing empties it";
 }
@@ -153,11 +153,11 @@ TEST(Panel, ScrollingDownWithoutHistoryGivesEmptyRows)
     panel.newLine();
     panel.appendText("c");
     panel.newLine();
-    EXPECT_STREQ(panel.getLine(0), "b");
+    EXPECT_STREQ(panel.getLine(0).c_str(), "b");
     EXPECT_EQ(panel.numHistoryLines(), 0);
     panel.scrollDown();
-    EXPECT_STREQ(panel.getLine(0), "");
-    EXPECT_STREQ(panel.getLine(1), "b");
+    EXPECT_STREQ(panel.getLine(0).c_str(), "");
+    EXPECT_STREQ(panel.getLine(1).c_str(), "b");
 }
 
 TEST(Panel, ResizeKeepsTheTopLeftAndClampsTheCursor)
@@ -167,12 +167,12 @@ TEST(Panel, ResizeKeepsTheTopLeftAndClampsTheCursor)
     panel.appendText("\nxyz");
     panel.appendText("\nlast");
     panel.resize(5, 2);
-    EXPECT_STREQ(panel.getLine(0), "abcde");
-    EXPECT_STREQ(panel.getLine(1), "12");
+    EXPECT_STREQ(panel.getLine(0).c_str(), "abcde");
+    EXPECT_STREQ(panel.getLine(1).c_str(), "12");
     EXPECT_EQ(panel.getCursorRow(), 1);
     EXPECT_EQ(panel.getCursorCol(), 4);
     panel.resize(8, 3);
-    EXPECT_STREQ(panel.getLine(2), "");
+    EXPECT_STREQ(panel.getLine(2).c_str(), "");
     EXPECT_EQ(panel.getCellAttr(2, 7), ATTR_LIGHTGREY);
 }
 
@@ -196,8 +196,8 @@ TEST(Panel, IndentAsWideAsThePanelStillWrites)
         panel.setIndent(c.indent);
         panel.newLine();
         panel.appendText("ab c");
-        EXPECT_STREQ(panel.getLine(2), c.last) << "width " << c.width << ", indent " << c.indent;
-        EXPECT_LE((int)std::strlen(panel.getLine(1)), c.width);
+        EXPECT_STREQ(panel.getLine(2).c_str(), c.last) << "width " << c.width << ", indent " << c.indent;
+        EXPECT_LE((int)std::strlen(panel.getLine(1).c_str()), c.width);
     }
 }
 
@@ -209,7 +209,7 @@ TEST(Panel, ShrinkToFitKeepsAPopUpCentred)
     popup.shrinkToFit();
     EXPECT_EQ(popup.getHeight(), 4);
     EXPECT_EQ(popup.getY(), 10 + (30 - 4) / 2);
-    EXPECT_STREQ(popup.getLine(3), "four");
+    EXPECT_STREQ(popup.getLine(3).c_str(), "four");
 
     // Text on the cursor's row is kept too.
     PANEL other(50, 30, false);
@@ -217,7 +217,7 @@ TEST(Panel, ShrinkToFitKeepsAPopUpCentred)
     other.appendText("one\ntwo");
     other.shrinkToFit();
     EXPECT_EQ(other.getHeight(), 2);
-    EXPECT_STREQ(other.getLine(1), "two");
+    EXPECT_STREQ(other.getLine(1).c_str(), "two");
 }
 
 // A long report from a thread other than the interface thread: the panel shows "-- MORE --"
@@ -240,18 +240,18 @@ TEST_F(LogPanel, PauseOffTheInterfaceThreadHoldsTheRestBack)
     engine.join();
 
     ASSERT_TRUE(myLog.isMorePending());
-    EXPECT_STREQ(myLog.getLine(0), "> row0") << "nothing shown scrolled away unseen";
-    EXPECT_STREQ(myLog.getLine(7), "row7");
-    EXPECT_STREQ(myLog.getLine(8), "-- MORE --");
+    EXPECT_STREQ(myLog.getLine(0).c_str(), "> row0") << "nothing shown scrolled away unseen";
+    EXPECT_STREQ(myLog.getLine(7).c_str(), "row7");
+    EXPECT_STREQ(myLog.getLine(8).c_str(), "-- MORE --");
 
     myLog.releaseHeldText();
     EXPECT_FALSE(myLog.isMorePending());
-    EXPECT_STREQ(myLog.getLine(2), "-- MORE --");
-    EXPECT_STREQ(myLog.getLine(3), "row8");
-    EXPECT_STREQ(myLog.getLine(6), "row11");
-    EXPECT_STREQ(myLog.getLine(7), "");
-    EXPECT_STREQ(myLog.getLine(8), " quoted");
-    EXPECT_STREQ(myLog.getLine(9), "> ");
+    EXPECT_STREQ(myLog.getLine(2).c_str(), "-- MORE --");
+    EXPECT_STREQ(myLog.getLine(3).c_str(), "row8");
+    EXPECT_STREQ(myLog.getLine(6).c_str(), "row11");
+    EXPECT_STREQ(myLog.getLine(7).c_str(), "");
+    EXPECT_STREQ(myLog.getLine(8).c_str(), " quoted");
+    EXPECT_STREQ(myLog.getLine(9).c_str(), "> ");
     EXPECT_EQ(myLog.numHistoryLines(), 6);
 }
 
@@ -264,18 +264,18 @@ TEST_F(LogPanel, PauseReachedWhileReleasingWaitsAgain)
     ASSERT_TRUE(myLog.isMorePending());
     myLog.releaseHeldText();
     ASSERT_TRUE(myLog.isMorePending()) << "eight more lines, then a second pause";
-    EXPECT_STREQ(myLog.getLine(8), "-- MORE --");
-    EXPECT_STREQ(myLog.getLine(7), "r15");
+    EXPECT_STREQ(myLog.getLine(8).c_str(), "-- MORE --");
+    EXPECT_STREQ(myLog.getLine(7).c_str(), "r15");
     myLog.releaseHeldText();
     EXPECT_FALSE(myLog.isMorePending());
-    EXPECT_STREQ(myLog.getLine(8), "r19");
+    EXPECT_STREQ(myLog.getLine(8).c_str(), "r19");
 
     myLog.appendText(text.c_str());
     ASSERT_TRUE(myLog.isMorePending());
     myLog.clear();
     EXPECT_FALSE(myLog.isMorePending()) << "clearing drops what was held";
     myLog.appendText("fresh");
-    EXPECT_STREQ(myLog.getLine(0), "fresh");
+    EXPECT_STREQ(myLog.getLine(0).c_str(), "fresh");
 }
 
 TEST_F(LogPanel, PauseOnTheInterfaceThreadWaitsForAKey)
@@ -294,8 +294,8 @@ TEST_F(LogPanel, PauseOnTheInterfaceThreadWaitsForAKey)
     EXPECT_FALSE(myLog.isMorePending());
     EXPECT_GE(redraws, 1);
     EXPECT_EQ(gfx_getKey(false), 0) << "the pause took the key";
-    EXPECT_STREQ(myLog.getLine(8), "row11");
-    EXPECT_STREQ(myLog.getLine(4), "-- MORE --");
+    EXPECT_STREQ(myLog.getLine(8).c_str(), "row11");
+    EXPECT_STREQ(myLog.getLine(4).c_str(), "-- MORE --");
     gfx_setScreenRedraw(nullptr);
     gfx_releaseInterfaceThread();
 }
@@ -358,7 +358,7 @@ TEST(PanelDraw, GetStringTypesAtTheCursor)
     char buf[30];
     panel.getString("Price? ", buf, 30);
     EXPECT_STREQ(buf, "go");
-    EXPECT_STREQ(panel.getLine(0), "Price? go");
+    EXPECT_STREQ(panel.getLine(0).c_str(), "Price? go");
     EXPECT_EQ(panel.getCursorRow(), 1);
 
     // A prompt that fills its row to the edge leaves nothing to type, and an empty answer.
@@ -368,6 +368,24 @@ TEST(PanelDraw, GetStringTypesAtTheCursor)
     full.getString("Price? ", answer, 10);
     EXPECT_STREQ(answer, "");
     EXPECT_EQ(full.getCursorRow(), 1);
+}
+
+// A row handed out is a copy taken under the panel's lock: the engine thread may scroll or
+// clear the panel at any time after, and the text read stays as it was.
+TEST(PanelRows, RowsHandedOutStayAsRead)
+{
+    PANEL panel(20, 3, true);
+    panel.appendText("first\nsecond\nthird");
+    auto line = panel.getLine(0);
+    panel.appendText("\nfourth");
+    ASSERT_EQ(panel.numHistoryLines(), 1);
+    auto history = panel.getHistory(0);
+    panel.clearHistory();
+    panel.appendText("\nfifth\nsixth");
+    EXPECT_EQ(std::string(line), "first");
+    EXPECT_EQ(std::string(history), "first");
+    EXPECT_EQ(panel.getLine(-1), "");
+    EXPECT_EQ(panel.getHistory(5), "");
 }
 
 #pragma GCC diagnostic pop

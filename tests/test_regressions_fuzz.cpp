@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "creatures/item.h"
+#include "creatures/mob.h"
 #include "game/speed.h"
 #include "ui/config.h"
 #include "world/map.h"
@@ -220,5 +223,62 @@ TEST(FuzzSave, AbsurdCountersPlayOnOrAreRefused)
         EXPECT_GE(map->getRetiredAdventurers(), 0);
     }
     map->decRef();
+    spd_settime(0);
+}
+
+namespace
+{
+
+std::string readSeed(const char *name)
+{
+    std::ifstream in(std::string(KORBALUND_SOURCE_DIR) + "/fuzz/corpus/savefile/" + name, std::ios::binary);
+    std::ostringstream os;
+    os << in.rdbuf();
+    return os.str();
+}
+
+}  // namespace
+
+// Unique ids continue from the highest one a save holds.  A save whose ids reach the end of the
+// counter was accepted, and the next creature's id ran the counter past INT_MAX (found by the
+// save fuzzer under UBSan, with the counter pushed up by the inputs before it).  Such a save is
+// refused and leaves the counter as it was; the input the fuzzer found loads, plays and is freed.
+TEST(FuzzSave, UniqueIdsNearTheEndOfTheCounterAreRefused)
+{
+    ITEM::initSystem();
+    std::istringstream small(readSeed("small"));
+    MAP *world = new MAP(small);
+    world->incRef();
+    ASSERT_EQ(world->loadError(), nullptr);
+    world->getAvatar()->myUID = INT_MAX - 1;
+    std::ostringstream os;
+    world->save(os);
+    world->decRef();
+
+    glbUniqueId = 100;
+    std::istringstream high(os.str());
+    MAP *refused = new MAP(high);
+    refused->incRef();
+    EXPECT_STREQ(refused->loadError(), "a creature is damaged");
+    refused->decRef();
+    EXPECT_EQ(glbUniqueId, 100) << "a refused save leaves the counter as it was";
+
+    const std::string found = readSeed("uid-counter-overflow");
+    ASSERT_FALSE(found.empty());
+    std::istringstream is(found);
+    MAP *map = new MAP(is);
+    map->incRef();
+    if (!map->loadError()) {
+        for (int turn = 0; turn < 20; turn++) {
+            map->rebuildFOV();
+            map->doMoveNPC();
+            map->doHeartbeat();
+            map->reapMobs();
+        }
+    } else {
+        EXPECT_EQ(glbUniqueId, 100) << map->loadError();
+    }
+    map->decRef();
+    EXPECT_LT(glbUniqueId, 1 << 30);
     spd_settime(0);
 }

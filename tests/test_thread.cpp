@@ -171,6 +171,20 @@ TEST(Thread, KilledWorkerCanBeStartedAgain)
     delete THREAD::alloc();
 }
 
+// Deleting a worker right after posting its job still runs the job: the job may not have reached
+// the worker yet when the destructor starts.
+TEST(Thread, JobPostedJustBeforeDeleteRuns)
+{
+    COUNTER c;
+    const int runs = 2000;
+    for (int i = 0; i < runs; i++) {
+        THREAD *thread = THREAD::alloc();
+        thread->start(countJob, &c);
+        delete thread;
+    }
+    EXPECT_EQ(c.myRuns, runs);
+}
+
 TEST(Thread, NumProcessorsIsPositive)
 {
     EXPECT_GE(THREAD::numProcessors(), 1);

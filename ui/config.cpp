@@ -1,126 +1,267 @@
 #include "ui/config.h"
 
-#include <libtcod.hpp>
-
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/fileio.h"
 
 CONFIG *glbConfig = nullptr;
 
 namespace
 {
 
-// Records the values as the parser meets them.  libtcod's own listener ends the process on the
-// first syntax error; this one notes the error so the game can go on with its defaults.
-class CONFIG_LISTENER : public ITCODParserListener
+// Every setting the game writes, with its block and type.  A setting a later change adds joins
+// this table; a file holding anything else is refused.
+struct CONFIG_SETTING
+{
+    const char *myBlock;
+    const char *myName;
+    bool CONFIG::*myBool;   // set for a true/false setting
+    int CONFIG::*myInt;     // set for a whole number
+    bool myRequired;        // the five settings every file the game writes holds
+};
+
+// The music file name is the one quoted setting; it has no member pointer of its own.
+const CONFIG_SETTING theSettings[] = {
+    // block, name, true/false, whole number, required
+    {"coins", "dynamic", &CONFIG::myDynamicCoins, nullptr, true},
+    {"music", "enable", &CONFIG::myMusicEnable, nullptr, true},
+    {"music", "file", nullptr, nullptr, true},
+    {"music", "volume", nullptr, &CONFIG::myMusicVolume, true},
+    {"screen", "full", &CONFIG::myFullScreen, nullptr, true},
+    {"screen", "width", nullptr, &CONFIG::myWindowWidth, false},
+    {"screen", "height", nullptr, &CONFIG::myWindowHeight, false},
+};
+const int NUM_SETTINGS = (int)(sizeof(theSettings) / sizeof(theSettings[0]));
+
+// Far more than the few hundred bytes the game writes; a larger file is not a configuration.
+const size_t CONFIG_MAXBYTES = 64 * 1024;
+// A window size is kept only when it is one a screen could show.
+const int CONFIG_MAXWINDOW = 16384;
+
+bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads the structured syntax token by token.  Each read returns false with myError set on the
+// first fault, naming the line it is on.
+class CONFIG_READER
 {
 public:
-    bool parserNewStruct(TCODParser *, const TCODParserStruct *, const char *) override { return true; }
-    bool parserFlag(TCODParser *, const char *) override { return true; }
-    bool parserEndStruct(TCODParser *, const TCODParserStruct *, const char *) override { return true; }
+    explicit CONFIG_READER(const std::string &text) : myText(text) {}
 
-    bool parserProperty(TCODParser *, const char *name, TCOD_value_type_t type, TCOD_value_t value) override
+    // Skips blanks, line ends and comments; false only for a comment left open.
+    bool skipSpace()
     {
-        // Property names arrive without their structure; every name is unique in this file.
-        if (type == TCOD_TYPE_BOOL && !std::strcmp(name, "dynamic"))
-            myDynamicCoins = value.b, mySeen |= 1;
-        else if (type == TCOD_TYPE_BOOL && !std::strcmp(name, "enable"))
-            myMusicEnable = value.b, mySeen |= 2;
-        else if (type == TCOD_TYPE_STRING && !std::strcmp(name, "file"))
-            myMusicFile = value.s ? value.s : "", mySeen |= 4;
-        else if (type == TCOD_TYPE_INT && !std::strcmp(name, "volume"))
-            myMusicVolume = value.i, mySeen |= 8;
-        else if (type == TCOD_TYPE_BOOL && !std::strcmp(name, "full"))
-            myFullScreen = value.b, mySeen |= 16;
-        else if (type == TCOD_TYPE_INT && !std::strcmp(name, "width"))
-            myWindowWidth = value.i;
-        else if (type == TCOD_TYPE_INT && !std::strcmp(name, "height"))
-            myWindowHeight = value.i;
+        while (myPos < myText.size())
+        {
+            char c = myText[myPos];
+            if (c == '\n')
+                myLine++, myPos++;
+            else if (c == ' ' || c == '\t' || c == '\r')
+                myPos++;
+            else if (c == '/' && next() == '/')
+            {
+                while (myPos < myText.size() && myText[myPos] != '\n')
+                    myPos++;
+            }
+            else if (c == '/' && next() == '*')
+            {
+                size_t end = myText.find("*/", myPos + 2);
+                if (end == std::string::npos)
+                    return fail("a comment is not closed");
+                for (size_t i = myPos; i < end; i++)
+                    myLine += myText[i] == '\n';
+                myPos = end + 2;
+            }
+            else
+                return true;
+        }
         return true;
     }
 
-    void error(const char *msg) override
+    bool atEnd() const { return myPos >= myText.size(); }
+    char peek() const { return atEnd() ? '\0' : myText[myPos]; }
+
+    bool name(std::string &out)
     {
-        if (myError.empty())
-            myError = msg ? msg : "unknown error";
+        if (!isNameStart(peek()))
+            return unexpected("a name");
+        size_t start = myPos;
+        while (myPos < myText.size() && isNameChar(myText[myPos]))
+            myPos++;
+        out = myText.substr(start, myPos - start);
+        return true;
     }
 
+    bool symbol(char c)
+    {
+        if (peek() != c)
+            return unexpected(c == '{' ? "\"{\"" : c == '=' ? "\"=\"" : "\"}\"");
+        myPos++;
+        return true;
+    }
+
+    bool boolean(bool &out)
+    {
+        std::string word;
+        if (isNameStart(peek()))
+            name(word);
+        if (word == "true" || word == "false")
+        {
+            out = word == "true";
+            return true;
+        }
+        return fail("a setting that is true or false has another value");
+    }
+
+    bool number(int &out)
+    {
+        size_t start = myPos;
+        bool negative = peek() == '-';
+        if (negative)
+            myPos++;
+        if (!isDigit(peek()))
+        {
+            myPos = start;
+            return fail("a whole number has another value");
+        }
+        long long value = 0;
+        while (isDigit(peek()))
+        {
+            value = value * 10 + (myText[myPos++] - '0');
+            if (value > (long long)INT_MAX + 1)
+                return fail("a number is too large");
+        }
+        if (isNameChar(peek()) || peek() == '.')
+            return fail("a whole number has another value");
+        value = negative ? -value : value;
+        if (value > INT_MAX || value < INT_MIN)
+            return fail("a number is too large");
+        out = (int)value;
+        return true;
+    }
+
+    // A quoted name with the escapes save() writes; it must close on its own line.
+    bool quoted(std::string &out)
+    {
+        if (peek() != '"')
+            return fail("a name is not quoted");
+        myPos++;
+        out.clear();
+        for (;;)
+        {
+            if (atEnd() || peek() == '\n')
+                return fail("a quoted name is not closed on its line");
+            unsigned char c = (unsigned char)myText[myPos++];
+            if (c == '"')
+                return true;
+            if ((c < ' ' && c != '\t') || c == 0x7f)
+                return fail("a quoted name holds control characters");
+            if (c != '\\')
+            {
+                out += (char)c;
+                continue;
+            }
+            char e = peek();
+            myPos++;
+            switch (e)
+            {
+                case '"': out += '"'; break;
+                case '\'': out += '\''; break;
+                case '\\': out += '\\'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'x':
+                {
+                    int high = hexValue(peek());
+                    int low = high < 0 ? -1 : hexValue(myPos + 1 < myText.size() ? myText[myPos + 1] : '\0');
+                    if (low < 0 || high * 16 + low == 0)
+                        return fail("a quoted name holds an unknown escape");
+                    out += (char)(high * 16 + low);
+                    myPos += 2;
+                    break;
+                }
+                default:
+                    myPos--;
+                    return fail("a quoted name holds an unknown escape");
+            }
+        }
+    }
+
+    bool fail(const std::string &why)
+    {
+        if (myError.empty())
+            myError = "line " + std::to_string(myLine) + ": " + why;
+        return false;
+    }
+
+    const std::string &error() const { return myError; }
+
+private:
+    char next() const { return myPos + 1 < myText.size() ? myText[myPos + 1] : '\0'; }
+
+    bool unexpected(const char *wanted)
+    {
+        if (atEnd())
+            return fail(std::string("the file ends where ") + wanted + " belongs");
+        return fail(std::string("expected ") + wanted);
+    }
+
+    const std::string &myText;
+    size_t myPos = 0;
+    int myLine = 1;
     std::string myError;
-    int mySeen = 0; // one bit for each of the five settings
-    bool myDynamicCoins = true;
-    bool myMusicEnable = false;
-    std::string myMusicFile;
-    int myMusicVolume = 0;
-    bool myFullScreen = false;
-    int myWindowWidth = 0;
-    int myWindowHeight = 0;
 };
 
-// The structured syntax reads backslash escapes inside quoted strings, so the name is written
-// with its quotes and backslashes escaped and without line breaks, to read back as it was.
+// The quoted form of a name that reads back as it was: quotes, backslashes and control
+// characters are escaped, line breaks included.
 std::string quoteName(const char *name)
 {
     std::string out = "\"";
     for (const char *c = name ? name : ""; *c; c++)
     {
+        unsigned char u = (unsigned char)*c;
         if (*c == '"' || *c == '\\')
-            out += '\\';
-        if (*c == '\n' || *c == '\r')
-            continue;
-        out += *c;
+            out += '\\', out += *c;
+        else if (*c == '\n')
+            out += "\\n";
+        else if (*c == '\r')
+            out += "\\r";
+        else if (*c == '\t')
+            out += "\\t";
+        else if (u < ' ' || u == 0x7f)
+        {
+            char hex[8];
+            std::snprintf(hex, sizeof(hex), "\\x%02x", u);
+            out += hex;
+        }
+        else
+            out += *c;
     }
     out += '"';
     return out;
 }
 
 const char *boolText(bool value) { return value ? "true" : "false"; }
-
-const size_t MAX_FILE_SIZE = 64 * 1024;
-const size_t MAX_LINE_LENGTH = 400;
-
-// libtcod's lexer never finishes reading a file of one byte, it reads past its own buffer
-// when a quoted string runs on for more than a few hundred bytes, and bytes beyond plain ASCII
-// outside a string can make it write through a null pointer.  The file the game writes has
-// short lines and closes every string on its line, so anything else is refused before the parser
-// sees it.  Returns why the text is refused, or null.
-const char *unsafeForParser(const std::string &text)
-{
-    if (text.size() == 1)
-        return "too short";
-    if (text.size() > MAX_FILE_SIZE)
-        return "too long";
-    size_t lineLength = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); i++)
-    {
-        unsigned char c = (unsigned char)text[i];
-        if (c == '\n')
-        {
-            if (inString)
-                return "a quoted name is not closed on its line";
-            lineLength = 0;
-            continue;
-        }
-        if (++lineLength > MAX_LINE_LENGTH)
-            return "a line is too long";
-        if (c < ' ' && c != '\t' && c != '\r')
-            return "it holds control characters";
-        // The lexer also trips over bytes beyond plain ASCII in its names and numbers.
-        if (!inString && c > '~')
-            return "it holds characters outside plain text";
-        if (inString && c == '\\')
-        {
-            if (i + 1 < text.size() && text[i + 1] != '\n')
-                i++, lineLength++;
-        }
-        else if (c == '"')
-            inString = !inString;
-    }
-    if (inString)
-        return "a quoted name is not closed on its line";
-    return nullptr;
-}
 
 } // namespace
 
@@ -141,81 +282,176 @@ void CONFIG::setMusicFile(const char *name)
     myMusicFile = myMusicFileText.c_str();
 }
 
+const char *CONFIG::parse(const std::string &text)
+{
+    setDefaults();
+    CONFIG_READER reader(text);
+    CONFIG read;
+    read.setDefaults();
+    bool seen[NUM_SETTINGS] = {};
+    bool ok = true;
+
+    while (ok && reader.skipSpace() && !reader.atEnd())
+    {
+        std::string block;
+        ok = reader.name(block) && reader.skipSpace() && reader.symbol('{');
+        bool known = false;
+        for (int i = 0; i < NUM_SETTINGS; i++)
+            known = known || block == theSettings[i].myBlock;
+        if (ok && !known)
+            ok = reader.fail("unknown block \"" + block + "\"");
+        while (ok && reader.skipSpace() && reader.peek() != '}')
+        {
+            std::string name;
+            if (!reader.name(name) || !reader.skipSpace() || !reader.symbol('=') || !reader.skipSpace())
+            {
+                ok = false;
+                break;
+            }
+            int idx = 0;
+            while (idx < NUM_SETTINGS && (block != theSettings[idx].myBlock || name != theSettings[idx].myName))
+                idx++;
+            if (idx == NUM_SETTINGS)
+                ok = reader.fail("unknown setting \"" + block + "." + name + "\"");
+            else if (seen[idx])
+                ok = reader.fail("\"" + block + "." + name + "\" is given twice");
+            else if (theSettings[idx].myBool)
+                ok = reader.boolean(read.*theSettings[idx].myBool);
+            else if (theSettings[idx].myInt)
+                ok = reader.number(read.*theSettings[idx].myInt);
+            else
+            {
+                std::string value;
+                ok = reader.quoted(value);
+                read.setMusicFile(value.c_str());
+            }
+            if (ok)
+                seen[idx] = true;
+        }
+        ok = ok && reader.symbol('}');
+    }
+    if (ok && !reader.error().empty())
+        ok = false;
+    if (!ok)
+    {
+        myParseError = reader.error();
+        return myParseError.c_str();
+    }
+    for (int i = 0; i < NUM_SETTINGS; i++)
+    {
+        if (theSettings[i].myRequired && !seen[i])
+        {
+            myParseError = std::string("the setting \"") + theSettings[i].myBlock + "." + theSettings[i].myName +
+                           "\" is missing";
+            return myParseError.c_str();
+        }
+    }
+
+    myDynamicCoins = read.myDynamicCoins;
+    myMusicEnable = read.myMusicEnable;
+    setMusicFile(read.myMusicFile);
+    myMusicVolume = read.myMusicVolume;
+    myFullScreen = read.myFullScreen;
+    if (read.myWindowWidth > 0 && read.myWindowHeight > 0 && read.myWindowWidth <= CONFIG_MAXWINDOW &&
+        read.myWindowHeight <= CONFIG_MAXWINDOW)
+    {
+        myWindowWidth = read.myWindowWidth;
+        myWindowHeight = read.myWindowHeight;
+    }
+    return nullptr;
+}
+
 bool CONFIG::load(const char *path)
 {
     setDefaults();
-
-    std::FILE *probe = std::fopen(path, "rb");
-    if (!probe)
+    myKeepDamaged = false;
+    if (!fileio_exists(path))
         return true;
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), probe)) > 0 && text.size() <= MAX_FILE_SIZE)
-        text.append(chunk, got);
-    std::fclose(probe);
-    const char *damage = unsafeForParser(text);
+
+    // The bytes are read once, and those same bytes are parsed.
+    std::string text, why;
+    const char *damage = nullptr;
+    if (!fileio_readall(path, text, CONFIG_MAXBYTES, &why))
+    {
+        if (errno == ENOENT)
+            return true;
+        if (errno != EFBIG)
+        {
+            std::fprintf(stderr, "The configuration file %s cannot be read (%s); using the default settings.\n",
+                         path, why.c_str());
+            return false;
+        }
+        damage = "it is far too large";
+    }
+    else
+        damage = parse(text);
     if (damage)
     {
-        std::fprintf(stderr, "The configuration file %s is damaged (%s); using the default settings.\n",
-                     path, damage);
+        std::fprintf(stderr, "The configuration file %s is damaged (%s); using the default settings "
+                     "and keeping it as %s.damaged.\n", path, damage, path);
+        setDefaults();
+        myKeepDamaged = true;
         return false;
-    }
-
-    TCODParser parser;
-    parser.newStructure("coins")->addProperty("dynamic", TCOD_TYPE_BOOL, true);
-    TCODParserStruct *music = parser.newStructure("music");
-    music->addProperty("enable", TCOD_TYPE_BOOL, true);
-    music->addProperty("file", TCOD_TYPE_STRING, true);
-    music->addProperty("volume", TCOD_TYPE_INT, true);
-    TCODParserStruct *screen = parser.newStructure("screen");
-    screen->addProperty("full", TCOD_TYPE_BOOL, true);
-    screen->addProperty("width", TCOD_TYPE_INT, false);
-    screen->addProperty("height", TCOD_TYPE_INT, false);
-
-    CONFIG_LISTENER listener;
-    parser.run(path, &listener);
-    // libtcod checks the mandatory properties only for its own listener.
-    if (listener.myError.empty() && listener.mySeen != 31)
-        listener.myError = "a setting is missing";
-    if (!listener.myError.empty())
-    {
-        std::fprintf(stderr, "The configuration file %s is damaged (%s); using the default settings.\n",
-                     path, listener.myError.c_str());
-        return false;
-    }
-
-    myDynamicCoins = listener.myDynamicCoins;
-    myMusicEnable = listener.myMusicEnable;
-    setMusicFile(listener.myMusicFile.c_str());
-    myMusicVolume = listener.myMusicVolume;
-    myFullScreen = listener.myFullScreen;
-    // A window size is kept only when it is one a screen could show.
-    if (listener.myWindowWidth > 0 && listener.myWindowHeight > 0 &&
-        listener.myWindowWidth <= 16384 && listener.myWindowHeight <= 16384) {
-        myWindowWidth = listener.myWindowWidth;
-        myWindowHeight = listener.myWindowHeight;
     }
     return true;
 }
 
-void CONFIG::save(const char *path)
+std::string CONFIG::text() const
 {
-    std::string temp = std::string(path) + ".new";
-    std::FILE *fp = std::fopen(temp.c_str(), "w");
-    if (!fp)
-        return;
-
-    std::fprintf(fp, "coins\n{\n    dynamic = %s\n}\n\n", boolText(myDynamicCoins));
-    std::fprintf(fp, "music\n{\n    enable = %s\n    file = %s\n    volume = %d\n}\n\n",
-                 boolText(myMusicEnable), quoteName(myMusicFile).c_str(), myMusicVolume);
-    std::fprintf(fp, "screen\n{\n    full = %s\n", boolText(myFullScreen));
+    std::string out;
+    out += "coins\n{\n    dynamic = " + std::string(boolText(myDynamicCoins)) + "\n}\n\n";
+    out += "music\n{\n    enable = " + std::string(boolText(myMusicEnable)) + "\n";
+    out += "    file = " + quoteName(myMusicFile) + "\n";
+    out += "    volume = " + std::to_string(myMusicVolume) + "\n}\n\n";
+    out += "screen\n{\n    full = " + std::string(boolText(myFullScreen)) + "\n";
     if (myWindowWidth > 0 && myWindowHeight > 0)
-        std::fprintf(fp, "    width = %d\n    height = %d\n", myWindowWidth, myWindowHeight);
-    std::fprintf(fp, "}\n\n");
+    {
+        out += "    width = " + std::to_string(myWindowWidth) + "\n";
+        out += "    height = " + std::to_string(myWindowHeight) + "\n";
+    }
+    out += "}\n\n";
+    return out;
+}
 
-    bool ok = std::fflush(fp) == 0;
-    ok = (std::fclose(fp) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), path) != 0)
-        std::remove(temp.c_str());
+bool CONFIG::save(const char *path)
+{
+    // A configuration kept behind a symlink (in a dotfiles folder, say) is written where the
+    // link points, and the link stays.
+    std::string target = path;
+    if (char *real = realpath(path, nullptr))
+    {
+        target = real;
+        std::free(real);
+    }
+
+    unsigned mode = 0644;
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0)
+    {
+        // Not ours to replace: a file the player made read-only, or a device, pipe or folder.
+        if (!S_ISREG(st.st_mode))
+            return true;
+        if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || access(target.c_str(), W_OK) != 0)
+            return true;
+        mode = st.st_mode & 07777;
+        if (myKeepDamaged)
+        {
+            std::string aside = target + ".damaged";
+            if (std::rename(target.c_str(), aside.c_str()) != 0)
+            {
+                std::fprintf(stderr, "Could not keep the damaged configuration file %s as %s (%s); "
+                             "it is left as it was.\n", target.c_str(), aside.c_str(), std::strerror(errno));
+                return false;
+            }
+        }
+    }
+    myKeepDamaged = false;
+
+    std::string why;
+    if (!fileio_writeatomic(target.c_str(), text(), &why, mode))
+    {
+        std::fprintf(stderr, "Could not write the configuration file %s (%s).\n", target.c_str(), why.c_str());
+        return false;
+    }
+    return true;
 }

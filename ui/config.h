@@ -2,20 +2,32 @@
 
 #include <string>
 
-// The player's settings, kept in "../korbalund.cfg" in libtcod's structured syntax.  The music
-// settings are only carried through: nothing in the game plays music.
+// The player's settings, kept in "../korbalund.cfg" in libtcod's structured syntax: blocks
+// "coins", "music" and "screen" holding "name = value" settings, in any order, with // and
+// /* */ comments.  The music settings are only carried through: nothing in the game plays music.
 struct CONFIG
 {
     CONFIG() {}
     ~CONFIG() {}
 
-    // Fills every field.  A missing file gives the defaults quietly; a malformed one gives the
-    // defaults and a message on standard error.  Returns false only for the malformed file.
+    // Fills every field.  A missing file gives the defaults quietly; a damaged one (or one that
+    // is not a regular file) gives the defaults and one line on standard error.  Returns false
+    // only for the damaged file.
     bool load(const char *path);
 
-    // Writes the five settings.  The old file is replaced only once the new one is complete, so a
-    // failed write leaves it as it was.
-    void save(const char *path);
+    // Reads the settings from the bytes of a configuration file.  Accepts only the settings the
+    // game writes, each of its type; anything else refuses the whole text.  Returns null when
+    // the text was accepted, otherwise why not; every field then holds its default.
+    const char *parse(const std::string &text);
+
+    // The file's text as save() writes it.
+    std::string text() const;
+
+    // Writes the settings through a fresh temporary, so a failed write leaves the old file as it
+    // was.  A file the player made read-only, or something that is not a regular file, is left
+    // untouched; a damaged file read at start is kept beside it as ".damaged" first.  Returns
+    // false when the file was to be written and could not be.
+    bool save(const char *path);
 
     // Sets the values a player gets without a configuration file.
     void setDefaults();
@@ -34,6 +46,9 @@ private:
     void setMusicFile(const char *name);
 
     std::string myMusicFileText;
+    std::string myParseError;
+    // The file read by load() was damaged and is still to be kept aside.
+    bool myKeepDamaged = false;
 };
 
 extern CONFIG *glbConfig;

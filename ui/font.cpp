@@ -9,12 +9,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
+
+#include "support/fileio.h"
 
 const char *const FONT_DEFAULT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 namespace
 {
+
+// Far beyond any console font (DejaVu Sans Mono is a third of a megabyte).
+const size_t FONT_MAXBYTES = 64u << 20;
 
 struct CELL
 {
@@ -117,11 +123,20 @@ void drawGlyph(FT_Face face, int unicode, int baseline, CELL &cell)
 
 bool font_load(const char *path, int cellWidth, int cellHeight)
 {
+    // The bytes are read here, from a regular file only, so a pipe or device planted as the font
+    // cannot stall the start; FreeType reads the face from them, and they outlive the face.
+    std::string bytes;
+    if (!fileio_readall(path, bytes, FONT_MAXBYTES))
+    {
+        std::fprintf(stderr, "Cannot read the font %s; using the built-in font.\n", path);
+        return false;
+    }
     FT_Library library;
     if (FT_Init_FreeType(&library))
         return false;
     FT_Face face;
-    if (FT_New_Face(library, path, 0, &face))
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte *>(bytes.data()), (FT_Long)bytes.size(), 0,
+                           &face))
     {
         std::fprintf(stderr, "Cannot read the font %s; using the built-in font.\n", path);
         FT_Done_FreeType(library);

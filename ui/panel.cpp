@@ -649,11 +649,12 @@ int PANEL::getCursorCol() const
     return col;
 }
 
-const char *PANEL::getLine(int row) const
+std::string PANEL::getLine(int row) const
 {
-    if (row < 0 || row >= myHeight)
-        return "";
-    return myLines[row];
+    myLock.lock();
+    std::string line = (row >= 0 && row < myHeight) ? myLines[row] : "";
+    myLock.unlock();
+    return line;
 }
 
 ATTR_NAMES PANEL::getCellAttr(int row, int col) const
@@ -674,10 +675,10 @@ int PANEL::numHistoryLines() const
     return n;
 }
 
-const char *PANEL::getHistory(int idx) const
+std::string PANEL::getHistory(int idx) const
 {
     myLock.lock();
-    const char *line = (idx >= 0 && idx < myHistory.entries()) ? myHistory(idx) : "";
+    std::string line = (idx >= 0 && idx < myHistory.entries()) ? myHistory(idx) : "";
     myLock.unlock();
     return line;
 }

@@ -11,6 +11,8 @@
 // text, and every write after it, until the interface thread acknowledges the pause with
 // resumeAfterMore(); so only the interface thread ever waits for keys.
 
+#include <string>
+
 #include "support/ptrlist.h"
 #include "support/thread.h"
 #include "ui/gfxengine.h"
@@ -79,11 +81,12 @@ public:
     int getHeight() const { return myHeight; }
     int getCursorRow() const;
     int getCursorCol() const;
-    // The text of a row ("" outside), the attribute of a cell (the current one outside).
-    const char *getLine(int row) const;
+    // The text of a row ("" outside), the attribute of a cell (the current one outside).  Rows
+    // are copied under the lock: another thread may write the panel at any time.
+    std::string getLine(int row) const;
     ATTR_NAMES getCellAttr(int row, int col) const;
     int numHistoryLines() const;
-    const char *getHistory(int idx) const;
+    std::string getHistory(int idx) const;
 
 private:
     // A write that waits behind an unacknowledged pause.

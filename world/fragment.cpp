@@ -1,10 +1,12 @@
 #include "world/fragment.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <functional>
+#include <istream>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "game/speed.h"
+#include "support/fileio.h"
 #include "support/paths.h"
 #include "support/rand.h"
 #include "ui/dircontrol.h"
@@ -20,6 +23,8 @@
 namespace {
 // Longer lines end the picture as if the file ended there.
 const size_t FRAGMENT_MAXLINE = 499;
+const char *const FRAGMENT_TOOLARGE = "Map fragment larger than a room may be (262144 squares, 4096 rows) ";
+static_assert(ROOM_MAXSQUARES == 262144 && ROOM_MAXSIDE == 4096, "the message names the limits");
 
 // Bytes 128 and above are picture characters, whatever the locale says.
 bool
@@ -68,14 +73,39 @@ const char *
 FRAGMENT::read(const char *path)
 {
     myName.strcpy(path);
-    std::ifstream is(path, std::ios::binary);
-    if (!is)
+    std::FILE *fp = fileio_fopenread(path);
+    if (!fp)
         return "Empty map fragment ";
-    return parse(is);
+    const char *error = parseLines([fp](std::string &line, bool &toolong) {
+        return fileio_readline(fp, line, FRAGMENT_MAXLINE + 1, toolong);
+    });
+    std::fclose(fp);
+    return error;
 }
 
 const char *
 FRAGMENT::parse(std::istream &is)
+{
+    return parseLines([&is](std::string &line, bool &toolong) {
+        line.clear();
+        toolong = false;
+        int c = is.get();
+        if (c == EOF)
+            return false;
+        while (c != EOF && c != '\n') {
+            if (line.size() > FRAGMENT_MAXLINE) {
+                toolong = true;
+                return true;
+            }
+            line += (char)c;
+            c = is.get();
+        }
+        return true;
+    });
+}
+
+const char *
+FRAGMENT::parseLines(const std::function<bool(std::string &, bool &)> &nextLine)
 {
     delete [] myData;
     myData = nullptr;
@@ -83,14 +113,23 @@ FRAGMENT::parse(std::istream &is)
 
     std::vector<std::string> lines;
     std::string line;
-    while (std::getline(is, line)) {
-        size_t cut = line.find_first_of("\r\n");
+    bool toolong = false;
+    while (nextLine(line, toolong)) {
+        // The length counts everything up to the line feed, carriage returns inside the line
+        // included; only the carriage return of a CR LF line end is not part of the line.
+        if (!toolong && !line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (toolong || line.size() > FRAGMENT_MAXLINE)
+            break;
+        size_t cut = line.find('\r');
         if (cut != std::string::npos)
             line.erase(cut);
-        if (line.size() > FRAGMENT_MAXLINE)
-            break;
-        if (!line.empty())
-            lines.push_back(line);
+        if (line.empty())
+            continue;
+        // A fragment is one room: rows beyond a room's height can only make it too large.
+        if (lines.size() + 2 >= (size_t)ROOM_MAXSIDE)
+            return FRAGMENT_TOOLARGE;
+        lines.push_back(line);
     }
     if (lines.empty())
         return "Empty map fragment ";
@@ -124,6 +163,8 @@ FRAGMENT::parse(std::istream &is)
             return "Short line in fragment ";
     }
 
+    if ((right - left + 3) * (last - first + 2) > (size_t)ROOM_MAXSQUARES)
+        return FRAGMENT_TOOLARGE;
     myWidth = (int)(right - left + 3);
     myHeight = (int)(last - first + 2);
     myData = new char[myWidth * myHeight];
@@ -308,35 +349,87 @@ MAP::loadFragments(const char *dir, BUF &badpath)
             continue;
         BUF path;
         path.sprintf("%s/%s", dir, name);
-        // Every fragment serves as a plain room; a type's prefix also lists it for that type.
-        for (int type = 0; type <= NUM_ROOMTYPES; type++) {
-            int list = type < NUM_ROOMTYPES ? type : ROOMTYPE_X;
-            const char *prefix = glb_roomtypedefs[list].name;
-            if (type < NUM_ROOMTYPES && std::strncmp(name, prefix, std::strlen(prefix)))
-                continue;
-            FRAGMENT *frag = new FRAGMENT();
-            if (const char *error = frag->read(path.buffer())) {
-                delete frag;
-                badpath = path;
-                return error;
-            }
-            theFragRooms[list].append(frag);
+        FRAGMENT *frag = new FRAGMENT();
+        if (const char *error = frag->read(path.buffer())) {
+            delete frag;
+            badpath = path;
+            return error;
         }
+        // Every fragment serves as a plain room; a type's prefix also lists it for that type,
+        // so a plain room's own file is on the plain list twice.
+        for (int type = 0; type < NUM_ROOMTYPES; type++) {
+            const char *prefix = glb_roomtypedefs[type].name;
+            if (!std::strncmp(name, prefix, std::strlen(prefix)))
+                theFragRooms[type].append(frag);
+        }
+        theFragRooms[ROOMTYPE_X].append(frag);
     }
     return nullptr;
+}
+
+int
+MAP::loadUserVillages(const char *dir)
+{
+    DIRECTORY listing;
+    if (listing.opendir(dir) != 0)
+        return 0;
+
+    const char *prefix = glb_roomtypedefs[ROOMTYPE_VILLAGE].name;
+    int added = 0;
+    while (const char *name = listing.readdir()) {
+        if (!hasMapExtension(name) || std::strncmp(name, prefix, std::strlen(prefix)))
+            continue;
+        BUF path;
+        path.sprintf("%s/%s", dir, name);
+        FRAGMENT *frag = new FRAGMENT();
+        if (const char *error = frag->read(path.buffer())) {
+            std::fprintf(stderr, "%s%s (your village is left out; the game goes on without it)\n",
+                         error, path.buffer());
+            delete frag;
+            continue;
+        }
+        theFragRooms[ROOMTYPE_VILLAGE].append(frag);
+        added++;
+    }
+    return added;
+}
+
+void
+MAP::freeFragments()
+{
+    std::vector<FRAGMENT *> all;
+    for (int type = 0; type < NUM_ROOMTYPES; type++) {
+        for (int i = 0; i < theFragRooms[type].entries(); i++)
+            all.push_back(theFragRooms[type](i));
+        theFragRooms[type].clear();
+    }
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    for (FRAGMENT *frag : all)
+        delete frag;
 }
 
 void
 MAP::init()
 {
     spd_init();
+    const std::string rooms = paths_rooms();
     BUF badpath;
-    if (const char *error = loadFragments(paths_rooms().c_str(), badpath)) {
+    const char *error = loadFragments(rooms.c_str(), badpath);
+    if (!error) {
+        loadUserVillages(paths_userrooms().c_str());
+        if (!theFragRooms[ROOMTYPE_X].entries()) {
+            std::fprintf(stderr, "No .map files found in %s\n", rooms.c_str());
+            error = "";
+        } else if (!theFragRooms[ROOMTYPE_VILLAGE].entries()) {
+            std::fprintf(stderr, "No village*.map files found in %s\n", rooms.c_str());
+            error = "";
+        }
+    } else {
         std::fprintf(stderr, "%s%s\n", error, badpath.buffer());
-        std::exit(-1);
     }
-    if (!theFragRooms[ROOMTYPE_X].entries()) {
-        std::fprintf(stderr, "No .map files found in ../rooms\n");
+    if (error) {
+        freeFragments();
         std::exit(-1);
     }
 }

@@ -3,7 +3,9 @@
 // A map fragment: a small text picture of a room, read once from "../rooms" and built into rooms
 // as often as worlds need them.
 
+#include <functional>
 #include <iosfwd>
+#include <string>
 
 #include "support/buf.h"
 #include "world/tiles.h"
@@ -24,7 +26,7 @@ public:
     // Reads the fragment's picture from a stream.  Returns null on success, otherwise the message
     // that names the fault ("Empty map fragment " and so on; the path follows it when shown).
     const char *parse(std::istream &is);
-    // The same for a file; a file that cannot be opened is empty.
+    // The same for a file; a file that cannot be opened, or is not a regular file, is empty.
     const char *read(const char *path);
 
     // Builds a room of that type from the picture and appends it to the map.
@@ -41,4 +43,9 @@ public:
     int myHeight;
     char *myData;
     BUF myName;
+
+private:
+    // Reads the picture from lines of at most 500 characters each; nextLine gives the next line
+    // without its line feed, or false at the end, and sets toolong for a longer line.
+    const char *parseLines(const std::function<bool(std::string &line, bool &toolong)> &nextLine);
 };

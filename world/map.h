@@ -39,6 +39,11 @@ struct MOBDELAY {
 // Distance-map layers per square: one per cache slot of the world.
 const int ROOM_DISTLAYERS = 64;
 
+// The largest room a fragment may give and a save may hold: every square carries its distance
+// layers, and the world is copied after every command, so a room beyond this would not play.
+const int ROOM_MAXSIDE = 4096;
+const int ROOM_MAXSQUARES = 1 << 18;
+
 class ROOM {
 public:
     ROOM();
@@ -154,12 +159,20 @@ public:
 
     void deleteContents();
 
-    // Reads every fragment from "../rooms"; called once at start-up.
+    // Reads every fragment from "../rooms" and the player's own villages; called once at
+    // start-up.  Ends the program with status -1 when the shipped fragments are missing or bad,
+    // or when there is no village at all.
     static void init();
-    // Reads the fragment files of a folder into theFragRooms.  Null when every file was good (a
-    // folder without fragments included); otherwise the message of the bad file, whose path is
-    // left in badpath.
+    // Reads the fragment files of a folder into theFragRooms, each file once.  Null when every
+    // file was good (a folder without fragments included); otherwise the message of the bad
+    // file, whose path is left in badpath.
     static const char *loadFragments(const char *dir, BUF &badpath);
+    // Adds the files "village*.map" of the player's own folder to the villages.  A bad one is
+    // told on standard error with its path and left out; returns how many were added.
+    static int loadUserVillages(const char *dir);
+    // Frees every fragment of theFragRooms once (a fragment may be on several lists) and empties
+    // the lists.
+    static void freeFragments();
     static PTRLIST<FRAGMENT *> theFragRooms[NUM_ROOMTYPES];
 
     int getId() const { return myId; }

@@ -29,8 +29,6 @@ const int SAVE_VERSION = 3;
 // Bounds far beyond anything a game produces; they only keep a damaged file from asking for
 // absurd amounts of memory.
 const int SAVE_MAXROOMS = 4096;
-const int SAVE_MAXSIDE = 4096;
-const int SAVE_MAXSQUARES = 1 << 18;
 const int SAVE_MAXLIST = 1 << 20;
 
 void
@@ -143,18 +141,23 @@ inRange(int value, int count)
     return value >= 0 && value < count;
 }
 
+// Unique ids are handed out one after another from the highest one loaded; no game comes near
+// this, and ids beyond it would run the counter past its end.
+const int SAVE_MAXUID = 1 << 30;
+
 bool
 itemOk(const ITEM *item)
 {
     return inRange(item->myDefinition, NUM_ITEMS) && inRange(item->myMobType, NUM_MOBS) &&
            inRange(item->myMaterial, NUM_MATERIALS) && item->myCount >= 0 &&
-           item->myTimer >= -1;
+           item->myTimer >= -1 && item->myUID < SAVE_MAXUID;
 }
 
 bool
 mobOk(const MOB *mob, int numrooms)
 {
-    if (!inRange(mob->myDefinition, NUM_MOBS) || !inRange(mob->myStrategy, NUM_STRATEGIES))
+    if (!inRange(mob->myDefinition, NUM_MOBS) || !inRange(mob->myStrategy, NUM_STRATEGIES) ||
+        mob->myUID >= SAVE_MAXUID)
         return false;
     if (!roomRefOk(mob->myPos, numrooms) || !roomRefOk(mob->myMeditatePos, numrooms) ||
         !roomRefOk(mob->myTarget, numrooms) || !roomRefOk(mob->myHome, numrooms))
@@ -165,6 +168,22 @@ mobOk(const MOB *mob, int numrooms)
             return false;
     }
     return true;
+}
+
+// A creature in a room stands on one of its squares; the program's placeholder type never does.
+bool
+roomMobOk(const MOB *mob, const ROOM *room, int numrooms)
+{
+    return mobOk(mob, numrooms) && mob->myDefinition != MOBTYPE_NONE && insideRoom(mob->myPos, room);
+}
+
+// The cave holds only adventurers, and they stand on no square: freeing one that claimed a
+// square would reach into a room that is already gone.
+bool
+caveMobOk(const MOB *mob, int numrooms)
+{
+    return mobOk(mob, numrooms) && mob->myDefinition == MOBTYPE_ADVENTURER &&
+           mob->myPos.myRoomId == -1;
 }
 
 bool
@@ -182,9 +201,11 @@ MAP::MAP(std::istream &is)
     // A refused file must leave the game as it was, so the item knowledge is kept aside.
     std::ostringstream oldGlobals;
     ITEM::saveGlobal(oldGlobals);
+    const int oldUniqueId = glbUniqueId;
 
     if (!readFrom(is)) {
         deleteContents();
+        glbUniqueId = oldUniqueId;
         for (int i = 0; i < NUM_MOBS; i++)
             myMobCount[i] = 0;
         std::istringstream restore(oldGlobals.str());
@@ -252,6 +273,7 @@ MAP::readFrom(std::istream &is)
             return refuse("a portal end is out of range");
     }
 
+    int smiths = 0;
     for (int r = 0; r < numrooms; r++) {
         ROOM *room = new ROOM();
         myRooms.append(room);
@@ -268,7 +290,7 @@ MAP::readFrom(std::istream &is)
         if (type < 0 || type >= NUM_ROOMTYPES)
             return refuse("a room type is unknown");
         room->myType = (ROOMTYPE_NAMES)type;
-        if (w < 1 || h < 1 || w > SAVE_MAXSIDE || h > SAVE_MAXSIDE || w * h > SAVE_MAXSQUARES)
+        if (w < 1 || h < 1 || w > ROOM_MAXSIDE || h > ROOM_MAXSIDE || w * h > ROOM_MAXSQUARES)
             return refuse("a room has an impossible size");
         room->resize(w, h);
 
@@ -296,8 +318,10 @@ MAP::readFrom(std::istream &is)
             if (!mob)
                 return refuse("a creature is damaged");
             room->myMobs.append(mob);
-            if (!mobOk(mob, numrooms) || !insideRoom(mob->myPos, room))
+            if (!roomMobOk(mob, room, numrooms))
                 return refuse("a creature is damaged");
+            if (mob->myDefinition == MOBTYPE_YOU && ++smiths > 1)
+                return refuse("there is more than one smith");
         }
 
         int numportals = load_int(is);
@@ -346,7 +370,7 @@ MAP::readFrom(std::istream &is)
     if (!mySimulator)
         return refuse("the adventurers in the cave are damaged");
     for (int i = 0; i < mySimulator->getAdventurers().entries(); i++) {
-        if (!mobOk(mySimulator->getAdventurers()(i), numrooms))
+        if (!caveMobOk(mySimulator->getAdventurers()(i), numrooms))
             return refuse("an adventurer in the cave is damaged");
     }
 

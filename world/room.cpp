@@ -86,8 +86,9 @@ ROOM::resize(int w, int h)
     myTiles = new unsigned char[w * h]();
     myFlags = new unsigned char[w * h]();
     // Every layer starts unreachable, so a layer read before its slot is built is harmless.
+    // -1 is all bits set, so one memset fills the layers.
     myDists = new int[ROOM_DISTLAYERS * w * h];
-    std::fill(myDists, myDists + ROOM_DISTLAYERS * w * h, -1);
+    std::memset(myDists, 0xff, sizeof(int) * ROOM_DISTLAYERS * w * h);
 }
 
 void

@@ -23,11 +23,7 @@ namespace {
 void releaseData()
 {
     text_shutdown();
-    for (int type = 0; type < NUM_ROOMTYPES; type++) {
-        for (int i = 0; i < MAP::theFragRooms[type].entries(); i++)
-            delete MAP::theFragRooms[type](i);
-        MAP::theFragRooms[type].clear();
-    }
+    MAP::freeFragments();
 }
 
 }  // namespace
@@ -150,8 +146,8 @@ bool testgame_logContains(const PANEL *log, const char *text)
 {
     std::string all;
     for (int i = 0; i < log->numHistoryLines(); i++)
-        all += withoutBlanks(log->getHistory(i));
+        all += withoutBlanks(log->getHistory(i).c_str());
     for (int row = 0; row < log->getHeight(); row++)
-        all += withoutBlanks(log->getLine(row));
+        all += withoutBlanks(log->getLine(row).c_str());
     return all.find(withoutBlanks(text)) != std::string::npos;
 }
