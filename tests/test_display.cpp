@@ -420,6 +420,21 @@ TEST_F(MapView, SpeechLayoutPieces)
     EXPECT_EQ(low.yellFlag(5, 0), DISPLAY::YELLSTATE_NONE);
 }
 
+// Speech pushed out of the view is not printed over what lies beside it, such as the message
+// log below the map: no piece of the sentence shows there.
+TEST_F(MapView, SpeechOutsideTheViewIsNotPrinted)
+{
+    DISPLAY view(0, 10, 11, 7);
+    for (int y = 8; y < 19; y++)
+        for (int x = 0; x < 11; x++)
+            TCODConsole::root->putChar(x, y, '-');
+    view.drawYellMessage(4, 6, 1, 1, "low", ATTR_SHOUT);
+    view.drawYellMessage(4, 0, 1, -1, "top", ATTR_SHOUT);
+    for (int y : {8, 9, 17, 18})
+        EXPECT_EQ(row(y).find_first_of("lowtp"), std::string::npos) << "row " << y << ": "
+                                                                    << row(y);
+}
+
 TEST(MapMemory, ScrollAndRotate)
 {
     DISPLAY view(0, 0, 5, 5);

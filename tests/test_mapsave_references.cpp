@@ -13,6 +13,7 @@
 #include "game/simulator.h"
 #include "game/speed.h"
 #include "support/rand.h"
+#include "world/seedstate.h"
 #include "tests/world_fixture.h"
 
 namespace {
@@ -59,11 +60,15 @@ protected:
     std::string withCave(const std::string &records, int count) const
     {
         std::string good = saved(*myWorld.map());
-        std::ostringstream cave;
+        // The cave is followed by the game's ledger and its seed.
+        std::ostringstream cave, tail;
         myWorld.map()->getSimulator()->save(cave);
-        std::string sim = cave.str();
+        myWorld.map()->getLedger().save(tail);
+        seedstate_save(tail, myWorld.map()->mySeedState);
+        std::string sim = cave.str(), rest = tail.str();
         EXPECT_EQ(sim.substr(0, 4), intBytes(0)) << "the world starts with an empty cave";
-        return good.substr(0, good.size() - sim.size()) + intBytes(count) + records + sim.substr(4);
+        size_t start = good.size() - rest.size() - sim.size();
+        return good.substr(0, start) + intBytes(count) + records + sim.substr(4) + rest;
     }
 
     // Loads the bytes; an accepted world is copied, played for a while and freed.

@@ -5,8 +5,10 @@
 
 #include <cstring>
 
+#include "game/speed.h"
 #include "support/rand.h"
 #include "ui/shopdialogs.h"
+#include "ui/statusline.h"
 
 using namespace dialogtest;
 
@@ -248,6 +250,76 @@ TEST_F(ShopTest, ForgeMenuShadesEveryRecipeWithoutIngots)
     EXPECT_TRUE(anyLineHas("] Iron chainmail (")) << lines()[0];
     EXPECT_TRUE(anyLineHas("] Iron full plate (")) << lines()[0];
     EXPECT_TRUE(anyLineHas("] Iron knife (")) << lines()[0];
+}
+
+// The turns a forge menu promises are the turns the status line then counts down, for a job
+// forged and for one melted, whatever the phase of the turn the job starts in.
+TEST_F(ShopTest, ForgeMenusPromiseTheTurnsTheStatusLineCounts)
+{
+    struct CASE
+    {
+        bool melt;
+        ITEM_NAMES type;
+        MATERIAL_NAMES material;
+        int startTime;
+    } cases[] = {
+        {false, ITEM_SWORD, MATERIAL_IRON, 12},
+        {false, ITEM_KNIFE, MATERIAL_IRON, 13},
+        {true, ITEM_KNIFE, MATERIAL_COPPER, 14},
+        {true, ITEM_PLATEMAIL, MATERIAL_STEEL, 16},
+    };
+    for (const CASE &c : cases) {
+        MAP *map = newArena();
+        spd_settime(c.startTime);
+        MOB *avatar = map->getAvatar();
+        MOB *forge = testgame_place(map, MOBTYPE_FORGE, 5, 5);
+        strip(avatar);
+        ITEM *item = give(avatar, c.melt ? c.type : ITEM_INGOT, c.material);
+        ASSERT_TRUE(item);
+        item->setStackCount(c.melt ? 1 : 16);
+        if (c.melt)
+            buildSmeltMenu(forge, myCommands, myKeys);
+        else
+            buildForgeMenu(forge, myCommands, myKeys, c.material);
+        std::string want = std::string(" ") + glb_itemdefs[c.type].name + (c.melt ? " into" : " (");
+        int promised = -1;
+        for (const std::string &line : lines()) {
+            size_t at = line.find(want);
+            size_t open = line.rfind(", ");
+            size_t paren = line.rfind("(");
+            if (at == std::string::npos || line.find(" turns)") == std::string::npos)
+                continue;
+            const char *number = line.c_str() + (c.melt ? paren + 1 : open + 2);
+            promised = std::atoi(number);
+        }
+        ASSERT_GT(promised, 0) << lines()[0];
+        if (c.melt)
+            ASSERT_TRUE(avatar->actionSmelt(forge, item->getUID()));
+        else
+            ASSERT_TRUE(avatar->actionForge(forge, c.type, c.material));
+        EXPECT_EQ(status_forgeTurnsLeft(map), promised)
+            << glb_itemdefs[c.type].name << " from turn " << c.startTime;
+    }
+    spd_init();
+}
+
+// A walk into the forge opens on crafting, and the metals open on one the smith has ingots of.
+TEST_F(ShopTest, ForgeMenusOpenOnWhatTheSmithCanDo)
+{
+    MAP *map = newArena();
+    MOB *avatar = map->getAvatar();
+    PTRLIST<SHOP_NAMES> actions;
+    PTRLIST<MATERIAL_NAMES> metals;
+    buildForgeActionMenu(actions, myKeys);
+    EXPECT_EQ(actions(glbChooser->getChoice()), SHOP_FORGE);
+
+    strip(avatar);
+    buildMaterialMenu(metals, myKeys);
+    EXPECT_EQ(metals(glbChooser->getChoice()), MATERIAL_BASE) << "nothing to forge: Cancel";
+    give(avatar, ITEM_INGOT, MATERIAL_STEEL);
+    give(avatar, ITEM_INGOT, MATERIAL_TITANIUM);
+    buildMaterialMenu(metals, myKeys);
+    EXPECT_EQ(metals(glbChooser->getChoice()), MATERIAL_STEEL);
 }
 
 TEST_F(ShopTest, EquippedItemsAreNeverOffered)

@@ -12,6 +12,7 @@
 
 #include "support/rand.h"
 #include "support/text.h"
+#include "ui/panel.h"
 
 #ifndef KORBALUND_SOURCE_DIR
 #define KORBALUND_SOURCE_DIR ".."
@@ -409,6 +410,24 @@ TEST_F(ShippedTextTest, HelpNamesEveryKey)
                               "[Enter]", "[Space]", "[PgUp]", "[PgDn]"};
     for (const char *mention : mentions)
         EXPECT_NE(std::string::npos, help.find(mention)) << mention;
+}
+
+// The long texts shown in a pop-up fit it whole: the pop-up has no "-- MORE --" pause, so a
+// text that outgrew it would lose its end.  The panel is laid out as the pop-up is.
+TEST_F(ShippedTextTest, PopUpTextsFitTheirPopUpWithoutAPause)
+{
+    const char *keys[][2] = {{"game", "help"},    {"welcome", "You1"}, {"welcome", "Back"},
+                             {"game", "about"},   {"game", "lose"},    {"game", "victory"},
+                             {"game", "escape"},  {"tip", "forge"}};
+    for (const auto &key : keys) {
+        PANEL popup(50, 48, false);
+        popup.setBorder(true, ' ', ATTR_BORDER);
+        popup.setRigthMargin(1);
+        popup.setIndent(1);
+        popup.appendText("\n");
+        popup.appendText(str(text_lookup(key[0], key[1])).c_str());
+        EXPECT_FALSE(popup.isMorePending()) << key[0] << "::" << key[1];
+    }
 }
 
 TEST_F(ShippedTextTest, TheGameFindsItsCopy)

@@ -2,6 +2,8 @@
 
 #include "tests/dialog_fixture.h"
 
+#include <algorithm>
+
 #include "game/simulator.h"
 #include "ui/display.h"
 
@@ -237,4 +239,42 @@ TEST_F(WorldScreenTest, ForgeAndTablesStandApartFromTreesAndOrcs)
     EXPECT_NE(seen[0], seen[3]) << "forge and forest";
     EXPECT_NE(seen[1], seen[2]) << "orc and table";
     EXPECT_NE(glb_tiledefs[TILE_TABLE].symbol, glb_mobdefs[MOBTYPE_ORC].glyph);
+}
+
+// The side panels' text stands on black even where the map runs under it, so that a line such
+// as "  Copper knife" does not run into the squares beside it.
+TEST_F(WorldScreenTest, SidePanelTextStandsOnBlackOverTheMap)
+{
+    MAP *map = newArena();
+    ROOM *room = map->getRoom(0);
+    ASSERT_GE(room->getWidth(), 42);
+    ASSERT_GE(room->getHeight(), 32);
+    // The smith at (40, 30) is drawn at the centre cell (40, 20): the panels' rows 2 to 8 show
+    // the room's rows 12 to 18, open floor in sight.
+    map->getAvatar()->setPos(testgame_square(map, 40, 30));
+    map->rebuildFOV();
+    redrawWorld();
+    ASSERT_EQ(TCODConsole::root->getChar(40, 5), '.') << "the map runs under the panels' rows";
+
+    // Every row of each panel's text, from the column before it to the one after its widest
+    // line, holds only the text and blanks; the map goes on beyond.
+    for (PANEL *panel : {glbStatusPanel, glbWeaponInfo}) {
+        int last = 0, widest = 0;
+        for (int r = 0; r < panel->getHeight(); r++) {
+            int length = (int)trimmed(panel->getLine(r)).size();
+            if (length) {
+                last = r;
+                widest = std::max(widest, length);
+            }
+        }
+        ASSERT_GT(last, 2);
+        int x0 = panel->getX() - 1, x1 = panel->getX() + widest;
+        for (int r = 0; r <= last; r++) {
+            std::string row = screenRow(panel->getY() + r, std::max(x0, 0), x1 + 1);
+            EXPECT_EQ(row.find('.'), std::string::npos) << "row " << r << ": " << row;
+        }
+        if (x1 + 1 < 80) {
+            EXPECT_EQ(TCODConsole::root->getChar(x1 + 1, panel->getY()), '.');
+        }
+    }
 }

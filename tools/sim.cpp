@@ -137,11 +137,7 @@ void reportProgress(const AUTOPLAY &game)
 void releaseData()
 {
     text_shutdown();
-    for (int type = 0; type < NUM_ROOMTYPES; type++) {
-        for (int i = 0; i < MAP::theFragRooms[type].entries(); i++)
-            delete MAP::theFragRooms[type](i);
-        MAP::theFragRooms[type].clear();
-    }
+    MAP::freeFragments();
 }
 
 // Plays as AUTOPLAY::playUntil does, but a stop signal ends the game at the next turn.

@@ -663,7 +663,10 @@ void DISPLAY::drawYellMessage(int c, int r, int dx, int dy, const char *text, AT
 
     int start = ac - len / 2;
     for (int k = 0; k < len; k++) {
-        gfx_printchar(myX + start + k, myY + ar, (unsigned char)text[k], attr);
+        // Text pushed out of the view is not said: below it lies the message log, where a
+        // stray piece of a sentence would read as a message.
+        if (inside(start + k, ar))
+            gfx_printchar(myX + start + k, myY + ar, (unsigned char)text[k], attr);
         setYellFlag(start + k, ar, YELLSTATE_TEXT);
     }
     setYellFlag(start - 1, ar, YELLSTATE_MARGIN);

@@ -13,6 +13,7 @@
 #include "ui/gameloop.h"
 #include "ui/gfxengine.h"
 #include "ui/inventory.h"
+#include "ui/statusline.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
 
@@ -107,6 +108,14 @@ void appendLine(const char *text, const COMMAND &cmd, PTRLIST<COMMAND> &commands
 COMMAND shopCommand(SHOP_NAMES service, int dy, int z, int w)
 {
     return COMMAND(ACTION_SHOP, service, dy, z, w);
+}
+
+// The world turns from now that a forge job of `ticks` takes, counted as the status line and
+// the turn counter count them: the forge works only in upkeep turns, so a job's ticks are
+// fewer than the turns the smith waits for it.
+int jobTurns(int ticks)
+{
+    return glbMap ? status_turnsUntilDone(glbMap->getTime(), ticks) : ticks;
 }
 
 bool isMeleeType(ITEM_NAMES type)
@@ -402,6 +411,8 @@ void buildForgeActionMenu(PTRLIST<SHOP_NAMES> &values, PTRLIST<int> &keys)
     glbChooser->appendChoice("[Esc] Cancel");
     values.append(SHOP_NONE);
     finishMenu();
+    // A walk into the forge is meant to work it: Enter crafts rather than walks away.
+    glbChooser->setChoice(1);
 }
 
 SHOP_NAMES chooseForgeAction()
@@ -423,10 +434,13 @@ void buildMaterialMenu(PTRLIST<MATERIAL_NAMES> &values, PTRLIST<int> &keys)
         return;
     setWrappedPrequel(ATTR_FIRE, "\nWhat material will you use?\n\n");
     BUF line;
+    int first = -1;
     for (int m = MATERIAL_COPPER; m <= MATERIAL_TITANIUM; m++) {
         const char *name = glb_materialdefs[m].name;
         BUF cap = capitalized(name);
         int n = avatar->getIngots((MATERIAL_NAMES)m);
+        if (n > 0 && first < 0)
+            first = m - MATERIAL_COPPER;
         line.sprintf("[%c] %s (%d ingot%s)", cap.buffer()[0], cap.buffer(), n, plural(n));
         glbChooser->appendChoice(line);
         values.append((MATERIAL_NAMES)m);
@@ -435,6 +449,9 @@ void buildMaterialMenu(PTRLIST<MATERIAL_NAMES> &values, PTRLIST<int> &keys)
     glbChooser->appendChoice("[Esc] Cancel");
     values.append(MATERIAL_BASE);
     finishMenu();
+    // The menu opens on the first metal the smith has ingots of.
+    if (first >= 0)
+        glbChooser->setChoice(first);
 }
 
 MATERIAL_NAMES chooseForgeMaterial()
@@ -472,7 +489,7 @@ void buildForgeMenu(MOB *forge, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys,
         text.sprintf("%s %s (%d %s, %d ingot%s, %d turns)", metalName.buffer(),
                      glb_itemdefs[type].name, strength,
                      melee ? "power" : "armour", cost, plural(cost),
-                     ITEM::getCraftTime(type, material));
+                     jobTurns(ITEM::getCraftTime(type, material)));
         appendLettered(letter, text, shopCommand(SHOP_FORGE, forge->getUID(), type, material),
                        have < cost ? 100 : 0, commands, keys);
     }
@@ -499,7 +516,8 @@ void buildSmeltMenu(MOB *forge, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
         int cost = item->defn().ingots;
         text.sprintf("%sMelt %s into %d ingot%s (%d turns)", item->isBroken() ? "* " : "",
                      item->getSingleName().buffer(), cost, plural(cost),
-                     ITEM::getCraftTime(item->getDefinition(), item->getMaterial()) / 4);
+                     jobTurns(ITEM::getCraftTime(item->getDefinition(),
+                                                 item->getMaterial()) / 4));
         appendLettered(letter, text, shopCommand(SHOP_SMELT, forge->getUID(), item->getUID(), 0),
                        0, commands, keys);
     }

@@ -1,5 +1,8 @@
 #include "ui/worldscreen.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "game/engine.h"
@@ -182,6 +185,30 @@ void writeStatus(MAP *map)
     }
 }
 
+// The side panels let the map show around their text, but the map view's memory fills the
+// whole view: text run into remembered squares ("Smith hammer.....") is hard to read.  Blanks
+// the block the panel's text takes, with a column of margin on either side.
+void clearBehindText(const PANEL *panel)
+{
+    int last = -1, widest = 0;
+    for (int r = 0; r < panel->getHeight(); r++) {
+        const std::string line = panel->getLine(r);
+        int length = (int)line.size();
+        while (length > 0 && line[length - 1] == ' ')
+            length--;
+        if (length > 0) {
+            last = r;
+            widest = std::max(widest, length);
+        }
+    }
+    for (int r = 0; r <= last; r++) {
+        int y = panel->getY() + r;
+        for (int x = panel->getX() - 1; x <= panel->getX() + widest; x++)
+            if (x >= 0 && x < 80 && y >= 0 && y < 50)
+                gfx_printchar(x, y, ' ', ATTR_NORMAL);
+    }
+}
+
 void drawBackdrop()
 {
     static FIRETEX *cleartex = nullptr;
@@ -231,10 +258,14 @@ void redrawWorldNoFlush()
         glbMessagePanel->redraw();
 
     writeStatus(glbMap);
-    if (glbStatusPanel)
+    if (glbStatusPanel) {
+        clearBehindText(glbStatusPanel);
         glbStatusPanel->redraw();
-    if (glbWeaponInfo)
+    }
+    if (glbWeaponInfo) {
+        clearBehindText(glbWeaponInfo);
         glbWeaponInfo->redraw();
+    }
     if (victoryDue && glbVictoryInfo)
         glbVictoryInfo->redraw();
 
