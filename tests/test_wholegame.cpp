@@ -316,7 +316,7 @@ TEST_F(WHOLEGAME, TheChronicleTellsWhatTheGameSaw)
     std::string text = chronicle_text(game.world());
 
     const std::string expected[] = {
-        "Seed: unknown",
+        "Seed: 7",
         "Game type: Normal",
         counted("Gold at the end:", r.myGold),
         counted("Items forged:", r.myForged),
