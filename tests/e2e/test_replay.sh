@@ -45,7 +45,7 @@ start()
     pid=$!
     win=""
     for _ in $(seq 1 100); do
-        win="$(xdotool search --pid "$pid" --name '^Korbalund$' 2> /dev/null | head -1)"
+        win="$(xdotool search --onlyvisible --pid "$pid" --name '^Korbalund$' 2> /dev/null | head -1)"
         [ -n "$win" ] && return 0
         sleep 0.1
     done
