@@ -4,14 +4,14 @@
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "game/engine.h"
-#include "game/simulator.h"
-#include "game/speed.h"
 #include "support/rand.h"
 #include "support/text.h"
 #include "ui/display.h"
 #include "ui/msg.h"
 #include "world/ledger.h"
 #include "world/map.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 
 namespace {
 

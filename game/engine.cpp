@@ -10,14 +10,14 @@
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "game/recording.h"
-#include "game/simulator.h"
-#include "game/speed.h"
 #include "support/check.h"
 #include "support/paths.h"
 #include "support/rand.h"
 #include "ui/msg.h"
 #include "world/map.h"
 #include "world/savefiles.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 
 ENGINE *glbEngine = nullptr;
 

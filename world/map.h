@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "creatures/glbdef.h"
-#include "game/simulator.h"
 #include "support/buf.h"
 #include "support/ptrlist.h"
 #include "world/ledger.h"
 #include "world/pos.h"
 #include "world/seedstate.h"
+#include "world/simulator.h"
 #include "world/tiles.h"
 
 class DISPLAY;

@@ -6,14 +6,14 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/simulator.h"
-#include "game/speed.h"
 #include "support/buf.h"
 #include "support/ptrlist.h"
 #include "support/rand.h"
 #include "ui/display.h"
 #include "ui/msg.h"
 #include "world/map.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 
 void
 MAP::doHeartbeat()

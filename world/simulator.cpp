@@ -1,4 +1,4 @@
-#include "game/simulator.h"
+#include "world/simulator.h"
 
 #include <climits>
 #include <cstdint>
