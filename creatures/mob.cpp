@@ -8,8 +8,8 @@
 #include "support/check.h"
 #include "support/rand.h"
 #include "support/text.h"
-#include "ui/display.h"
 #include "ui/msg.h"
+#include "world/displayevent.h"
 #include "world/map.h"
 #include "world/savefile.h"
 

@@ -13,6 +13,7 @@
 #include "support/check.h"
 #include "support/paths.h"
 #include "support/rand.h"
+#include "ui/display.h"
 #include "ui/msg.h"
 #include "world/map.h"
 #include "world/savefiles.h"

@@ -4,7 +4,7 @@
 #include "world/map.h"
 #include "world/simulator.h"
 
-MAP::MAP(int level, DIFFICULTY_NAMES difficulty, MOB *avatar, DISPLAY *display)
+MAP::MAP(int level, DIFFICULTY_NAMES difficulty, MOB *avatar, EVENTSINK *display)
 {
     initEmpty();
     myId = glbMapId.fetch_add(1) + 1;

@@ -9,8 +9,8 @@
 #include "support/buf.h"
 #include "support/ptrlist.h"
 #include "support/rand.h"
-#include "ui/display.h"
 #include "ui/msg.h"
+#include "world/displayevent.h"
 #include "world/map.h"
 #include "world/simulator.h"
 #include "world/speed.h"
@@ -81,7 +81,7 @@ MAP::killOrc()
 void
 POS::postEvent(int type, unsigned char symbol, ATTR_NAMES attr, const char *text) const
 {
-    DISPLAY *display = myMap ? myMap->getDisplay() : nullptr;
+    EVENTSINK *display = myMap ? myMap->getDisplay() : nullptr;
     if (!display)
         return;
 
