@@ -16,6 +16,7 @@
 #include "ui/display.h"
 #include "ui/msg.h"
 #include "world/map.h"
+#include "world/requests.h"
 #include "world/savefiles.h"
 #include "world/simulator.h"
 #include "world/speed.h"
@@ -36,6 +37,24 @@ void wakeInterface()
 // Only a stop request (ENGINE::stop) posts this action; any other sender's value out of range
 // is ignored like ACTION_NONE.
 const ACTION_NAMES ACTION_STOPENGINE = (ACTION_NAMES)-1;
+
+// The rules' pop-ups and shop visits go to the game's engine, the one glbEngine names, if any.
+class ENGINE_REQUESTS : public REQUESTSINK
+{
+public:
+    void popupText(BUF text) override
+    {
+        if (glbEngine)
+            glbEngine->popupText(text);
+    }
+    void shopRequest(int uid) override
+    {
+        if (glbEngine)
+            glbEngine->shopRequest(uid);
+    }
+};
+
+ENGINE_REQUESTS theRequests;
 
 void *threadstarter(void *arg)
 {
@@ -114,6 +133,7 @@ ENGINE::ENGINE(DISPLAY *display, long seed)
       myStopped(false),
       myIdleCount(0)
 {
+    req_registersink(&theRequests);
     myThread = THREAD::alloc();
     myThread->start(threadstarter, this);
 }
