@@ -5,8 +5,8 @@
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "support/rand.h"
-#include "ui/msg.h"
 #include "world/map.h"
+#include "world/report.h"
 #include "world/requests.h"
 
 namespace {

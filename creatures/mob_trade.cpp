@@ -8,9 +8,9 @@
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "support/text.h"
-#include "ui/msg.h"
 #include "world/ledger.h"
 #include "world/map.h"
+#include "world/report.h"
 #include "world/requests.h"
 
 namespace {

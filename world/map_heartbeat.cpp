@@ -9,9 +9,9 @@
 #include "support/buf.h"
 #include "support/ptrlist.h"
 #include "support/rand.h"
-#include "ui/msg.h"
 #include "world/displayevent.h"
 #include "world/map.h"
+#include "world/report.h"
 #include "world/simulator.h"
 #include "world/speed.h"
 
