@@ -25,11 +25,11 @@
 #include "creatures/mob.h"
 #include "game/autoplay.h"
 #include "game/engine.h"
-#include "game/simulator.h"
 #include "support/buf.h"
 #include "support/ptrlist.h"
 #include "ui/firefly.h"
 #include "world/map.h"
+#include "world/simulator.h"
 
 void bench_registerWorld(int villages);
 void bench_registerScreen(int villages);

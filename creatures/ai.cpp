@@ -5,13 +5,13 @@
 #include "creatures/glbdef.h"
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/simulator.h"
-#include "game/speed.h"
 #include "support/ptrlist.h"
 #include "support/rand.h"
-#include "ui/msg.h"
 #include "world/map.h"
 #include "world/pos.h"
+#include "world/report.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 #include "world/tiles.h"
 
 namespace {

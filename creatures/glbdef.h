@@ -7,8 +7,8 @@
 // NOTE: the numeric values of every enumeration below are written into the save file.  Changing
 // their order breaks saves; appending before the NUM_ count does not.
 
+#include "support/attr.h"
 #include "support/rand.h"
-#include "ui/gfxengine.h"
 
 // ---------------------------------------------------------------- items
 

@@ -8,9 +8,9 @@
 #include "support/check.h"
 #include "support/rand.h"
 #include "support/text.h"
-#include "ui/display.h"
-#include "ui/msg.h"
+#include "world/displayevent.h"
 #include "world/map.h"
+#include "world/report.h"
 #include "world/savefile.h"
 
 MOB::MOB()

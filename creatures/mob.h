@@ -11,10 +11,10 @@
 
 #include "creatures/dpdf.h"
 #include "creatures/glbdef.h"
+#include "support/attr.h"
 #include "support/buf.h"
 #include "support/grammar.h"
 #include "support/ptrlist.h"
-#include "ui/gfxengine.h"
 #include "world/pos.h"
 
 class ITEM;

@@ -3,15 +3,15 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/engine.h"
-#include "game/simulator.h"
-#include "game/speed.h"
 #include "support/rand.h"
 #include "support/text.h"
-#include "ui/display.h"
-#include "ui/msg.h"
+#include "world/displayevent.h"
 #include "world/ledger.h"
 #include "world/map.h"
+#include "world/report.h"
+#include "world/requests.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 
 namespace {
 
@@ -157,8 +157,7 @@ MOB::actionBump(int dx, int dy)
             return actionChat(dx, dy);
         if (myDefinition == MOBTYPE_ADVENTURER && other->isAvatar() && aiWantsToShop()) {
             other->setWaiting(false);
-            if (glbEngine)
-                glbEngine->shopRequest(myUID);
+            req_shopRequest(myUID);
             return true;
         }
     }
@@ -182,8 +181,7 @@ MOB::actionWalk(int dx, int dy)
             return actionMelee(dx, dy);
         if (myDefinition == MOBTYPE_ADVENTURER && other->isAvatar() && aiWantsToShop()) {
             other->setWaiting(false);
-            if (glbEngine)
-                glbEngine->shopRequest(myUID);
+            req_shopRequest(myUID);
             return true;
         }
         if (myDefinition == MOBTYPE_ADVENTURER && other->getDefinition() == MOBTYPE_HEALER) {
@@ -391,8 +389,7 @@ MOB::actionClimb()
                 text_registervariable("GOLD", value.buffer());
                 value.sprintf("%f", goldper);
                 text_registervariable("GOLDPER", value.buffer());
-                if (glbEngine)
-                    glbEngine->popupText(text_lookup("game", "escape"));
+                req_popupText(text_lookup("game", "escape"));
             }
             map->addDeadMob(this);
             move(POS(), false);

@@ -7,10 +7,10 @@
 #include "support/grammar.h"
 #include "support/rand.h"
 #include "support/text.h"
-#include "ui/display.h"
-#include "ui/msg.h"
+#include "world/displayevent.h"
 #include "world/ledger.h"
 #include "world/map.h"
+#include "world/report.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "support/check.h"
-#include "ui/msg.h"
+#include "world/report.h"
 
 void
 MOB::addItem(ITEM *item)

@@ -4,10 +4,10 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/engine.h"
 #include "support/rand.h"
-#include "ui/msg.h"
 #include "world/map.h"
+#include "world/report.h"
+#include "world/requests.h"
 
 namespace {
 
@@ -190,8 +190,8 @@ MOB::actionChat(int dx, int dy)
             other->removeItem(work, true);
             work->setEquipped(false);
             addItem(work);
-        } else if (glbEngine) {
-            glbEngine->shopRequest(other->getUID());
+        } else {
+            req_shopRequest(other->getUID());
         }
         return true;
     }
@@ -208,8 +208,8 @@ MOB::actionChat(int dx, int dy)
         other->aiRandomWalk(false, false);
     } else if (other->getDefinition() == MOBTYPE_ADVENTURER) {
         other->doShout("Fame and gold await!");
-    } else if (glbEngine) {
-        glbEngine->shopRequest(other->getUID());
+    } else {
+        req_shopRequest(other->getUID());
     }
     return true;
 }

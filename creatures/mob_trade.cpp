@@ -7,11 +7,11 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/engine.h"
 #include "support/text.h"
-#include "ui/msg.h"
 #include "world/ledger.h"
 #include "world/map.h"
+#include "world/report.h"
+#include "world/requests.h"
 
 namespace {
 
@@ -35,13 +35,6 @@ tradeableItem(const MOB *owner, int uid)
     if (!item || item->hasFlag(ITEMFLAG_INTRINSIC) || item->getDefinition() == ITEM_GOLD)
         return nullptr;
     return item;
-}
-
-void
-popup(BUF text)
-{
-    if (glbEngine)
-        glbEngine->popupText(text);
 }
 
 } // namespace
@@ -114,7 +107,7 @@ MOB::actionShop(SHOP_NAMES service, int price, int arg)
 
     case SHOP_GOSSIP:
         formatAndReport("%S patiently <listen> to a long spiel.");
-        popup(text_lookup("gossip", glb_gossipdefs[arg].name));
+        req_popupText(text_lookup("gossip", glb_gossipdefs[arg].name));
         break;
 
     case SHOP_IDENTIFY: {
@@ -124,7 +117,7 @@ MOB::actionShop(SHOP_NAMES service, int price, int arg)
             formatAndReport(single ? "%r %o is identified." : "%r %o are identified.", item);
             item->markMagicClassKnown();
             formatAndReport(single ? "It is %o!" : "They are %o!", item);
-            popup(item->getLongDescription());
+            req_popupText(item->getLongDescription());
         } else {
             formatAndReport("That is air, it is!");
         }
@@ -328,7 +321,7 @@ MOB::actionForge(MOB *forge, ITEM_NAMES type, MATERIAL_NAMES material)
     MAP *map = getMap();
     if (map && !map->getForgeTipShown()) {
         map->setForgeTipShown(true);
-        popup(text_lookup("tip", "forge"));
+        req_popupText(text_lookup("tip", "forge"));
     }
     return true;
 }

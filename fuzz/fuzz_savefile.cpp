@@ -8,8 +8,8 @@
 #include <string>
 
 #include "creatures/item.h"
-#include "game/speed.h"
 #include "world/map.h"
+#include "world/speed.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

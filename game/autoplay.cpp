@@ -8,11 +8,11 @@
 #include "creatures/glbdef.h"
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/simulator.h"
-#include "game/speed.h"
 #include "support/check.h"
 #include "ui/panel.h"
 #include "world/map.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 #include "world/tiles.h"
 
 namespace {

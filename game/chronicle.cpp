@@ -5,12 +5,12 @@
 #include <ctime>
 
 #include "creatures/mob.h"
-#include "game/simulator.h"
 #include "support/fileio.h"
 #include "support/grammar.h"
 #include "support/paths.h"
 #include "world/ledger.h"
 #include "world/map.h"
+#include "world/simulator.h"
 
 static_assert(NUM_LEDGER_FATES <= 8, "CHRONICLE_FACTS counts every fate");
 

@@ -10,14 +10,16 @@
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "game/recording.h"
-#include "game/simulator.h"
-#include "game/speed.h"
 #include "support/check.h"
 #include "support/paths.h"
 #include "support/rand.h"
-#include "ui/msg.h"
+#include "ui/display.h"
 #include "world/map.h"
+#include "world/report.h"
+#include "world/requests.h"
 #include "world/savefiles.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 
 ENGINE *glbEngine = nullptr;
 
@@ -35,6 +37,24 @@ void wakeInterface()
 // Only a stop request (ENGINE::stop) posts this action; any other sender's value out of range
 // is ignored like ACTION_NONE.
 const ACTION_NAMES ACTION_STOPENGINE = (ACTION_NAMES)-1;
+
+// The rules' pop-ups and shop visits go to the game's engine, the one glbEngine names, if any.
+class ENGINE_REQUESTS : public REQUESTSINK
+{
+public:
+    void popupText(BUF text) override
+    {
+        if (glbEngine)
+            glbEngine->popupText(text);
+    }
+    void shopRequest(int uid) override
+    {
+        if (glbEngine)
+            glbEngine->shopRequest(uid);
+    }
+};
+
+ENGINE_REQUESTS theRequests;
 
 void *threadstarter(void *arg)
 {
@@ -113,6 +133,7 @@ ENGINE::ENGINE(DISPLAY *display, long seed)
       myStopped(false),
       myIdleCount(0)
 {
+    req_registersink(&theRequests);
     myThread = THREAD::alloc();
     myThread->start(threadstarter, this);
 }

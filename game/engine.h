@@ -78,7 +78,8 @@ public:
     // Starts the engine thread at once; it blocks until the first command arrives.  Every new
     // game seeds the engine thread's generator with a seed of its own, drawn from the clock; the
     // first new game uses `seed` instead when it is not negative.  A seed and the commands
-    // carried out decide the whole game.
+    // carried out decide the whole game.  From then on the rules' pop-ups and shop visits
+    // (world/requests.h) go to the engine glbEngine names.
     explicit ENGINE(DISPLAY *display, long seed = -1);
 
     // The following are set before the first command is posted.

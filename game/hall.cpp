@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "game/simulator.h"
 #include "support/fileio.h"
 #include "world/ledger.h"
+#include "world/simulator.h"
 
 // The file: a title line, then "next N", "latest N SCORE", then one line per game:
 //   game 3 score 1234 earned 870 gold 312 retired 3 orcs 87 smith 2 turns 5234 type 0 end 1

@@ -14,13 +14,13 @@
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "game/engine.h"
-#include "game/speed.h"
 #include "support/rand.h"
 #include "tests/helpers/testgame.h"
 #include "ui/display.h"
 #include "ui/msg.h"
 #include "ui/panel.h"
 #include "world/map.h"
+#include "world/speed.h"
 
 namespace {
 

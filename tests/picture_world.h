@@ -14,9 +14,9 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/simulator.h"
-#include "game/speed.h"
 #include "world/map.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 
 // A portal from (x, y) of room `room` to (dx, dy) of room `droom`, turning by `angle`.
 struct TESTPORTAL {

@@ -6,9 +6,9 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/simulator.h"
 #include "support/rand.h"
 #include "tests/world_fixture.h"
+#include "world/simulator.h"
 
 namespace {
 

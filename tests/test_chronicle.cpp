@@ -13,11 +13,11 @@
 
 #include "creatures/mob.h"
 #include "game/chronicle.h"
-#include "game/speed.h"
 #include "support/fileio.h"
 #include "tests/helpers/testgame.h"
 #include "world/ledger.h"
 #include "world/map.h"
+#include "world/speed.h"
 
 namespace {
 

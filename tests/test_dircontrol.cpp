@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/dircontrol.h"
+#include "support/dircontrol.h"
 
 namespace
 {

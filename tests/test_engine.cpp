@@ -14,6 +14,7 @@
 #include "ui/msg.h"
 #include "ui/panel.h"
 #include "world/map.h"
+#include "world/requests.h"
 
 namespace {
 
@@ -60,6 +61,26 @@ TEST_F(ENGINETEST, RequestQueuesHandOverInOrderAndNeverBlock)
     EXPECT_STREQ(engine.getNextPopup().buffer(), "second");
     EXPECT_FALSE(engine.getNextPopup().isstring());
 
+    engine.stop();
+}
+
+// The rules hand their pop-ups and shop visits to the game's engine, the one glbEngine names.
+TEST_F(ENGINETEST, RulesRequestsGoToTheGamesEngine)
+{
+    ENGINE engine(nullptr, 7);
+    ENGINE *before = glbEngine;
+    glbEngine = &engine;
+    BUF text;
+    text.strcpy("The forge is hot.");
+    req_popupText(text);
+    req_shopRequest(5);
+    EXPECT_STREQ(engine.getNextPopup().buffer(), "The forge is hot.");
+    EXPECT_EQ(engine.getNextShopper(), 5);
+
+    glbEngine = nullptr;
+    req_shopRequest(6);
+    EXPECT_EQ(engine.getNextShopper(), -1);
+    glbEngine = before;
     engine.stop();
 }
 

@@ -9,11 +9,11 @@
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "game/chronicle.h"
-#include "game/simulator.h"
-#include "game/speed.h"
 #include "tests/helpers/testgame.h"
 #include "world/ledger.h"
 #include "world/map.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/simulator.h"
-#include "game/speed.h"
 #include "ui/display.h"
 #include "ui/msg.h"
 #include "ui/panel.h"
 #include "world/map.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 
 #include "tests/picture_world.h"
 

@@ -13,12 +13,12 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/simulator.h"
-#include "game/speed.h"
 #include "support/rand.h"
 #include "tests/world_fixture.h"
 #include "world/savefiles.h"
 #include "world/seedstate.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/simulator.h"
-#include "game/speed.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 #include "support/rand.h"
 #include "world/seedstate.h"
 #include "tests/world_fixture.h"

@@ -9,8 +9,8 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/speed.h"
 #include "tests/arena_fixture.h"
+#include "world/speed.h"
 
 namespace {
 

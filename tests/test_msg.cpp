@@ -8,11 +8,13 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <libtcod.hpp>
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
+#include "tests/helpers/recorders.h"
 #include "tests/world_fixture.h"
 #include "ui/gfxengine.h"
 #include "ui/msg.h"
@@ -158,6 +160,24 @@ TEST_F(MsgLog, FormatReportsIntoTheLog)
     EXPECT_STREQ(myLog.getLine(0).c_str(), "> You kill an adventurer!  An");
     EXPECT_STREQ(myLog.getLine(1).c_str(), "adventurer flees the valley!  ");
     EXPECT_FALSE(glbBlankNewTurn);
+}
+
+// Registering the log's panel makes the log the sink of every report; a recorder registered
+// later takes the reports over until it goes.
+TEST_F(MsgLog, TheLogTakesReportsOnceItsPanelIsRegistered)
+{
+    {
+        REPORT_RECORDER recorder;
+        msg_report("Heard by the recorder.");
+        EXPECT_EQ(recorder.reports(), std::vector<std::string>{"Heard by the recorder."});
+    }
+    msg_report("Back in the log.");
+    EXPECT_STREQ(myLog.getLine(0).c_str(), "Back in the log.  ");
+    msg_registerpanel(nullptr);
+    msg_report("Nobody reads this.");
+    msg_registerpanel(&myLog);
+    msg_report("Read again.");
+    EXPECT_STREQ(myLog.getLine(0).c_str(), "Back in the log.  Read again.  ");
 }
 
 TEST_F(MsgLog, BrokenTemplatesStopTheGame)

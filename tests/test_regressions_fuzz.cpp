@@ -15,9 +15,9 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/speed.h"
 #include "ui/config.h"
 #include "world/map.h"
+#include "world/speed.h"
 
 namespace
 {

@@ -17,13 +17,13 @@
 
 #include "creatures/mob.h"
 #include "game/autoplay.h"
-#include "game/speed.h"
 #include "support/paths.h"
 #include "tests/helpers/testgame.h"
 #include "ui/msg.h"
 #include "ui/panel.h"
 #include "world/map.h"
 #include "world/savefiles.h"
+#include "world/speed.h"
 
 namespace {
 

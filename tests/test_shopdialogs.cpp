@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "game/speed.h"
 #include "support/rand.h"
 #include "ui/shopdialogs.h"
 #include "ui/statusline.h"
+#include "world/speed.h"
 
 using namespace dialogtest;
 

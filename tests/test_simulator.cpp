@@ -10,10 +10,10 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/simulator.h"
-#include "game/speed.h"
 #include "support/rand.h"
 #include "world/map.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 
 #include "tests/picture_world.h"
 

@@ -1,4 +1,4 @@
-#include "game/speed.h"
+#include "world/speed.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "tests/dialog_fixture.h"
 
-#include "game/speed.h"
 #include "ui/statusline.h"
+#include "world/speed.h"
 
 using namespace dialogtest;
 

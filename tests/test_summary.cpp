@@ -9,10 +9,10 @@
 #include <string>
 
 #include "game/chronicle.h"
-#include "game/speed.h"
 #include "support/fileio.h"
 #include "support/paths.h"
 #include "ui/summary.h"
+#include "world/speed.h"
 
 using namespace dialogtest;
 

@@ -5,11 +5,11 @@
 
 #include <unistd.h>
 
-#include "game/speed.h"
 #include "support/fileio.h"
 #include "support/paths.h"
 #include "ui/display.h"
 #include "ui/viewmemory.h"
+#include "world/speed.h"
 
 using namespace dialogtest;
 

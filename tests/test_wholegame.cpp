@@ -7,13 +7,13 @@
 #include "creatures/mob.h"
 #include "game/autoplay.h"
 #include "game/chronicle.h"
-#include "game/simulator.h"
-#include "game/speed.h"
 #include "tests/helpers/testgame.h"
 #include "ui/msg.h"
 #include "ui/panel.h"
 #include "world/map.h"
 #include "world/pos.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 #include "world/tiles.h"
 
 #include <cstdio>

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "game/simulator.h"
 #include "ui/display.h"
+#include "world/simulator.h"
 
 using namespace dialogtest;
 

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <vector>
 
-#include "game/simulator.h"
 #include "world/fragment.h"
 #include "world/map.h"
+#include "world/simulator.h"
 
 class TESTWORLD {
 public:

@@ -14,17 +14,6 @@
 // How long the view takes to fade in from white.
 static const float FADE_MS = 10000.0f;
 
-EVENT::EVENT()
-    : mySymbol('!'),
-      myAttr(ATTR_MAGENTA),
-      myPos(),
-      myFollowUID(-1),
-      myTime(-1),
-      myType(EVENTTYPE_NONE),
-      myText(nullptr)
-{
-}
-
 DISPLAY::DISPLAY(int x, int y, int width, int height)
     : myMemory(nullptr),
       myMemoryPos(nullptr),

@@ -9,46 +9,16 @@
 
 #include "support/ptrlist.h"
 #include "ui/gfxengine.h"
+#include "world/displayevent.h"
 #include "world/pos.h"
 
 class SCRPOS;
-
-// Bits of an event's type, and the combinations the world posts.
-enum EVENTTYPE_NAMES
-{
-    EVENTTYPE_NONE = 0,
-    EVENTTYPE_FORE = 1,
-    EVENTTYPE_BACK = 2,
-    EVENTTYPE_SYMBOL = 4,
-    EVENTTYPE_TEXT = 8,
-    EVENTTYPE_LONG = 128,
-    EVENTTYPE_FLASH = EVENTTYPE_FORE | EVENTTYPE_BACK,
-    EVENTTYPE_BULLET = EVENTTYPE_FORE | EVENTTYPE_SYMBOL,
-    EVENTTYPE_REVEAL = EVENTTYPE_FORE | EVENTTYPE_BACK | EVENTTYPE_SYMBOL | EVENTTYPE_LONG,
-    EVENTTYPE_SPEECH = EVENTTYPE_TEXT | EVENTTYPE_LONG
-};
 
 // Lifetimes of an event, from the frame that first takes it.
 const int EVENT_SHORTLIFE = 150;
 const int EVENT_LONGLIFE = 2000;
 
-// A plain value record, copied in and out of lists.  myText is owned by whoever holds the
-// event last: allocated with the C allocator by the poster, freed by the view when the event
-// expires (or when the view is destroyed).
-struct EVENT
-{
-    EVENT();
-
-    unsigned char mySymbol;
-    ATTR_NAMES myAttr;
-    POS myPos;
-    int myFollowUID;     // creature whose position the event follows, -1 for none
-    int myTime;          // ms when the view took the event from its queue, -1 until then
-    EVENTTYPE_NAMES myType;
-    char *myText;
-};
-
-class DISPLAY
+class DISPLAY : public EVENTSINK
 {
 public:
     enum YELL_STATE
@@ -112,7 +82,7 @@ public:
     void drawYellMessage(int c, int r, int dx, int dy, const char *text, ATTR_NAMES attr);
 
     // Appends from any thread; a copy of the event goes into the queue.
-    void postEvent(const EVENT &event);
+    void postEvent(const EVENT &event) override;
 
     int getX() const { return myX; }
     int getY() const { return myY; }

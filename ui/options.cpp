@@ -4,7 +4,7 @@
 
 #include "creatures/mob.h"
 #include "game/engine.h"
-#include "game/simulator.h"
+#include "world/simulator.h"
 #include "support/buf.h"
 #include "support/ptrlist.h"
 #include "support/text.h"

@@ -8,7 +8,6 @@
 
 #include "game/engine.h"
 #include "game/recording.h"
-#include "game/speed.h"
 #include "support/paths.h"
 #include "support/text.h"
 #include "ui/config.h"
@@ -21,6 +20,7 @@
 #include "ui/worldscreen.h"
 #include "world/fragmentset.h"
 #include "world/map.h"
+#include "world/speed.h"
 
 std::string
 replay_statusline(int turn, int speed, bool paused, bool finished, bool differs,

@@ -2,10 +2,10 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/speed.h"
 #include "support/ptrlist.h"
 #include "ui/gfxengine.h"
 #include "world/map.h"
+#include "world/speed.h"
 
 namespace
 {

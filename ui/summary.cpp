@@ -6,7 +6,6 @@
 
 #include "game/chronicle.h"
 #include "game/hall.h"
-#include "game/simulator.h"
 #include "support/buf.h"
 #include "support/fileio.h"
 #include "support/grammar.h"
@@ -17,6 +16,7 @@
 #include "ui/worldscreen.h"
 #include "world/ledger.h"
 #include "world/map.h"
+#include "world/simulator.h"
 
 namespace
 {

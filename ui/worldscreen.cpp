@@ -6,7 +6,6 @@
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "game/engine.h"
-#include "game/simulator.h"
 #include "support/buf.h"
 #include "support/grammar.h"
 #include "support/ptrlist.h"
@@ -21,6 +20,7 @@
 #include "ui/panel.h"
 #include "ui/statusline.h"
 #include "world/map.h"
+#include "world/simulator.h"
 
 bool glbChooserActive = false;
 int glbMeditateX = -1, glbMeditateY = -1;

@@ -1,10 +1,10 @@
 #include "creatures/mob.h"
-#include "game/simulator.h"
 #include "support/rand.h"
 #include "world/fragment.h"
 #include "world/map.h"
+#include "world/simulator.h"
 
-MAP::MAP(int level, DIFFICULTY_NAMES difficulty, MOB *avatar, DISPLAY *display)
+MAP::MAP(int level, DIFFICULTY_NAMES difficulty, MOB *avatar, EVENTSINK *display)
 {
     initEmpty();
     myId = glbMapId.fetch_add(1) + 1;

@@ -13,12 +13,12 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/speed.h"
+#include "support/dircontrol.h"
 #include "support/fileio.h"
 #include "support/paths.h"
 #include "support/rand.h"
-#include "ui/dircontrol.h"
 #include "world/map.h"
+#include "world/speed.h"
 
 namespace {
 // Longer lines end the picture as if the file ended there.

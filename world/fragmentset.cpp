@@ -4,10 +4,10 @@
 #include <cstring>
 #include <strings.h>
 
+#include "support/dircontrol.h"
 #include "support/fileio.h"
 #include "support/hash64.h"
 #include "support/paths.h"
-#include "ui/dircontrol.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/speed.h"
 #include "support/rand.h"
 #include "world/scrpos.h"
+#include "world/speed.h"
 
 std::atomic<int> glbMapId(0);
 int glbItemCache = -1;

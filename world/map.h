@@ -10,15 +10,15 @@
 #include <memory>
 
 #include "creatures/glbdef.h"
-#include "game/simulator.h"
 #include "support/buf.h"
 #include "support/ptrlist.h"
 #include "world/ledger.h"
 #include "world/pos.h"
 #include "world/seedstate.h"
+#include "world/simulator.h"
 #include "world/tiles.h"
 
-class DISPLAY;
+class EVENTSINK;
 class FRAGMENT;
 class ITEM;
 class MOB;
@@ -145,7 +145,7 @@ const int MAP_DISTMAPS = ROOM_DISTLAYERS;
 class MAP {
 public:
     // A new world (built from a random village fragment).
-    MAP(int level, DIFFICULTY_NAMES difficulty, MOB *avatar, DISPLAY *display);
+    MAP(int level, DIFFICULTY_NAMES difficulty, MOB *avatar, EVENTSINK *display);
     // A world read from a save stream; on damage the world is left empty and loadError() says why.
     explicit MAP(std::istream &is);
     MAP(const MAP &other);
@@ -180,8 +180,9 @@ public:
     DIFFICULTY_NAMES getDifficulty() const { return myDifficulty; }
     MOB *getAvatar() const { return myAvatar; }
     void setAvatar(MOB *avatar) { myAvatar = avatar; }
-    DISPLAY *getDisplay() const { return myDisplay; }
-    void setDisplay(DISPLAY *display) { myDisplay = display; }
+    // Where this world's display events go: the map view in the game, none in a simulation.
+    EVENTSINK *getDisplay() const { return myDisplay; }
+    void setDisplay(EVENTSINK *display) { myDisplay = display; }
     SIMULATOR *getSimulator() const { return mySimulator; }
     SCRPOS *getScreen() const { return myScreen; }
     int getNumRooms() const { return myRooms.entries(); }
@@ -276,7 +277,7 @@ public:
     SIMULATOR *mySimulator;
     MOB *myAvatar;
     SCRPOS *myScreen;
-    DISPLAY *myDisplay;
+    EVENTSINK *myDisplay;
     bool myDelayMoves;
     PTRLIST<MOBDELAY> myDelayedMoves;
     int myMobCount[NUM_MOBS];

@@ -6,14 +6,14 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/simulator.h"
-#include "game/speed.h"
 #include "support/buf.h"
 #include "support/ptrlist.h"
 #include "support/rand.h"
-#include "ui/display.h"
-#include "ui/msg.h"
+#include "world/displayevent.h"
 #include "world/map.h"
+#include "world/report.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 
 void
 MAP::doHeartbeat()
@@ -81,7 +81,7 @@ MAP::killOrc()
 void
 POS::postEvent(int type, unsigned char symbol, ATTR_NAMES attr, const char *text) const
 {
-    DISPLAY *display = myMap ? myMap->getDisplay() : nullptr;
+    EVENTSINK *display = myMap ? myMap->getDisplay() : nullptr;
     if (!display)
         return;
 

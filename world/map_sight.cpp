@@ -12,7 +12,7 @@
 #include "creatures/mob.h"
 #include "support/check.h"
 #include "support/rand.h"
-#include "ui/display.h"
+#include "world/displayevent.h"
 #include "world/map.h"
 #include "world/scrpos.h"
 

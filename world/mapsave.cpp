@@ -10,8 +10,8 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/simulator.h"
-#include "game/speed.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 #include "world/map.h"
 #include "world/savefile.h"
 #include "world/savefiles.h"

@@ -6,9 +6,9 @@
 
 #include <iosfwd>
 
+#include "support/attr.h"
 #include "support/buf.h"
 #include "support/ptrlist.h"
-#include "ui/gfxengine.h"
 #include "world/tiles.h"
 
 class MAP;

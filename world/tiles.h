@@ -4,8 +4,8 @@
 // of room a fragment can be built into.
 
 #include "creatures/glbdef.h"
+#include "support/attr.h"
 #include "support/rand.h"
-#include "ui/gfxengine.h"
 
 // Bits of a room square's flag byte.
 enum MAPFLAG_NAMES {

@@ -4,8 +4,8 @@
 // and a plain arena world in which creatures can be placed by hand.
 
 #include "creatures/glbdef.h"
-#include "game/simulator.h"
 #include "world/pos.h"
+#include "world/simulator.h"
 
 class MAP;
 class MOB;

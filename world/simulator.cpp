@@ -1,4 +1,4 @@
-#include "game/simulator.h"
+#include "world/simulator.h"
 
 #include <climits>
 #include <cstdint>
@@ -12,9 +12,9 @@
 #include "support/buf.h"
 #include "support/check.h"
 #include "support/rand.h"
-#include "ui/msg.h"
 #include "world/ledger.h"
 #include "world/map.h"
+#include "world/report.h"
 
 // A save holding more than this many adventurers or events in the cave is damaged: a game
 // never gets anywhere near these numbers.

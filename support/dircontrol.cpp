@@ -1,4 +1,4 @@
-#include "ui/dircontrol.h"
+#include "support/dircontrol.h"
 
 #include <algorithm>
 #include <cstring>

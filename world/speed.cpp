@@ -1,4 +1,4 @@
-#include "game/speed.h"
+#include "world/speed.h"
 
 std::atomic<int> glbGameMoves(1);
 std::atomic<int> glbCurPhase(0);

@@ -1,0 +1,66 @@
+// The rules' reports reach whatever is registered: a recorder here, the message log in the
+// game (test_msg), nothing when none is.  Each report arrives whole and in the order made.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "creatures/mob.h"
+#include "tests/helpers/recorders.h"
+#include "tests/helpers/testgame.h"
+#include "world/map.h"
+#include "world/report.h"
+
+namespace {
+
+class REPORTS : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testgame_loadData();
+        myMap = testgame_newArena();
+        myAvatar = myMap->getAvatar();
+    }
+    void TearDown() override { delete myMap; }
+
+    // A gossip, a new turn, a farmer out of sight, a climb on bare floor.
+    void playAFewActions()
+    {
+        EXPECT_TRUE(myAvatar->actionShop(SHOP_GOSSIP, 0, 0));
+        msg_newturn();
+        MOB *farmer = testgame_place(myMap, MOBTYPE_FARMER, 5, 5);
+        myMap->getRoom(0)->setFlag(5, 5, MAPFLAG_FOV, false);
+        farmer->formatAndReport("%S <sneeze>.");
+        EXPECT_FALSE(myAvatar->actionClimb());
+    }
+
+    MAP *myMap = nullptr;
+    MOB *myAvatar = nullptr;
+};
+
+TEST_F(REPORTS, TheRulesReportToTheRecorderInOrder)
+{
+    REPORT_RECORDER recorder;
+    playAFewActions();
+    std::vector<std::string> expected = {"You patiently listen to a long spiel.  ", "> ",
+                                         "You see nothing to climb here.  "};
+    EXPECT_EQ(recorder.reports(), expected);
+}
+
+TEST_F(REPORTS, WithNothingRegisteredReportsGoNowhere)
+{
+    REPORTSINK *before = msg_registersink(nullptr);
+    playAFewActions();
+    msg_report(static_cast<const char *>(nullptr));
+    msg_report("Nobody hears this.");
+    // The sentence is built all the same.
+    EXPECT_STREQ(msg_build("%S <lack> a ranged attack!", myAvatar, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr)
+                     .buffer(),
+                 "You lack a ranged attack!  ");
+    msg_registersink(before);
+}
+
+} // namespace
