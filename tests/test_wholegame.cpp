@@ -34,9 +34,11 @@ protected:
 
     bool saw(const char *text) { return testgame_logContains(&myLog, text); }
 
-    // Saves the world as the game to continue, so a test can start from a prepared moment.
-    void prepare(MAP *world)
+    // Saves the world as the game to continue, so a test can start from a prepared moment; it
+    // goes on from the seed's generator.
+    void prepare(MAP *world, uint64_t seed)
     {
+        testgame_giveSeed(world, seed);
         ASSERT_TRUE(world->save());
         delete world;
         ASSERT_TRUE(myFolder.saveExists());
@@ -103,7 +105,7 @@ TEST_F(WHOLEGAME, AdventurersComeBackAndRetireOrDie)
     // A well-armed veteran close to retiring, and a fool without a weapon.
     placeAdventurer(world, 290, true);
     placeAdventurer(world, 10, false);
-    prepare(world);
+    prepare(world, 200);
 
     AUTOPLAY game(DIFFICULTY_NORMAL, 200);
     game.setMessageLog(&myLog);
@@ -134,7 +136,7 @@ TEST_F(WHOLEGAME, OrcsBreedWhileNobodyFightsThem)
     for (int chain = 0; chain < 3; chain++)
         world->getSimulator()->queueEvent({spd_gettime(), SIMEVENT_ORCSPAWN, -1});
     int start = world->getNumOrcs();
-    prepare(world);
+    prepare(world, 300);
 
     AUTOPLAY game(DIFFICULTY_DIFFICULT, 300, AUTOPLAY_IDLE);
     game.setMessageLog(&myLog);
@@ -150,7 +152,7 @@ TEST_F(WHOLEGAME, InvasionBeginsPastTheThresholdAndOrcsClimbTheStairs)
     MAP *world = testgame_newWorld(DIFFICULTY_NORMAL);
     world->myNumOrcs = glb_difficultydefs[DIFFICULTY_NORMAL].invasionorcs;
     world->getSimulator()->queueEvent({spd_gettime(), SIMEVENT_ORCSPAWN, -1});
-    prepare(world);
+    prepare(world, 400);
 
     AUTOPLAY game(DIFFICULTY_NORMAL, 400, AUTOPLAY_IDLE);
     game.setMessageLog(&myLog);
@@ -186,7 +188,7 @@ TEST_F(WHOLEGAME, SmithsDeathEndsPlayAndNothingIsSaved)
     POS stairs = world->getRandomTile(TILE_DOWNSTAIRS);
     ASSERT_TRUE(stairs.valid());
     world->getAvatar()->move(world->spiralSearch(stairs, 1, true), false);
-    prepare(world);
+    prepare(world, 500);
 
     AUTOPLAY game(DIFFICULTY_NORMAL, 500, AUTOPLAY_IDLE);
     game.setMessageLog(&myLog);
@@ -217,7 +219,7 @@ TEST_F(WHOLEGAME, SmithWhoFleesTheValleyLeavesAWorldThatGoesOn)
     int dx, dy;
     beside.dirTo(pass, dx, dy);
     ASSERT_TRUE(beside.delta(dx, dy).sameSquare(pass));
-    prepare(world);
+    prepare(world, 700);
 
     AUTOPLAY game(DIFFICULTY_NORMAL, 700, AUTOPLAY_IDLE);
     game.setMessageLog(&myLog);
@@ -244,7 +246,7 @@ TEST_F(WHOLEGAME, KillingTheLastOrcWinsAndTheValleyEmpties)
     world->myNumOrcs = 1;
     // An adventurer long gone below still kills the last orc.
     world->getSimulator()->queueEvent({spd_gettime() + 3, SIMEVENT_KILL, -1});
-    prepare(world);
+    prepare(world, 600);
 
     AUTOPLAY game(DIFFICULTY_NORMAL, 600);
     game.setMessageLog(&myLog);
