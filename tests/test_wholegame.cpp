@@ -7,8 +7,10 @@
 #include "creatures/mob.h"
 #include "game/autoplay.h"
 #include "game/chronicle.h"
+#include "game/recording.h"
 #include "game/simulator.h"
 #include "game/speed.h"
+#include "support/hash64.h"
 #include "tests/helpers/testgame.h"
 #include "ui/msg.h"
 #include "ui/panel.h"
@@ -16,9 +18,13 @@
 #include "world/pos.h"
 #include "world/tiles.h"
 
+#include <sched.h>
+
+#include <atomic>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -271,6 +277,82 @@ TEST_F(WHOLEGAME, KillingTheLastOrcWinsAndTheValleyEmpties)
         if (stayers(i)->getPos().valid()) {
             EXPECT_EQ(stayers(i)->getStrategy(), STRATEGY_LEAVE);
         }
+    }
+}
+
+// Where a scripted game of the seed stood when it was stopped at a turn.
+struct ENDING
+{
+    int myTurn;
+    uint64_t myHash;
+};
+
+ENDING playTo(long seed, int turn)
+{
+    AUTOPLAY game(DIFFICULTY_NORMAL, seed);
+    game.holdAt(turn);
+    game.playUntil(turn);
+    return {game.turn(), recording_worldhash(game.world())};
+}
+
+// The scripted smith decides from the published world alone and never waits, so a seed gives
+// one game however the threads are scheduled.  Busy, the engine, the smith and a spinning
+// thread share one core, so each runs only when the others are pushed aside.
+TEST_F(WHOLEGAME, AGameGoesAlikeOnAnIdleAndOnABusyMachine)
+{
+    ENDING idle = playTo(31, 3000);
+
+    cpu_set_t before;
+    bool pinned = sched_getaffinity(0, sizeof(before), &before) == 0;
+    if (pinned) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) {
+            if (CPU_ISSET(cpu, &before)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        // Threads started from here on share the core.
+        pinned = sched_setaffinity(0, sizeof(one), &one) == 0;
+    }
+    std::atomic<bool> stop(false);
+    std::thread spinner([&stop] {
+        volatile unsigned long spins = 0;
+        while (!stop.load(std::memory_order_relaxed))
+            spins = spins + 1;
+    });
+    ENDING busy = playTo(31, 3000);
+    stop = true;
+    spinner.join();
+    if (pinned)
+        sched_setaffinity(0, sizeof(before), &before);
+
+    EXPECT_EQ(idle.myTurn, 3000);
+    EXPECT_EQ(busy.myTurn, 3000);
+    EXPECT_EQ(hash64_text(busy.myHash), hash64_text(idle.myHash)) << (pinned ? "" : "unpinned");
+}
+
+// Playing to a turn ends there, also at the turns the smith sits out (100 and 103 of the five
+// turn cycle), and the game then goes on as if it had never stopped.
+TEST_F(WHOLEGAME, AGameStoppedAtATurnEndsThereAndGoesOnAlike)
+{
+    uint64_t straight;
+    int straightTurn;
+    {
+        AUTOPLAY game(DIFFICULTY_NORMAL, 32);
+        game.playUntil(150);
+        straight = recording_worldhash(game.world());
+        straightTurn = game.turn();
+    }
+    for (int stop = 100; stop < 105; stop++) {
+        AUTOPLAY game(DIFFICULTY_NORMAL, 32);
+        game.holdAt(stop);
+        game.playUntil(stop);
+        EXPECT_EQ(game.turn(), stop);
+        game.playUntil(150);
+        EXPECT_EQ(game.turn(), straightTurn) << stop;
+        EXPECT_EQ(hash64_text(recording_worldhash(game.world())), hash64_text(straight)) << stop;
     }
 }
 
