@@ -21,6 +21,10 @@
 namespace
 {
 
+int fakeNow = 0;
+int fakeClock() { return fakeNow; }
+
+// The console, with the test's clock: a key poll that finds nothing returns at once.
 void openConsole()
 {
     static bool open = false;
@@ -28,6 +32,7 @@ void openConsole()
         TCODConsole::initRoot(80, 50, "Korbalund", false);
         open = true;
     }
+    gfx_setClock(fakeClock);
 }
 
 TCODColor fore(int x, int y) { return TCODConsole::root->getCharForeground(x, y); }
@@ -40,9 +45,6 @@ void expectColour(TCODColor c, int r, int g, int b, const char *what)
     EXPECT_EQ(c.g, g) << what;
     EXPECT_EQ(c.b, b) << what;
 }
-
-int fakeNow = 0;
-int fakeClock() { return fakeNow; }
 
 // One key press as SDL delivers it: the press, then the text it types (if any), then the
 // release.
