@@ -14,6 +14,7 @@
 #include <libtcod.hpp>
 
 #include "ui/gfxengine.h"
+#include "ui/input.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -352,6 +353,24 @@ TEST(GfxKeys, StringEntry)
     gfx_getString(0, 0, ATTR_WHITE, tiny, 1);
     EXPECT_EQ(tiny[0], 0);
     gfx_clearKeyBuf();
+}
+
+// With a test's clock the waits of the screen never sleep: an hour's wait ends at once (slept,
+// it would outlast the test's time limit), having taken the input that came.
+TEST(GfxWaits, WaitsOnATestClockEndWithoutSleeping)
+{
+    openConsole();
+    gfx_clearKeyBuf();
+    fakeNow = 5000;
+    const int hour = 3600 * 1000;
+    input_waitForChange(hour);
+    input_frameDueIn(hour);
+    input_waitForInput();
+    EXPECT_EQ(gfx_getKey(false), 0);
+
+    pressLetter('a');
+    input_waitForChange(hour);
+    EXPECT_EQ(gfx_getKey(false), 'a');
 }
 
 TEST(GfxJoystick, StickAndButtonRepeats)
