@@ -5,10 +5,11 @@
 // worlds the engine publishes, and serves the shop visits and pop-ups the engine asks for.
 // The scripted smith walks, rests while the forge works, trades with visiting adventurers at
 // sensible prices, buys ingots from the merchant, forges gear for sale and melts the loot it
-// buys.  It posts one command a turn and never waits (ACTION_WAIT runs the world until a key
-// comes, so how long a wait lasts would depend on how fast the engine runs); it answers the shop
-// visits a turn asked for before it posts the next.  So each of its decisions depends only on
-// the published world, and a seed gives the same game on an idle machine as on a busy one.
+// buys.  It posts one command a turn and never waits (a wait runs the world on until something
+// ends it, and one that nothing ends is broken off whenever the driver looks, which depends on
+// how fast the engine runs); it answers the shop visits a turn asked for before it posts the
+// next.  So each of its decisions depends only on the published world and the turn, and a seed
+// gives the same game on an idle machine as on a busy one.
 //
 // The caller loads the map fragments (MAP::init) and the text database before the first game.
 // Only one AUTOPLAY may run at a time: it installs its engine as glbEngine.

@@ -184,8 +184,8 @@ bool pumpAll()
     return queued;
 }
 
-// Sleeps until `until` (on the clock of ticks()) at most; returns early for input when forInput is set, and
-// for wake-ups and window changes always (a wake-up not before `engineFrom`).
+// Sleeps until `until` (a time of ticks()) at most; returns early for input when forInput is
+// set, and for wake-ups and window changes always (a wake-up not before `engineFrom`).
 void sleepUntil(Uint32 until, bool forInput)
 {
     if (!consoleOpen() || !SDL_WasInit(SDL_INIT_EVENTS))
