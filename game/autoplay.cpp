@@ -299,6 +299,11 @@ bool AUTOPLAY::save(std::string *why)
     return myEngine->awaitSave(nullptr, why);
 }
 
+void AUTOPLAY::holdAt(int turn)
+{
+    myEngine->holdAt(turn);
+}
+
 bool AUTOPLAY::playUntil(int limit, void (*progress)(const AUTOPLAY &), int every)
 {
     int nextReport = turn() + every;
@@ -363,10 +368,8 @@ bool AUTOPLAY::playTurn()
             return true;
     }
 
-    if (forge && forge->hasItem(ITEM_WORKING) && !avatar->isWaiting())
-        post(COMMAND(ACTION_WAIT, 0, 0, 0, 0));
-    else
-        post(COMMAND(ACTION_BUMP, 0, 0, 0, 0));
+    // Nothing to do, or the forge is at work: rest a turn.
+    post(COMMAND(ACTION_BUMP, 0, 0, 0, 0));
     return true;
 }
 

@@ -3,8 +3,13 @@
 // A headless player.  It runs the real engine thread with no window and plays the smith the
 // way a person at the screen would: it posts commands to the engine's queue, reads only the
 // worlds the engine publishes, and serves the shop visits and pop-ups the engine asks for.
-// The scripted smith walks, waits for the forge, trades with visiting adventurers at sensible
-// prices, buys ingots from the merchant, forges gear for sale and melts the loot it buys.
+// The scripted smith walks, rests while the forge works, trades with visiting adventurers at
+// sensible prices, buys ingots from the merchant, forges gear for sale and melts the loot it
+// buys.  It posts one command a turn and never waits (a wait runs the world on until something
+// ends it, and one that nothing ends is broken off whenever the driver looks, which depends on
+// how fast the engine runs); it answers the shop visits a turn asked for before it posts the
+// next.  So each of its decisions depends only on the published world and the turn, and a seed
+// gives the same game on an idle machine as on a busy one.
 //
 // The caller loads the map fragments (MAP::init) and the text database before the first game.
 // Only one AUTOPLAY may run at a time: it installs its engine as glbEngine.
@@ -76,8 +81,10 @@ public:
 
     // Posts one command as the screen would, waits until the engine has acted on it (and on
     // every turn that follows without the player), then serves the pop-ups and shop visits it
-    // asked for.  The shop visits may post further commands.  A wait of the smith's that can
-    // never end by itself (no forge job is running) is broken off with ACTION_STOPWAIT.
+    // asked for.  The shop visits may post further commands.  A wait posted by the caller that
+    // can never end by itself (no forge job is running) is broken off with ACTION_STOPWAIT, as
+    // a key pressed at the screen would; when that happens depends on timing, so the scripted
+    // smith never waits.
     void post(const COMMAND &cmd);
     // Posts several commands at once, as keys typed faster than the engine runs, then waits
     // and serves requests as above.  While it waits, `whileWaiting` (when given) is called
@@ -88,8 +95,15 @@ public:
     // gone, or every orc is dead) and nothing was posted.
     bool playTurn();
     // Plays until the game turn reaches `turn` or the game ends; reports progress through the
-    // callback (when given) about every `every` turns.  Returns whether the game goes on.
+    // callback (when given) about every `every` turns.  Returns whether the game goes on.  The
+    // game stops at the first turn from `turn` on at which the smith acts, unless holdAt asked
+    // for `turn` itself.
     bool playUntil(int turn, void (*progress)(const AUTOPLAY &) = nullptr, int every = 1000);
+    // The game stands still when its clock reaches `turn`, before that turn runs, even when it
+    // is one of the turns the smith sits out (his speed lets him act in three turns of five):
+    // playing to `turn` then ends there exactly.  The next command goes on as if nothing had
+    // stopped, so a save there is made at the smith's next turn.
+    void holdAt(int turn);
     // Plays until `done` holds for the published world or the turn limit is reached; returns
     // whether `done` held.
     bool playUntil(const std::function<bool(const MAP *world)> &done, int turnLimit);

@@ -128,6 +128,7 @@ ENGINE::ENGINE(DISPLAY *display, long seed)
       myGameSeed(seed >= 0 ? (uint64_t)seed : 0),
       myRecorder(new RECORDER()),
       myReplayLimit(INT_MAX),
+      myHoldTurn(INT_MAX),
       myReplayFinished(false),
       myStopRequested(false),
       myStopped(false),
@@ -270,6 +271,9 @@ void ENGINE::mainLoop()
     rand_setseed(mySeed >= 0 ? mySeed : (long)time(nullptr));
 
     bool newTurn = true;
+    // The command that ended a hold, carried out at the first turn the smith acts after it.
+    COMMAND heldCommand;
+    bool hasHeldCommand = false;
     while (true) {
         MOB *avatar = myLiveMap ? myLiveMap->myAvatar : nullptr;
         if (myRecorder->isPlayback() && myLiveMap) {
@@ -285,9 +289,18 @@ void ENGINE::mainLoop()
             if (!awaitReplayTurn())
                 return;
         }
+        if (!myRecorder->isPlayback() && myLiveMap && spd_gettime() == myHoldTurn.load()) {
+            // The world was published at the end of the last pass; it stands still until a
+            // command comes, and that command takes its place as if it had been waiting here.
+            myHoldTurn = INT_MAX;
+            myIdleCount++;
+            if (!nextCommand(heldCommand))
+                return;
+            hasHeldCommand = true;
+        }
         // Any pending command interrupts waiting, at a turn the recording keeps.
         if (avatar && avatar->myIsWaiting &&
-            myRecorder->stopsWait(spd_gettime(), myCommands.entries() > 0))
+            myRecorder->stopsWait(spd_gettime(), hasHeldCommand || myCommands.entries() > 0))
             avatar->myIsWaiting = false;
 
         ACTION_NAMES action = ACTION_NONE;
@@ -306,10 +319,15 @@ void ENGINE::mainLoop()
 
         if (!forced) {
             updateMap();
-            myIdleCount++;
             COMMAND cmd;
-            if (!nextCommand(cmd))
-                return;
+            if (hasHeldCommand) {
+                cmd = heldCommand;
+                hasHeldCommand = false;
+            } else {
+                myIdleCount++;
+                if (!nextCommand(cmd))
+                    return;
+            }
             action = cmd.myAction;
             if (myLiveMap)
                 myRecorder->command(spd_gettime(), cmd);

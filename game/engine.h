@@ -96,6 +96,11 @@ public:
 
     // Interface thread, playing back: the engine carries out nothing at or past this turn.
     void setReplayLimit(int turn) { myReplayLimit = turn; }
+    // Interface thread, a live game: when the clock reaches this turn the world stands still
+    // there, before the turn runs (also a turn the smith sits out), published and waiting for
+    // a command; that command then goes on as if nothing had stopped.  Once only; INT_MAX (the
+    // default) never stops.  A headless driver uses it to end a game at an exact turn.
+    void holdAt(int turn) { myHoldTurn = turn; }
     // Interface thread, playing back: true once the recording has been carried out to its end
     // or the game has differed from it; recorder() then tells which.
     bool replayFinished() const { return myReplayFinished.load(); }
@@ -188,6 +193,7 @@ private:
     uint64_t myGameSeed;
     RECORDER *myRecorder;
     std::atomic<int> myReplayLimit;
+    std::atomic<int> myHoldTurn;
     std::atomic<bool> myReplayFinished;
     std::atomic<bool> myStopRequested;
     bool myStopped;             // interface thread only

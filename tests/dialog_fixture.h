@@ -187,12 +187,22 @@ inline std::string logText()
     return text;
 }
 
+// The clock of every dialog test unless it sets its own: 10 ms pass at each reading, so that
+// the screen's waits end at once and its timed pop-ups close after a few frames.
+inline int steppingClock()
+{
+    static int now = 0;
+    now += 10;
+    return now;
+}
+
 // A fresh screen for each test: no world published, no menu, no keys waiting, nothing posted.
 class DialogTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        gfx_setClock(steppingClock);
         openScreen();
         gfx_clearKeyBuf();
         posted().clear();
@@ -211,6 +221,7 @@ protected:
         for (MAP *map : myWorlds)
             map->decRef();
         myWorlds.clear();
+        gfx_setClock(nullptr);
     }
 
     // A new world of the game type, published; the test keeps a reference until it ends.

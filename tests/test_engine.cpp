@@ -268,14 +268,15 @@ TEST_F(ENGINETEST, WaitWithNothingOnTheForgeIsBrokenOffLikeAKeyPress)
     EXPECT_GT(game.turn(), turn);
 }
 
-// An arena saved for the next game to load: the smith at (1, 1), a forge beside him with a job
-// of `job` turns, and whatever `furnish` adds.
-void saveArena(int job, const std::function<void(MAP *)> &furnish)
+// An arena saved for the next game to load, going on from the seed: the smith at (1, 1), a
+// forge beside him with a job of `job` turns, and whatever `furnish` adds.
+void saveArena(uint64_t seed, int job, const std::function<void(MAP *)> &furnish)
 {
     MAP *map = testgame_newArena();
     MOB *forge = testgame_place(map, MOBTYPE_FORGE, 2, 2);
     forge->giftItem(ITEM_WORKING)->setTimer(job);
     furnish(map);
+    testgame_giveSeed(map, seed);
     ASSERT_TRUE(map->save());
     delete map;
 }
@@ -284,7 +285,7 @@ void saveArena(int job, const std::function<void(MAP *)> &furnish)
 // with the smith unhurt and the forge still at work.
 TEST_F(ENGINETEST, WaitEndsWhenAnOrcComesIntoView)
 {
-    saveArena(300, [](MAP *map) {
+    saveArena(30, 300, [](MAP *map) {
         for (int y = 0; y <= 8; y++)
             testgame_setTile(map, 6, y, TILE_WALL);
         testgame_place(map, MOBTYPE_ORC, 9, 1);
@@ -312,7 +313,7 @@ TEST_F(ENGINETEST, WaitEndsWhenAnOrcComesIntoView)
 // An orc already in view when the wait began does not end it while it stays in sight.
 TEST_F(ENGINETEST, WaitRunsOnWhileAnOrcAlreadySeenStaysInSight)
 {
-    saveArena(40, [](MAP *map) {
+    saveArena(31, 40, [](MAP *map) {
         testgame_place(map, MOBTYPE_ORC, 12, 6);
         for (int y = 5; y <= 7; y++)
             for (int x = 11; x <= 13; x++)
@@ -335,7 +336,7 @@ TEST_F(ENGINETEST, WaitRunsOnWhileAnOrcAlreadySeenStaysInSight)
 // Any loss of hit points ends the wait on the turn it happens.
 TEST_F(ENGINETEST, WaitEndsWhenTheSmithIsHurt)
 {
-    saveArena(300, [](MAP *map) { map->getAvatar()->giftItem(ITEM_POISONED); });
+    saveArena(32, 300, [](MAP *map) { map->getAvatar()->giftItem(ITEM_POISONED); });
     AUTOPLAY game(DIFFICULTY_NORMAL, 32, AUTOPLAY_IDLE);
     ASSERT_TRUE(game.wasLoaded());
     int full = avatar(game)->getHP();

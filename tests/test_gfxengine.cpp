@@ -14,6 +14,7 @@
 #include <libtcod.hpp>
 
 #include "ui/gfxengine.h"
+#include "ui/input.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -21,6 +22,10 @@
 namespace
 {
 
+int fakeNow = 0;
+int fakeClock() { return fakeNow; }
+
+// The console, with the test's clock: a key poll that finds nothing returns at once.
 void openConsole()
 {
     static bool open = false;
@@ -28,6 +33,7 @@ void openConsole()
         TCODConsole::initRoot(80, 50, "Korbalund", false);
         open = true;
     }
+    gfx_setClock(fakeClock);
 }
 
 TCODColor fore(int x, int y) { return TCODConsole::root->getCharForeground(x, y); }
@@ -40,9 +46,6 @@ void expectColour(TCODColor c, int r, int g, int b, const char *what)
     EXPECT_EQ(c.g, g) << what;
     EXPECT_EQ(c.b, b) << what;
 }
-
-int fakeNow = 0;
-int fakeClock() { return fakeNow; }
 
 // One key press as SDL delivers it: the press, then the text it types (if any), then the
 // release.
@@ -350,6 +353,24 @@ TEST(GfxKeys, StringEntry)
     gfx_getString(0, 0, ATTR_WHITE, tiny, 1);
     EXPECT_EQ(tiny[0], 0);
     gfx_clearKeyBuf();
+}
+
+// With a test's clock the waits of the screen never sleep: an hour's wait ends at once (slept,
+// it would outlast the test's time limit), having taken the input that came.
+TEST(GfxWaits, WaitsOnATestClockEndWithoutSleeping)
+{
+    openConsole();
+    gfx_clearKeyBuf();
+    fakeNow = 5000;
+    const int hour = 3600 * 1000;
+    input_waitForChange(hour);
+    input_frameDueIn(hour);
+    input_waitForInput();
+    EXPECT_EQ(gfx_getKey(false), 0);
+
+    pressLetter('a');
+    input_waitForChange(hour);
+    EXPECT_EQ(gfx_getKey(false), 'a');
 }
 
 TEST(GfxJoystick, StickAndButtonRepeats)

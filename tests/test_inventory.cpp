@@ -376,7 +376,7 @@ TEST_F(InventoryTest, ExamineTellsTheInfoLineAndLogsOnlyTheChosenSquare)
     pressEnter();
     pressChar('x');
     doExamine();
-    gfx_setClock(nullptr);
+    gfx_setClock(steppingClock);
 
     EXPECT_NE(std::find(theInfoTexts.begin(), theInfoTexts.end(), advSquare), theInfoTexts.end());
     EXPECT_NE(std::find(theInfoTexts.begin(), theInfoTexts.end(), "You see a floor."),

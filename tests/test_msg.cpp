@@ -226,6 +226,8 @@ TEST_F(MsgLog, EnginePauseIsResumedOnTheInterfaceThread)
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     TCODConsole::initRoot(80, 50, "Korbalund", false);
 #pragma GCC diagnostic pop
+    // A clock of the test's own, so that a poll that finds no key returns at once.
+    gfx_setClock([] { return 0; });
     gfx_clearKeyBuf();
     gfx_claimInterfaceThread();
     msg_resumeAfterMore();
@@ -256,4 +258,5 @@ TEST_F(MsgLog, EnginePauseIsResumedOnTheInterfaceThread)
     EXPECT_STREQ(myLog.getLine(8).c_str(), "row11");
     EXPECT_STREQ(myLog.getLine(9).c_str(), "> ");
     gfx_releaseInterfaceThread();
+    gfx_setClock(nullptr);
 }

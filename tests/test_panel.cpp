@@ -281,6 +281,8 @@ TEST_F(LogPanel, PauseReachedWhileReleasingWaitsAgain)
 TEST_F(LogPanel, PauseOnTheInterfaceThreadWaitsForAKey)
 {
     openConsole();
+    // A clock of the test's own, so that a poll that finds no key returns at once.
+    gfx_setClock([] { return 0; });
     gfx_clearKeyBuf();
     gfx_claimInterfaceThread();
     static int redraws;
@@ -298,6 +300,7 @@ TEST_F(LogPanel, PauseOnTheInterfaceThreadWaitsForAKey)
     EXPECT_STREQ(myLog.getLine(4).c_str(), "-- MORE --");
     gfx_setScreenRedraw(nullptr);
     gfx_releaseInterfaceThread();
+    gfx_setClock(nullptr);
 }
 
 TEST(PanelDraw, TextBorderAndTransparency)

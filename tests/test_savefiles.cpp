@@ -306,9 +306,10 @@ TEST_F(SAVEFILES, ASecondGameOnTheSaveIsRefused)
 class SAVEDGAME : public SAVEFILES
 {
 protected:
-    // A prepared world saved as the game the next AUTOPLAY continues.
-    void prepare(MAP *world)
+    // A prepared world saved as the game the next AUTOPLAY continues, from the seed.
+    void prepare(MAP *world, uint64_t seed)
     {
+        testgame_giveSeed(world, seed);
         ASSERT_TRUE(world->save());
         delete world;
         savefiles_reset();
@@ -378,7 +379,7 @@ TEST_F(SAVEDGAME, TheCopyGoesTheMomentTheGameIsOverOrReplaced)
             world->myNumOrcs = 1;
             world->getSimulator()->queueEvent({spd_gettime() + 2, SIMEVENT_KILL, -1});
         }
-        prepare(world);
+        prepare(world, 21);
         spit(paths_savememory(), "memory");
 
         AUTOPLAY game(DIFFICULTY_NORMAL, 21, AUTOPLAY_IDLE);
@@ -396,7 +397,7 @@ TEST_F(SAVEDGAME, TheCopyGoesTheMomentTheGameIsOverOrReplaced)
 
 TEST_F(SAVEDGAME, GameGoingOnKeepsTheCopyUntilItIsSaved)
 {
-    prepare(testgame_newWorld());
+    prepare(testgame_newWorld(), 22);
     AUTOPLAY game(DIFFICULTY_NORMAL, 22, AUTOPLAY_IDLE);
     ASSERT_TRUE(game.wasLoaded());
     for (int i = 0; i < 20; i++)
@@ -409,7 +410,7 @@ TEST_F(SAVEDGAME, GameGoingOnKeepsTheCopyUntilItIsSaved)
 
 TEST_F(SAVEDGAME, AFailedSaveIsToldAndTheCopyStays)
 {
-    prepare(testgame_newWorld());
+    prepare(testgame_newWorld(), 23);
     const std::string copy = slurp(paths_save());
     AUTOPLAY game(DIFFICULTY_NORMAL, 23, AUTOPLAY_IDLE);
     ASSERT_TRUE(game.wasLoaded());

@@ -7,6 +7,8 @@
 #include "creatures/mob.h"
 #include "game/autoplay.h"
 #include "game/chronicle.h"
+#include "game/recording.h"
+#include "support/hash64.h"
 #include "tests/helpers/testgame.h"
 #include "ui/msg.h"
 #include "ui/panel.h"
@@ -16,9 +18,13 @@
 #include "world/speed.h"
 #include "world/tiles.h"
 
+#include <sched.h>
+
+#include <atomic>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -34,9 +40,11 @@ protected:
 
     bool saw(const char *text) { return testgame_logContains(&myLog, text); }
 
-    // Saves the world as the game to continue, so a test can start from a prepared moment.
-    void prepare(MAP *world)
+    // Saves the world as the game to continue, so a test can start from a prepared moment; it
+    // goes on from the seed's generator.
+    void prepare(MAP *world, uint64_t seed)
     {
+        testgame_giveSeed(world, seed);
         ASSERT_TRUE(world->save());
         delete world;
         ASSERT_TRUE(myFolder.saveExists());
@@ -103,7 +111,7 @@ TEST_F(WHOLEGAME, AdventurersComeBackAndRetireOrDie)
     // A well-armed veteran close to retiring, and a fool without a weapon.
     placeAdventurer(world, 290, true);
     placeAdventurer(world, 10, false);
-    prepare(world);
+    prepare(world, 200);
 
     AUTOPLAY game(DIFFICULTY_NORMAL, 200);
     game.setMessageLog(&myLog);
@@ -134,7 +142,7 @@ TEST_F(WHOLEGAME, OrcsBreedWhileNobodyFightsThem)
     for (int chain = 0; chain < 3; chain++)
         world->getSimulator()->queueEvent({spd_gettime(), SIMEVENT_ORCSPAWN, -1});
     int start = world->getNumOrcs();
-    prepare(world);
+    prepare(world, 300);
 
     AUTOPLAY game(DIFFICULTY_DIFFICULT, 300, AUTOPLAY_IDLE);
     game.setMessageLog(&myLog);
@@ -150,7 +158,7 @@ TEST_F(WHOLEGAME, InvasionBeginsPastTheThresholdAndOrcsClimbTheStairs)
     MAP *world = testgame_newWorld(DIFFICULTY_NORMAL);
     world->myNumOrcs = glb_difficultydefs[DIFFICULTY_NORMAL].invasionorcs;
     world->getSimulator()->queueEvent({spd_gettime(), SIMEVENT_ORCSPAWN, -1});
-    prepare(world);
+    prepare(world, 400);
 
     AUTOPLAY game(DIFFICULTY_NORMAL, 400, AUTOPLAY_IDLE);
     game.setMessageLog(&myLog);
@@ -186,7 +194,7 @@ TEST_F(WHOLEGAME, SmithsDeathEndsPlayAndNothingIsSaved)
     POS stairs = world->getRandomTile(TILE_DOWNSTAIRS);
     ASSERT_TRUE(stairs.valid());
     world->getAvatar()->move(world->spiralSearch(stairs, 1, true), false);
-    prepare(world);
+    prepare(world, 500);
 
     AUTOPLAY game(DIFFICULTY_NORMAL, 500, AUTOPLAY_IDLE);
     game.setMessageLog(&myLog);
@@ -217,7 +225,7 @@ TEST_F(WHOLEGAME, SmithWhoFleesTheValleyLeavesAWorldThatGoesOn)
     int dx, dy;
     beside.dirTo(pass, dx, dy);
     ASSERT_TRUE(beside.delta(dx, dy).sameSquare(pass));
-    prepare(world);
+    prepare(world, 700);
 
     AUTOPLAY game(DIFFICULTY_NORMAL, 700, AUTOPLAY_IDLE);
     game.setMessageLog(&myLog);
@@ -244,7 +252,7 @@ TEST_F(WHOLEGAME, KillingTheLastOrcWinsAndTheValleyEmpties)
     world->myNumOrcs = 1;
     // An adventurer long gone below still kills the last orc.
     world->getSimulator()->queueEvent({spd_gettime() + 3, SIMEVENT_KILL, -1});
-    prepare(world);
+    prepare(world, 600);
 
     AUTOPLAY game(DIFFICULTY_NORMAL, 600);
     game.setMessageLog(&myLog);
@@ -269,6 +277,82 @@ TEST_F(WHOLEGAME, KillingTheLastOrcWinsAndTheValleyEmpties)
         if (stayers(i)->getPos().valid()) {
             EXPECT_EQ(stayers(i)->getStrategy(), STRATEGY_LEAVE);
         }
+    }
+}
+
+// Where a scripted game of the seed stood when it was stopped at a turn.
+struct ENDING
+{
+    int myTurn;
+    uint64_t myHash;
+};
+
+ENDING playTo(long seed, int turn)
+{
+    AUTOPLAY game(DIFFICULTY_NORMAL, seed);
+    game.holdAt(turn);
+    game.playUntil(turn);
+    return {game.turn(), recording_worldhash(game.world())};
+}
+
+// The scripted smith decides from the published world alone and never waits, so a seed gives
+// one game however the threads are scheduled.  Busy, the engine, the smith and a spinning
+// thread share one core, so each runs only when the others are pushed aside.
+TEST_F(WHOLEGAME, AGameGoesAlikeOnAnIdleAndOnABusyMachine)
+{
+    ENDING idle = playTo(31, 3000);
+
+    cpu_set_t before;
+    bool pinned = sched_getaffinity(0, sizeof(before), &before) == 0;
+    if (pinned) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) {
+            if (CPU_ISSET(cpu, &before)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        // Threads started from here on share the core.
+        pinned = sched_setaffinity(0, sizeof(one), &one) == 0;
+    }
+    std::atomic<bool> stop(false);
+    std::thread spinner([&stop] {
+        volatile unsigned long spins = 0;
+        while (!stop.load(std::memory_order_relaxed))
+            spins = spins + 1;
+    });
+    ENDING busy = playTo(31, 3000);
+    stop = true;
+    spinner.join();
+    if (pinned)
+        sched_setaffinity(0, sizeof(before), &before);
+
+    EXPECT_EQ(idle.myTurn, 3000);
+    EXPECT_EQ(busy.myTurn, 3000);
+    EXPECT_EQ(hash64_text(busy.myHash), hash64_text(idle.myHash)) << (pinned ? "" : "unpinned");
+}
+
+// Playing to a turn ends there, also at the turns the smith sits out (100 and 103 of the five
+// turn cycle), and the game then goes on as if it had never stopped.
+TEST_F(WHOLEGAME, AGameStoppedAtATurnEndsThereAndGoesOnAlike)
+{
+    uint64_t straight;
+    int straightTurn;
+    {
+        AUTOPLAY game(DIFFICULTY_NORMAL, 32);
+        game.playUntil(150);
+        straight = recording_worldhash(game.world());
+        straightTurn = game.turn();
+    }
+    for (int stop = 100; stop < 105; stop++) {
+        AUTOPLAY game(DIFFICULTY_NORMAL, 32);
+        game.holdAt(stop);
+        game.playUntil(stop);
+        EXPECT_EQ(game.turn(), stop);
+        game.playUntil(150);
+        EXPECT_EQ(game.turn(), straightTurn) << stop;
+        EXPECT_EQ(hash64_text(recording_worldhash(game.world())), hash64_text(straight)) << stop;
     }
 }
 

@@ -4,6 +4,7 @@
 // them (for example the build's "run" folder).
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -308,23 +309,27 @@ int main(int argc, char **argv)
         if (load && !game.wasLoaded())
             std::fprintf(stderr, "korbalund-sim: the save file could not be read; a new game "
                                  "was started\n");
+        if (turns <= INT_MAX)
+            game.holdAt((int)turns);
         play(game, turns, progress);
         if (int sig = signals_stoprequested())
             std::fprintf(stderr, "korbalund-sim: stopped by signal %d at turn %d\n", sig,
                          game.turn());
+        // The game as it stands at its last turn; a save lets a turn the smith sits out run
+        // first, so that the continued game goes on alike.
+        r = game.result();
+        hash = recording_worldhash(game.world());
+        if (chronicle && !chronicle_write(game.world(), chronicle, &why)) {
+            std::fprintf(stderr, "korbalund-sim: could not write %s (%s)\n", chronicle,
+                         why.c_str());
+            status = 1;
+        }
         if (save && !game.save(&why)) {
             std::fprintf(stderr, "korbalund-sim: the game could not be saved (%s)%s\n",
                          why.c_str(), savefiles_holding()
                                           ? "; the game as it was loaded is kept for the next "
                                             "--load"
                                           : "");
-            status = 1;
-        }
-        r = game.result();
-        hash = recording_worldhash(game.world());
-        if (chronicle && !chronicle_write(game.world(), chronicle, &why)) {
-            std::fprintf(stderr, "korbalund-sim: could not write %s (%s)\n", chronicle,
-                         why.c_str());
             status = 1;
         }
         if (progress)

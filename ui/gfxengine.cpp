@@ -179,6 +179,11 @@ void gfx_setClock(int (*now)())
     glbClock = now;
 }
 
+bool gfx_hasTestClock()
+{
+    return glbClock != nullptr;
+}
+
 void gfx_init()
 {
     gfx_claimInterfaceThread();

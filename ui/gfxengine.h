@@ -87,11 +87,15 @@ void gfx_redrawScreen();
 // run.
 bool gfx_isWindowClosed();
 
-// Milliseconds since the program started (libtcod's elapsed time), as read by the joystick
-// repeats and the map view's events.  gfx_setClock replaces the source (null restores it), so
-// that a test can step time by hand.
+// Milliseconds since the program started (libtcod's elapsed time).  Every timed wait of the
+// interface reads it: pop-ups' minimum times, the joystick's repeats, the death fade, the frame
+// pacing of the input waits and the map view's events.  gfx_setClock replaces the source (null
+// restores it), so that a test can step time by hand; while a test's clock is set no wait
+// sleeps for real: it takes the input already there and returns, and the waiting loops go on
+// by that clock alone.
 int gfx_millis();
 void gfx_setClock(int (*now)());
+bool gfx_hasTestClock();
 
 // Drawing; every call does nothing outside the 80 x 50 screen.
 void gfx_printchar(int x, int y, unsigned char c);

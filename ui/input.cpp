@@ -167,6 +167,12 @@ bool take(const SDL_Event &sdl)
     }
 }
 
+// Every time of this module is read from the console layer's clock, which a test may set.
+Uint32 ticks()
+{
+    return (Uint32)gfx_millis();
+}
+
 bool pumpAll()
 {
     if (!SDL_WasInit(SDL_INIT_EVENTS))
@@ -178,8 +184,8 @@ bool pumpAll()
     return queued;
 }
 
-// Sleeps until `until` (SDL ticks) at most; returns early for input when forInput is set, and
-// for wake-ups and window changes always (a wake-up not before `engineFrom`).
+// Sleeps until `until` (a time of ticks()) at most; returns early for input when forInput is
+// set, and for wake-ups and window changes always (a wake-up not before `engineFrom`).
 void sleepUntil(Uint32 until, bool forInput)
 {
     if (!consoleOpen() || !SDL_WasInit(SDL_INIT_EVENTS))
@@ -191,7 +197,7 @@ void sleepUntil(Uint32 until, bool forInput)
     for (;;) {
         if ((forInput && queued) || theWindowChanged)
             return;
-        Uint32 now = SDL_GetTicks();
+        Uint32 now = ticks();
         if (theWoken && (int)(now - engineFrom) >= 0)
             return;
         Uint32 end = until;
@@ -199,6 +205,10 @@ void sleepUntil(Uint32 until, bool forInput)
             end = engineFrom;
         int timeout = (int)(end - now);
         if (timeout <= 0)
+            return;
+        // A test's clock moves only when the test moves it: the wait ends here, having taken
+        // the input that was there, and the caller reads the clock again.
+        if (gfx_hasTestClock())
             return;
         if (glbJoyStick && timeout > INPUT_JOYSTICKMS)
             timeout = INPUT_JOYSTICKMS;
@@ -264,7 +274,7 @@ void input_clear()
 
 void input_waitForInput()
 {
-    Uint32 now = SDL_GetTicks();
+    Uint32 now = ticks();
     Uint32 until = now + INPUT_LONGESTWAIT;
     if (theFrameDueSet && (int)(theFrameDue - until) < 0)
         until = theFrameDue;
@@ -277,12 +287,12 @@ void input_waitForInput()
 void input_waitForChange(int ms)
 {
     theFrameDueSet = false;
-    sleepUntil(SDL_GetTicks() + (Uint32)(ms > 0 ? ms : 0), false);
+    sleepUntil(ticks() + (Uint32)(ms > 0 ? ms : 0), false);
 }
 
 void input_frameDueIn(int ms)
 {
-    Uint32 due = SDL_GetTicks() + (Uint32)(ms > 0 ? ms : 0);
+    Uint32 due = ticks() + (Uint32)(ms > 0 ? ms : 0);
     if (!theFrameDueSet || (int)(due - theFrameDue) < 0)
         theFrameDue = due;
     theFrameDueSet = true;
@@ -290,7 +300,7 @@ void input_frameDueIn(int ms)
 
 void input_frameDrawn()
 {
-    theLastFrame = SDL_GetTicks();
+    theLastFrame = ticks();
 }
 
 void input_wakeInterface()

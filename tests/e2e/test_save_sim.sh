@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # korbalund-sim and the save: SIGTERM, SIGINT and SIGHUP stop it cleanly at the next turn and it
 # saves when told to (--save); while it plays a loaded game the save is set aside and a second
-# game on it is refused; a game played without --save is kept set aside for the next --load.
+# game on it is refused; a game played without --save is kept set aside for the next --load;
+# --turns N ends the game at turn N.
 # No window is needed.
 #
 # Usage: test_save_sim.sh BUILD_FOLDER.
@@ -111,6 +112,14 @@ await_sim
     && [ ! -e "$run/korbalund.sav.playing" ] \
     && pass "the next --load continues it as it was last saved" \
     || fail "the next --load: $(cat "$work/err.txt"); $(ls "$run")"
+
+# --- --turns N ends at turn N, also at turns the smith sits out (300, 303) ----------------------
+mkdir -p "$work/turns"
+for n in 300 301 303; do
+    line="$(cd "$work/turns" && "$sim" --seed 5 --turns "$n" 2> "$work/err.txt")"
+    [ "${line%% orcs*}" = "turn $n" ] && pass "--turns $n ends at turn $n" \
+        || fail "--turns $n: $line $(cat "$work/err.txt")"
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"

@@ -10,6 +10,7 @@
 #include "creatures/mob.h"
 #include "support/paths.h"
 #include "support/ptrlist.h"
+#include "support/rand.h"
 #include "support/text.h"
 #include "ui/panel.h"
 #include "world/fragment.h"
@@ -80,6 +81,18 @@ MAP *testgame_newWorld(DIFFICULTY_NAMES difficulty)
 {
     testgame_loadData();
     return new MAP(1, difficulty, MOB::create(MOBTYPE_YOU), nullptr);
+}
+
+void testgame_giveSeed(MAP *map, uint64_t seed)
+{
+    RAND_STATE mine;
+    rand_getstate(mine);
+    rand_setseed64(seed);
+    SEEDSTATE &state = map->mySeedState;
+    state.myHasSeed = true;
+    state.mySeed = seed;
+    state.capture();
+    rand_setstate(mine);
 }
 
 MAP *testgame_newArena()

@@ -3,6 +3,8 @@
 // Shared set-up for tests that play the game: the shipped data, a private folder for save files,
 // and a plain arena world in which creatures can be placed by hand.
 
+#include <cstdint>
+
 #include "creatures/glbdef.h"
 #include "world/pos.h"
 #include "world/simulator.h"
@@ -40,6 +42,12 @@ MAP *testgame_newWorld(DIFFICULTY_NAMES difficulty = DIFFICULTY_NORMAL);
 // border, no items, and no creatures but the avatar, which stands at (1, 1).  Distance-map
 // caches are forgotten.
 MAP *testgame_newArena();
+
+// Gives a world built by a test the seed of a game: saved and continued, it goes on from that
+// seed's generator, as a game begun from it would.  A world saved without one is taken for a
+// save from before seeds were kept, which goes on from a fresh seed drawn from the clock, so
+// every run of the test would play another game.
+void testgame_giveSeed(MAP *map, uint64_t seed);
 
 // The square (x, y) of the world's first room.
 POS testgame_square(MAP *map, int x, int y);
