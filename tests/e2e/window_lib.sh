@@ -34,6 +34,7 @@
 # Set by the script, read by start_game:
 #   game_prefix=(...)    words before the program, e.g. (env XDG_DATA_HOME=...) or setpriv ...
 #   game_args=(...)      options after it
+#   game_folder          the folder the game starts in (default $work/run)
 # Set by start_game: pid (the game's own process) and win (its window).  Set by console_cells
 # (which point and read_cells call): cell_w and cell_h, the console's cell in pixels by the
 # game's rule for the window's size, and con_x, con_y, where the 80 x 50 cells start in it.
@@ -45,7 +46,7 @@
 # The game
 #   write_config [WxH]           a configuration: the coin pile still, music off, in a window,
 #                                optionally of the given size
-#   start_game [ARGS...]         starts "$game" in $work/run (output in $work/stdout.txt and
+#   start_game [ARGS...]         starts "$game" in $game_folder (output in $work/stdout.txt and
 #                                $work/stderr.txt) and waits up to WINDOW_WAIT (30) seconds for
 #                                its visible window; without one it fails, saying how long it
 #                                waited and what the game printed, and returns 1
@@ -334,7 +335,7 @@ start_game()
 {
     xserver_fresh || return 1
     # exec all the way down: $pid is the game's own.
-    (cd "$work/run" && exec "${game_prefix[@]}" "$game" "${game_args[@]}" "$@" \
+    (cd "${game_folder:-$work/run}" && exec "${game_prefix[@]}" "$game" "${game_args[@]}" "$@" \
         > "$work/stdout.txt" 2> "$work/stderr.txt") &
     pid=$!
     games+=("$pid")
