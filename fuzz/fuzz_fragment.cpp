@@ -1,19 +1,30 @@
-// Reads arbitrary bytes as a map fragment; a fragment the reader accepts is built into a room
-// of every type and in every orientation.
+// Reads arbitrary bytes as a map fragment file, through the reader the game uses for its files;
+// a fragment the reader accepts is built into a room of every type and in every orientation.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "world/fragment.h"
 #include "world/map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    std::istringstream is(std::string(reinterpret_cast<const char *>(data), size));
+    // A file of this process's own in the folder the target runs in.
+    static const std::string path = "fuzz-fragment-" + std::to_string((int)getpid()) + ".map";
+    std::FILE *fp = std::fopen(path.c_str(), "wb");
+    if (!fp)
+        return 0;
+    bool written = std::fwrite(data, 1, size, fp) == size;
+    if (std::fclose(fp) != 0 || !written)
+        return 0;
     FRAGMENT frag;
-    if (frag.parse(is))
+    const char *error = frag.read(path.c_str());
+    std::remove(path.c_str());
+    if (error)
         return 0;
 
     std::istringstream none;

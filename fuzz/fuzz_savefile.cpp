@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a save file.  A world the reader accepts must also survive what the
-// engine does with a loaded game: copy it, compute the field of view, run a turn's heartbeat,
-// write it back out and free it.
+// engine does with a loaded game: copy it, play a few turns in it (every creature acts, then the
+// heartbeat), write it back out and free it.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,11 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!map->loadError()) {
         MAP *copy = new MAP(*map);
         copy->incRef();
-        // Every creature's move (the AI) is left to the tests: it makes an input ten times as
-        // slow, for the same reader.
+        // As the engine begins a loaded game, then its turns: whatever the reader let through
+        // is what the creatures act on.
         copy->rebuildFOV();
-        copy->doHeartbeat();
-        copy->reapMobs();
+        copy->cacheItemPos();
+        for (int turn = 0; turn < 3; turn++) {
+            copy->doMoveNPC();
+            copy->doHeartbeat();
+            copy->reapMobs();
+            copy->rebuildFOV();
+        }
         std::ostringstream os;
         copy->save(os);
         copy->decRef();

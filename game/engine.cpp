@@ -521,6 +521,8 @@ void ENGINE::restart(int level, int difficulty, bool giveUpSave)
     myLiveMap->myDisplay = myDisplay;
     myLiveMap->rebuildFOV();
     myLiveMap->cacheItemPos();
+    // Whoever waits for the rebuild finds the new world published.
+    updateMap();
     myRebuildDone.append(result);
 }
 

@@ -119,8 +119,8 @@ public:
     // published.  The caller must decRef() it.
     MAP *copyMap();
 
-    // Interface thread: wait for the next finished ACTION_RESTART; true when the world came from
-    // the save file.  While waiting, `redraw` (when given) is called again and again so the
+    // Interface thread: wait for the next finished ACTION_RESTART, whose world is then the
+    // published one (copyMap); true when the world came from the save file.  While waiting, `redraw` (when given) is called again and again so the
     // screen stays alive; without it the call sleeps on the queue.
     bool awaitRebuild(void (*redraw)() = nullptr);
     // Interface thread: wait for the next finished ACTION_SAVE, redrawing as above.  False when

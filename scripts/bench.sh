@@ -35,7 +35,9 @@ if [ "${1:-}" = "--measure" ]; then
   trap 'kill "$game" 2>/dev/null; wait "$game" 2>/dev/null; rm -rf "$work"' EXIT
   window=""
   for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$game" --name '^Korbalund$' 2>/dev/null | head -1 || true)
+    # --all: the game's own visible window named Korbalund, not any window of the process or of
+    # that name.
+    window=$(xdotool search --all --onlyvisible --pid "$game" --name '^Korbalund$' 2>/dev/null | tail -1 || true)
     [ -n "$window" ] && break
     sleep 0.1
   done
@@ -100,8 +102,10 @@ if [ -n "${KORBALUND_GAME_BEFORE:-}" ]; then
   report before "$KORBALUND_GAME_BEFORE"
 else
   # Measured with the game as it was before frames were presented only on change (it flushed
-  # 60 frames a second through a software OpenGL, the renderer's threads included).
-  printf '  %-8s new game, coin pile still: %5s %%   closed room, nothing moving: %5s %%   (recorded)\n' \
-    before 119.5 129.8
+  # 60 frames a second through a software OpenGL, the renderer's threads included).  The
+  # figures are the README's, read from its table so that the two never disagree.
+  read -r newgame quiet <<< "$(awk -F'|' '/^\| before \(60 frames a second/ { gsub(/ /, "", $3); gsub(/ /, "", $4); print $3, $4 }' README.md)"
+  printf '  %-8s new game, coin pile still: %5s %%   closed room, nothing moving: %5s %%   (recorded in README.md)\n' \
+    before "${newgame:-?}" "${quiet:-?}"
 fi
 report after "${KORBALUND_GAME:-$root/build-bench/korbalund}"

@@ -8,7 +8,8 @@
 #                                         differences when they differ
 #
 # BUILD is the build folder holding korbalund-sim, text.txt and rooms/ (default: build).  The
-# games run in parallel, one process each.
+# games run in parallel, one process each, as many at once as the machine has cores
+# (CATALOGUE_JOBS sets another number).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -25,7 +26,7 @@ sim="$build/korbalund-sim"
 seeds="1 2 3 4 5 6 7 8 9 10"
 types="normal long difficult"
 turns=5000
-jobs="${CATALOGUE_JOBS:-6}"
+jobs="${CATALOGUE_JOBS:-$(nproc)}"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/korbalund-catalogue.XXXXXX")"
 trap 'rm -rf "$work"' EXIT

@@ -2,7 +2,8 @@
 # Fuzzes the game's file readers with libFuzzer: the save file, the text database, a map
 # fragment, the configuration file and a game's recording.
 #
-#   bash scripts/fuzz.sh              CI mode: a fixed number of runs per target
+#   bash scripts/fuzz.sh              CI mode: a fixed number of runs per target (10000, or
+#                                     KORBALUND_FUZZ_RUNS), the targets side by side
 #   bash scripts/fuzz.sh 600          about 600 seconds per target
 #   bash scripts/fuzz.sh 600 config   only the named targets (savefile textdb fragment config
 #                                     recording)
@@ -37,7 +38,7 @@ ci_runs=${KORBALUND_FUZZ_RUNS:-10000}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORBALUND_FUZZ=ON -DKORBALUND_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j6 >/dev/null
+cmake --build build-fuzz -j "${KORBALUND_JOBS:-6}" >/dev/null
 mkdir -p build-fuzz/crashes
 if [ "$seeds" -eq 1 ]; then
   mkdir -p fuzz/corpus/textdb fuzz/corpus/fragment
@@ -51,26 +52,28 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# Inputs no larger than the short seeds keep the slow targets (each builds whole rooms) fast; the
-# records, not the size of their grids, are what the readers get wrong.
+# The longest input a target is given: room for the whole files the game reads (a save of a
+# game under way is 15 to 17 KB, the shipped text 13 KB, the largest village 6 KB).
 max_len()
 {
   case "$1" in
-    config) echo 65536 ;;
-    *) echo 4096 ;;
+    fragment) echo 8192 ;;
+    *) echo 65536 ;;
   esac
 }
 
+# Runs the target $1 with the further options; its output goes to build-fuzz/fuzz_$log.log ($log
+# is the target's name unless set) and what it learns to build-fuzz/corpus/$log.
 run_target()
 {
-  local t="$1"
+  local t="$1" name="${log:-$1}"
   shift
-  mkdir -p "build-fuzz/corpus/$t"
+  mkdir -p "build-fuzz/corpus/$name"
   # The targets read their files relative to the folder they run in, as the game does.
   (cd build-fuzz/run &&
    "../fuzz/fuzz_$t" "$@" -max_len="$(max_len "$t")" -timeout=20 -rss_limit_mb=2048 \
-     -artifact_prefix="../crashes/${t}-" -print_final_stats=1 \
-     "../corpus/$t" "../../fuzz/corpus/$t") >"build-fuzz/fuzz_$t.log" 2>&1
+     -artifact_prefix="../crashes/${name}-" -print_final_stats=1 \
+     "../corpus/$name" "../../fuzz/corpus/$t") >"build-fuzz/fuzz_$name.log" 2>&1
 }
 
 report()
@@ -107,20 +110,51 @@ if [ "$runs" -gt 0 ]; then
   exit 0
 fi
 
+if [ "$seconds" -gt 0 ]; then
+  for t in "${targets[@]}"; do
+    echo "== fuzz_$t -max_total_time=$seconds"
+    status=0
+    run_target "$t" -max_total_time="$seconds" || status=$?
+    report "$t"
+    if [ "$status" -ne 0 ]; then
+      echo "fuzz_$t failed (status $status); the whole output is in build-fuzz/fuzz_$t.log" >&2
+      exit 1
+    fi
+  done
+  echo "fuzzing finished without a crash"
+  exit 0
+fi
+
+# CI mode: every target side by side, each a fixed number of runs from a fixed seed, so the runs
+# are repeatable (KORBALUND_FUZZ_SEED picks another seed).  The save file's target plays turns
+# in every world it reads and is the slowest by far, so its runs are shared among
+# KORBALUND_FUZZ_SHARDS (default 4) processes with seeds of their own.
+shards=${KORBALUND_FUZZ_SHARDS:-4}
+seed=${KORBALUND_FUZZ_SEED:-1}
+names=()
+pids=()
 for t in "${targets[@]}"; do
-  if [ "$seconds" -gt 0 ]; then
-    limit=(-max_total_time="$seconds")
-  else
-    # A fixed seed keeps the CI runs repeatable; KORBALUND_FUZZ_SEED picks another.
-    limit=(-runs="$ci_runs" -seed="${KORBALUND_FUZZ_SEED:-1}")
-  fi
-  echo "== fuzz_$t ${limit[*]}"
+  n=1
+  [ "$t" = savefile ] && n=$shards
+  for shard in $(seq "$n"); do
+    name=$t
+    [ "$n" -gt 1 ] && name="$t-$shard"
+    echo "== fuzz_$t -runs=$(( (ci_runs + n - 1) / n )) -seed=$((seed + shard - 1)) (in the background)"
+    log=$name run_target "$t" -runs="$(( (ci_runs + n - 1) / n ))" -seed="$((seed + shard - 1))" &
+    pids+=($!)
+    names+=("$name")
+  done
+done
+failed=0
+for i in "${!pids[@]}"; do
   status=0
-  run_target "$t" "${limit[@]}" || status=$?
-  report "$t"
+  wait "${pids[$i]}" || status=$?
+  echo "== fuzz_${names[$i]}"
+  report "${names[$i]}"
   if [ "$status" -ne 0 ]; then
-    echo "fuzz_$t failed (status $status); the whole output is in build-fuzz/fuzz_$t.log" >&2
-    exit 1
+    echo "fuzz_${names[$i]} failed (status $status); the whole output is in build-fuzz/fuzz_${names[$i]}.log" >&2
+    failed=1
   fi
 done
+[ "$failed" -eq 0 ] || exit 1
 echo "fuzzing finished without a crash"

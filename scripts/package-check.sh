@@ -17,8 +17,7 @@ root=$PWD
 
 if [ "${1:-}" != "--inner" ]; then
     dir=${1:-build-deb}
-    for tool in lintian desktop-file-validate appstreamcli dpkg-deb dpkg-shlibdeps xvfb-run \
-                xdotool import convert compare; do
+    for tool in lintian desktop-file-validate appstreamcli dpkg-deb dpkg-shlibdeps; do
         if ! command -v "$tool" > /dev/null; then
             echo "package-check.sh: $tool is missing (bash scripts/deps.sh installs it)"
             exit 1
@@ -28,27 +27,17 @@ if [ "${1:-}" != "--inner" ]; then
     deb="$(bash scripts/package.sh "$dir" | tail -1)"
     [ -f "$deb" ] || { echo "FAIL: no package was built"; exit 1; }
     echo "package: $deb"
-    exec xvfb-run -a -s "-screen 0 1024x1000x24" bash "$0" --inner "$deb"
+    export KORBALUND_DEB="$deb"
+    set -- "$dir"
 fi
 
-deb="$2"
-work="$(mktemp -d "${TMPDIR:-/tmp}/korbalund-package.XXXXXX")"
-pid=""
-win=""
-failures=0
-
-finish()
-{
-    if [ -n "$pid" ] && kill -0 "$pid" 2> /dev/null; then
-        kill -9 "$pid" 2> /dev/null
-        wait "$pid" 2> /dev/null
-    fi
-    rm -rf "$work"
-}
-trap finish EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+# The checks run on a virtual X display of their own (tests/e2e/window_lib.sh).
+WINDOW_SCREENS="1024x1000"
+WINDOW_EXTRA_TOOLS="tesseract"
+# shellcheck source=../tests/e2e/window_lib.sh
+. "$root/tests/e2e/window_lib.sh"
+window_enter "$@"
+deb="$KORBALUND_DEB"
 
 # --- 1. What the package says about itself ---------------------------------------------------
 echo "== lintian"
@@ -110,92 +99,17 @@ data_home="$work/xdg-data"
 config_home="$work/xdg-config"
 mkdir -p "$start" "$home"
 
-start_game()
-{
-    (cd "$start" && exec env HOME="$home" XDG_DATA_HOME="$data_home" \
-        XDG_CONFIG_HOME="$config_home" "$game" > "$work/stdout.txt" 2> "$work/stderr.txt") &
-    pid=$!
-    win=""
-    for _ in $(seq 1 100); do
-        win="$(xdotool search --onlyvisible --pid "$pid" --name '^Korbalund$' 2> /dev/null | head -1)"
-        [ -n "$win" ] && return 0
-        kill -0 "$pid" 2> /dev/null || break
-        sleep 0.1
-    done
-    fail "no game window appeared"
-    cat "$work/stderr.txt"
-    return 1
-}
+# Started from the unrelated folder, with the user's folders in scratch places.
+game_folder="$start"
+game_prefix=(env HOME="$home" XDG_DATA_HOME="$data_home" XDG_CONFIG_HOME="$config_home")
 
-key()
-{
-    xdotool key --window "$win" "$@"
-    sleep 0.3
-}
-
-shot() { import -window "$win" "$work/$1.png" 2> /dev/null; }
-
-# Menus and pop-ups are framed in the border colour; the share of the window it covers tells
-# whether one is open, and its box tells one text from another.
-dialog_open()
-{
-    shot probe
-    local share
-    share="$(convert "$work/probe.png" -fill black +opaque "rgb(255,192,128)" \
-        -fill white -opaque "rgb(255,192,128)" -format "%[fx:mean]" info: 2> /dev/null)"
-    awk -v s="${share:-0}" 'BEGIN { exit !(s > 0.002) }'
-}
-
-await_dialog()
-{
-    local tenths="$1" want="$2"
-    for _ in $(seq 1 "$tenths"); do
-        if dialog_open; then
-            [ "$want" = open ] && return 0
-        else
-            [ "$want" = closed ] && return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-dialog_box()
-{
-    shot box
-    convert "$work/box.png" -fill black +opaque "rgb(255,192,128)" -trim \
-        -format "%wx%h" info: 2> /dev/null
-}
-
+# Presses a key and waits up to two seconds for the view to shift.
 step_moves()
 {
+    await_still
     shot before-step
     key "$1"
-    for _ in $(seq 1 10); do
-        shot after-step
-        local changed
-        changed="$(compare -metric AE "$work/before-step.png" "$work/after-step.png" null: 2>&1)"
-        awk -v c="${changed%% *}" 'BEGIN { exit !(c > 1000) }' && return 0
-        sleep 0.2
-    done
-    return 1
-}
-
-await_exit()
-{
-    status="timeout"
-    for _ in $(seq 1 600); do
-        if ! kill -0 "$pid" 2> /dev/null; then
-            wait "$pid"
-            status=$?
-            pid=""
-            return 0
-        fi
-        sleep 0.1
-    done
-    kill -9 "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-    pid=""
+    await_change before-step 2
 }
 
 mode_of() { stat -c %a "$1" 2> /dev/null; }
@@ -206,22 +120,21 @@ new_welcome=""
 
 echo "== a new game from the unpacked package"
 if start_game; then
-    await_dialog 300 open && pass "options menu shown" || fail "no options menu"
+    await_dialog open 30 && pass "options menu shown" || fail "no options menu"
     key Escape
-    await_dialog 300 open && pass "welcome shown" || fail "no welcome"
-    sleep 1
+    await_text "Press a key to begin" 30 && pass "welcome shown" || fail "no welcome"
     new_welcome="$(dialog_box)"
     key space
-    await_dialog 100 closed && pass "welcome closed" || fail "welcome stayed open"
+    await_dialog closed 10 && pass "welcome closed" || fail "welcome stayed open"
     moved=0
     for pair in "Left Right" "Up Down" "h l" "k j"; do
         set -- $pair
         if step_moves "$1" || step_moves "$2"; then moved=$((moved + 1)); fi
     done
     [ "$moved" -ge 2 ] && pass "the smith walked" || fail "the smith did not walk"
-    while dialog_open; do key Escape; done
+    while dialog_open; do key Escape; await_dialog closed 2; done
     key Q
-    await_exit
+    await_exit 60
     [ "$status" = 0 ] && pass "\"Q\" quit with status 0" || fail "\"Q\" gave status $status"
     [ -f "$save" ] && pass "the save is in \$XDG_DATA_HOME/korbalund" || fail "no save at $save"
     [ -f "$config" ] && pass "the settings are in \$XDG_CONFIG_HOME/korbalund" \
@@ -241,10 +154,9 @@ fi
 
 echo "== the saved game continues on the second start"
 if [ -f "$save" ] && start_game; then
-    await_dialog 300 open || fail "no options menu on the second start"
+    await_dialog open 30 || fail "no options menu on the second start"
     key Escape
-    await_dialog 300 open || fail "no welcome on the second start"
-    sleep 1
+    await_text "Welcome back" 30 || fail "no welcome on the second start"
     back_welcome="$(dialog_box)"
     if [ -n "$back_welcome" ] && [ "$back_welcome" != "$new_welcome" ]; then
         pass "the saved game's welcome ($back_welcome) differs from a new game's ($new_welcome)"
@@ -253,21 +165,13 @@ if [ -f "$save" ] && start_game; then
     fi
     [ -f "$save" ] && fail "the save was not consumed" || pass "the save was consumed"
     key space
-    await_dialog 100 closed || fail "welcome stayed open"
+    await_dialog closed 10 || fail "welcome stayed open"
     key Q
-    await_exit
+    await_exit 60
     [ "$status" = 0 ] && pass "second \"Q\" quit with status 0" || fail "second \"Q\" gave status $status"
     [ -f "$save" ] && pass "saved again" || fail "no save after the second game"
     [ -z "$(ls -A "$start")" ] || fail "the second game wrote in the start folder"
 fi
 
-if [ -s "$work/stderr.txt" ]; then
-    echo "--- standard error of the last game:"
-    cat "$work/stderr.txt"
-fi
-if [ "$failures" -ne 0 ]; then
-    echo "package check: $failures check(s) failed"
-    exit 1
-fi
-echo "package check: all checks passed"
-exit 0
+echo "package check done"
+window_finish

@@ -12,7 +12,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ "${1:-}" != "--inner" ]; then
     build="$(cd "${1:-$root/build}" && pwd)"
     [ -x "$build/korbalund" ] || { echo "no game in $build; build it first"; exit 1; }
-    for tool in xvfb-run xdotool import convert; do
+    for tool in xvfb-run xdotool xwd timeout convert; do
         command -v "$tool" > /dev/null || { echo "screenshots.sh needs $tool"; exit 1; }
     done
     exec xvfb-run -a -s "-screen 0 1024x1000x24" "$0" --inner "$build"
@@ -35,7 +35,8 @@ trap 'kill "$pid" 2> /dev/null; rm -rf "$work"' EXIT
 
 win=""
 for _ in $(seq 1 100); do
-    win="$(xdotool search --onlyvisible --pid "$pid" --name '^Korbalund$' 2> /dev/null | head -1 || true)"
+    # --all: the game's own visible window named Korbalund.
+    win="$(xdotool search --all --onlyvisible --pid "$pid" --name '^Korbalund$' 2> /dev/null | tail -1 || true)"
     [ -n "$win" ] && break
     sleep 0.1
 done
@@ -53,15 +54,17 @@ type_text()
     sleep 0.3
 }
 
+# xwd with a time limit reads the window without holding the display (ImageMagick's import can
+# leave it and the game waiting on each other).
 shot()
 {
-    import -window "$win" "$1"
+    timeout 10 xwd -silent -id "$win" | convert xwd:- "$1"
 }
 
 dialog_open()
 {
     local share
-    share="$(import -window "$win" png:- | convert - -fill black +opaque "rgb(255,192,128)" \
+    share="$(timeout 10 xwd -silent -id "$win" | convert xwd:- -fill black +opaque "rgb(255,192,128)" \
         -fill white -opaque "rgb(255,192,128)" -format "%[fx:mean]" info:)"
     awk -v s="$share" 'BEGIN { exit !(s > 0.002) }'
 }

@@ -27,7 +27,7 @@ elif [ $# -ge 1 ]; then
   turns=$1
   seconds=${2:-$seconds}
 fi
-jobs=$(nproc)
+jobs=${KORBALUND_JOBS:-$(nproc)}
 # The soak of each game type is split over this many games played at once with different seeds.
 shards=${KORBALUND_SOAK_SHARDS:-$default_shards}
 [ "$turns" -ge "$shards" ] || shards=1

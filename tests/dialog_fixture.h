@@ -57,13 +57,8 @@ inline void openScreen()
     open = true;
     // The chronicles and the hall of smiths of the games the tests end go to a folder of
     // their own, never to the player's.
-    static std::string userdata;
-    char folder[] = "/tmp/kbuserXXXXXX";
-    if (mkdtemp(folder)) {
-        userdata = folder;
-        setenv("XDG_DATA_HOME", folder, 1);
-        std::atexit([] { std::system(("rm -rf " + userdata).c_str()); });
-    }
+    static TESTGAME_FOLDER userdata(TESTGAME_FOLDER::STAY);
+    setenv("XDG_DATA_HOME", userdata.path().c_str(), 1);
     TCODConsole::initRoot(80, 50, "Korbalund", false);
     gfx_init();
     testgame_loadData();

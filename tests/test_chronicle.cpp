@@ -52,18 +52,15 @@ protected:
         adv->setName(name);
         adv->move(myMap->spiralSearch(myMap->getAvatar()->getPos(), 2, true), false);
         ledger_arrived(adv);
-        char tmpl[] = "/tmp/kbchronXXXXXX";
-        myDir = mkdtemp(tmpl);
     }
     void TearDown() override
     {
         delete myMap;
-        std::string cmd = "rm -rf " + myDir;
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
 
     MAP *myMap = nullptr;
-    std::string myDir;
+    TESTGAME_FOLDER myFolder{TESTGAME_FOLDER::STAY};
+    std::string myDir = myFolder.path();
 };
 
 TEST_F(ChronicleFile, WrittenWholeOrNotAtAll)

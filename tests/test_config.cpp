@@ -8,12 +8,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/helpers/testgame.h"
 
 namespace
 {
@@ -23,15 +26,8 @@ class ConfigFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/korbalund-cfg-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        myDir = pattern;
-        myPath = myDir + "/korbalund.cfg";
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + myDir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        myDir = myFolder.path();
+        myPath = myFolder.file("korbalund.cfg");
     }
     void write(const std::string &text)
     {
@@ -53,6 +49,7 @@ protected:
         EXPECT_EQ(c.myMusicVolume, 0);
     }
 
+    TESTGAME_FOLDER myFolder{TESTGAME_FOLDER::STAY};
     std::string myDir, myPath;
 };
 
@@ -120,15 +117,6 @@ TEST_F(ConfigFile, MalformedFilesGiveDefaultsWithoutEndingTheGame)
         expectDefaults(c);
     }
 }
-
-TEST_F(ConfigFile, UnwritableFolderLeavesNothingBehind)
-{
-    CONFIG c;
-    c.setDefaults();
-    c.save("/nonexistent-folder/korbalund.cfg");
-    SUCCEED();
-}
-
 
 // The settings as the game wrote them before this reader, each exactly as CONFIG::save wrote it.
 TEST_F(ConfigFile, FilesWrittenByEarlierGamesReadBackExactly)
@@ -332,6 +320,34 @@ TEST_F(ConfigFile, ReadOnlyFileIsLeftUntouched)
     struct stat st;
     ASSERT_EQ(stat(myPath.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+// A folder the player cannot write to: the save says it failed, and neither the file nor a
+// temporary copy of it is left in the folder.
+TEST_F(ConfigFile, UnwritableFolderLeavesNothingBehind)
+{
+    const std::string folder = myFolder.file("locked");
+    ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
+    if (geteuid() == 0)
+    {
+        ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    }
+    const std::string path = folder + "/korbalund.cfg";
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        becomeThePlayer();
+        CONFIG c;
+        c.setDefaults();
+        _exit(c.save(path.c_str()) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not report its failure";
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/dircontrol.h"
+#include "tests/helpers/testgame.h"
 
 namespace
 {
@@ -16,25 +17,10 @@ namespace
 class DirectoryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kbdirXXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        myDir = pattern;
-    }
-
-    void TearDown() override
-    {
-        for (const std::string &f : myFiles)
-            std::remove(f.c_str());
-        rmdir(myDir.c_str());
-    }
-
     void touch(const char *name)
     {
         std::string path = myDir + "/" + name;
         std::ofstream(path) << "x\n";
-        myFiles.push_back(path);
     }
 
     std::set<std::string> readAll(DIRECTORY &dir)
@@ -45,8 +31,8 @@ protected:
         return names;
     }
 
-    std::string myDir;
-    std::vector<std::string> myFiles;
+    TESTGAME_FOLDER myFolder{TESTGAME_FOLDER::STAY};
+    std::string myDir = myFolder.path();
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "support/fileio.h"
+#include "tests/helpers/testgame.h"
 
 namespace
 {
@@ -17,17 +18,6 @@ namespace
 class FileIo : public testing::Test
 {
 protected:
-    FileIo()
-    {
-        char tmpl[] = "/tmp/kbfileioXXXXXX";
-        myDir = mkdtemp(tmpl);
-    }
-    ~FileIo() override
-    {
-        std::string cmd = "rm -rf " + myDir;
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
-
     std::string path(const char *name) const { return myDir + "/" + name; }
 
     void spit(const std::string &p, const std::string &data)
@@ -35,7 +25,8 @@ protected:
         std::ofstream(p, std::ios::binary) << data;
     }
 
-    std::string myDir;
+    TESTGAME_FOLDER myFolder{TESTGAME_FOLDER::STAY};
+    std::string myDir = myFolder.path();
 };
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/helpers/testgame.h"
+
 namespace
 {
 
@@ -37,9 +39,8 @@ TEST(Font, MissingFontFileKeepsTheBuiltInFont)
 // A pipe where the font should be is not waited on: the start goes on with the built-in font.
 TEST(Font, PipeAsTheFontFileIsRefusedAtOnce)
 {
-    char dir[] = "/tmp/korbalund-font-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string fifo = std::string(dir) + "/font.ttf";
+    TESTGAME_FOLDER folder(TESTGAME_FOLDER::STAY);
+    std::string fifo = folder.file("font.ttf");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EXIT(
         {
@@ -47,8 +48,6 @@ TEST(Font, PipeAsTheFontFileIsRefusedAtOnce)
             std::exit(font_load(fifo.c_str(), FONT_CELL_WIDTH, FONT_CELL_HEIGHT) ? 1 : 0);
         },
         testing::ExitedWithCode(0), "Cannot read the font");
-    unlink(fifo.c_str());
-    rmdir(dir);
 }
 
 TEST(Font, GlyphsFillTheirCellsAsTheCodePageSays)

@@ -12,12 +12,27 @@
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "support/rand.h"
+#include "tests/helpers/testgame.h"
 #include "tests/world_fixture.h"
 #include "world/fragment.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+namespace
+{
+
+// Reads the text as a fragment file, through the reader the game uses for its files.
+const char *readAsFile(FRAGMENT &frag, const std::string &text)
+{
+    TESTGAME_FOLDER folder(TESTGAME_FOLDER::STAY);
+    const std::string path = folder.file("fragment.map");
+    std::ofstream(path, std::ios::binary) << text;
+    return frag.read(path.c_str());
+}
+
+}  // namespace
 
 namespace {
 
@@ -73,8 +88,7 @@ TEST(Fragment, ParsesPicturesAndRejectsBadOnes)
     };
     for (const PARSECASE &c : cases) {
         FRAGMENT frag;
-        std::istringstream in(c.input);
-        const char *error = frag.parse(in);
+        const char *error = readAsFile(frag, c.input);
         if (c.error) {
             ASSERT_NE(error, nullptr) << c.name;
             EXPECT_STREQ(error, c.error) << c.name;
@@ -97,8 +111,7 @@ TEST(Fragment, OrientationFive)
     // A 2 x 1 picture is a 4 x 3 fragment; mirrored in x and exchanged it is 3 x 4, and room
     // square (x, y) comes from fragment square (3 - y, x).
     FRAGMENT frag;
-    std::istringstream in("ab\n");
-    ASSERT_EQ(frag.parse(in), nullptr);
+    ASSERT_EQ(readAsFile(frag, "ab\n"), nullptr);
     ASSERT_EQ(frag.myWidth, 4);
     ASSERT_EQ(frag.myHeight, 3);
     for (int i = 0; i < 3; i++) {
@@ -213,8 +226,6 @@ class FragmentFolder : public ::testing::Test {
 protected:
     FragmentFolder()
     {
-        char tmpl[] = "/tmp/kbfragXXXXXX";
-        myDir = mkdtemp(tmpl);
         for (int i = 0; i < NUM_ROOMTYPES; i++) {
             mySaved[i] = MAP::theFragRooms[i];
             MAP::theFragRooms[i].clear();
@@ -225,8 +236,6 @@ protected:
         MAP::freeFragments();
         for (int i = 0; i < NUM_ROOMTYPES; i++)
             MAP::theFragRooms[i] = mySaved[i];
-        std::string cmd = "rm -rf " + myDir;
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
     void write(const char *name, const char *text)
     {
@@ -234,7 +243,8 @@ protected:
         os << text;
     }
 
-    std::string myDir;
+    TESTGAME_FOLDER myFolder{TESTGAME_FOLDER::STAY};
+    std::string myDir = myFolder.path();
     PTRLIST<FRAGMENT *> mySaved[NUM_ROOMTYPES];
 };
 
@@ -412,12 +422,10 @@ TEST_F(FragmentFolder, ReaderAndSaveAgreeOnTheLargestRoom)
     std::string largest;
     for (int row = 0; row < 521; row++)
         largest += std::string(row == 1 ? "<" : ".") + std::string(498, row ? '.' : 'W') + "\n";
-    std::istringstream is(largest);
-    ASSERT_EQ(frag.parse(is), nullptr);
+    ASSERT_EQ(readAsFile(frag, largest), nullptr);
     ASSERT_LE(frag.myWidth * frag.myHeight, 262144);
-    std::istringstream over(largest + std::string(499, '.') + "\n");
     FRAGMENT big;
-    EXPECT_NE(big.parse(over), nullptr);
+    EXPECT_NE(readAsFile(big, largest + std::string(499, '.') + "\n"), nullptr);
 
     ITEM::initSystem();
     PTRLIST<FRAGMENT *> villages = MAP::theFragRooms[ROOMTYPE_VILLAGE];

@@ -2,162 +2,122 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <set>
+#include <string>
 
 #include "support/text.h"
 
-// Row facts that the rest of the game relies on without checking them itself.
+// Facts about the definition tables that the rest of the game relies on without checking them
+// itself.  Each catches a wrong row (a pasted row, an index out of range, a status without its
+// messages), not the tuning numbers the rows hold.
 
-TEST(Glbdef, ItemRowsAreComplete)
+namespace
 {
-    for (int i = 0; i < NUM_ITEMS; i++)
-    {
-        const ITEM_DEF &def = glb_itemdefs[i];
-        SCOPED_TRACE(def.name ? def.name : "(null)");
-        ASSERT_NE(def.name, nullptr);
-        EXPECT_STREQ(def.meleeverb, "hit");
-        EXPECT_STREQ(def.rangeverb, "shoot");
-        EXPECT_EQ(def.spareglyph, '*');
-        EXPECT_EQ(def.spareattr, 29);
-        EXPECT_EQ(def.area, 1);
-        EXPECT_EQ(def.count, i == ITEM_ARROW ? 12 : 1);
-        EXPECT_LT(def.attr, NUM_ATTRS);
-        EXPECT_LT(def.ammo, NUM_ITEMS);
-        // Nothing in the shipped table is ranged, food, a potion, a ring or special to stack.
-        EXPECT_EQ(def.ranged1 | def.ranged2 | def.range, 0);
-        EXPECT_EQ(def.flags & ~(ITEMFLAG_INTRINSIC | ITEMFLAG_SINGLESTATUS), 0);
-        EXPECT_EQ(def.flags2, 0);
-        // A type is a weapon or armour or neither, never both.
-        EXPECT_FALSE(def.killspeed && def.armour);
+
+// Names look up texts and tell rows apart, so each row has its own.
+template <typename DEF>
+void expectNamedOnce(const DEF *defs, int count, const char *table)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < count; i++) {
+        ASSERT_NE(defs[i].name, nullptr) << table << " row " << i;
+        EXPECT_TRUE(seen.insert(defs[i].name).second) << table << " row " << i << ": "
+                                                      << defs[i].name << " twice";
     }
 }
 
-TEST(Glbdef, StatusItemsAreTheIntrinsicRows)
+}  // namespace
+
+TEST(Glbdef, EveryRowHasANameOfItsOwn)
 {
-    for (int i = 0; i < NUM_ITEMS; i++)
-    {
+    expectNamedOnce(glb_itemdefs, NUM_ITEMS, "item");
+    expectNamedOnce(glb_mobdefs, NUM_MOBS, "creature");
+    expectNamedOnce(glb_materialdefs, NUM_MATERIALS, "material");
+    expectNamedOnce(glb_elementdefs, NUM_ELEMENTS, "element");
+    expectNamedOnce(glb_braverydefs, NUM_BRAVERIES, "bravery");
+}
+
+TEST(Glbdef, ItemRowsReferToRowsThatExist)
+{
+    for (int i = 0; i < NUM_ITEMS; i++) {
+        const ITEM_DEF &def = glb_itemdefs[i];
+        SCOPED_TRACE(def.name);
+        EXPECT_LT(def.attr, NUM_ATTRS);
+        EXPECT_LT(def.spareattr, NUM_ATTRS);
+        EXPECT_LT(def.ammo, NUM_ITEMS);
+        EXPECT_GE(def.count, 1);
+        EXPECT_GE(def.minlevel, 0);
+        // A type is a weapon or armour or neither, never both; smithing works on metal goods
+        // only.
+        EXPECT_FALSE(def.killspeed && def.armour);
+        if (def.ingots) {
+            EXPECT_TRUE(def.killspeed || def.armour);
+        }
+    }
+}
+
+TEST(Glbdef, StatusesAreTheIntrinsicRowsAndAnnounceThemselves)
+{
+    for (int i = 0; i < NUM_ITEMS; i++) {
         const ITEM_DEF &def = glb_itemdefs[i];
         SCOPED_TRACE(def.name);
         bool status = i >= ITEM_WORKING && i <= ITEM_INVULNERABLE;
         EXPECT_EQ((def.flags & ITEMFLAG_INTRINSIC) != 0, status);
-        // Statuses announce themselves; nothing else does.
         EXPECT_EQ(def.gainmsg != nullptr, status);
         EXPECT_EQ(def.losemsg != nullptr, status);
-        if (!status)
-        {
+        // Only a status runs out; a status that runs out does so after a while.
+        if (status) {
+            EXPECT_NE(def.timer, 0);
+        } else {
             EXPECT_EQ(def.timer, -1);
         }
-        // Smithing works on metal goods only.
-        if (def.ingots)
-        {
-            EXPECT_TRUE(def.killspeed || def.armour);
-        }
-    }
-    EXPECT_EQ(glb_itemdefs[ITEM_WORKING].timer, 50);
-    EXPECT_STREQ(glb_itemdefs[ITEM_WORKING].name, "Working");
-    EXPECT_STREQ(glb_itemdefs[ITEM_ENRAGED].name, "Enraged");
-}
-
-TEST(Glbdef, RandomItemsStartAtTheirLevel)
-{
-    // Only the warhammer appears at levels 0 and 1; the rest join between 2 and 5.
-    for (int i = 0; i < NUM_ITEMS; i++)
-    {
-        const ITEM_DEF &def = glb_itemdefs[i];
-        SCOPED_TRACE(def.name);
-        if (i == ITEM_WARHAMMER)
-            EXPECT_EQ(def.minlevel, 0);
-        else if (def.weight)
-        {
-            EXPECT_GE(def.minlevel, 2);
-            EXPECT_LE(def.minlevel, 5);
-        }
     }
 }
 
-TEST(Glbdef, MaterialsGrowStronger)
+TEST(Glbdef, MaterialsAreInTheirOrderAndGrowStronger)
 {
-    const char *names[] = {"base", "copper", "iron", "bronze", "steel", "titanium"};
-    for (int i = 0; i < NUM_MATERIALS; i++)
-    {
-        SCOPED_TRACE(names[i]);
-        EXPECT_STREQ(glb_materialdefs[i].name, names[i]);
+    for (int i = 0; i < NUM_MATERIALS; i++) {
+        SCOPED_TRACE(glb_materialdefs[i].name);
         EXPECT_EQ(glb_materialdefs[i].index, i);
-        if (i > 0)
-        {
+        EXPECT_LT(glb_materialdefs[i].attr, NUM_ATTRS);
+        if (i > 0) {
             EXPECT_GT(glb_materialdefs[i].power, glb_materialdefs[i - 1].power);
             EXPECT_GT(glb_materialdefs[i].ingotprice, glb_materialdefs[i - 1].ingotprice);
         }
     }
-}
-
-TEST(Glbdef, MagicTablesHoldOnlyTheMundaneKinds)
-{
-    const char *elements[] = {"none", "physical", "poison", "fire", "cold", "acid", "light"};
-    for (int i = 0; i < NUM_ELEMENTS; i++)
-        EXPECT_STREQ(glb_elementdefs[i].name, elements[i]);
-    EXPECT_STREQ(glb_potiondefs[POTION_WATER].name, "water");
-    EXPECT_STREQ(glb_ringdefs[RING_PLAIN].name, "plain ring");
     EXPECT_EQ(glb_ringdefs[RING_PLAIN].element, ELEMENT_NONE);
-    EXPECT_EQ(glb_spelldefs[SPELL_NONE].mana, 0);
 }
 
-TEST(Glbdef, CreatureRows)
+TEST(Glbdef, CreatureRowsReferToRowsThatExist)
 {
-    struct
-    {
-        MOB_NAMES type;
-        const char *name;
-        AI_NAMES ai;
-        bool civilised;
-    } rows[] = {
-        {MOBTYPE_NONE, "program error", AI_NONE, false},
-        {MOBTYPE_YOU, "You", AI_NONE, true},
-        {MOBTYPE_ADVENTURER, "adventurer", AI_STRATEGY, true},
-        {MOBTYPE_FLETCHER, "fletcher", AI_VILLAGER, true},
-        {MOBTYPE_ELDER, "elder", AI_VILLAGER, true},
-        {MOBTYPE_HEALER, "healer", AI_VILLAGER, true},
-        {MOBTYPE_SMITH, "smith", AI_VILLAGER, true},
-        {MOBTYPE_MERCHANT, "merchant", AI_STAYHOME, true},
-        {MOBTYPE_FARMER, "farmer", AI_VILLAGER, true},
-        {MOBTYPE_FORGE, "forge", AI_STAYHOME, true},
-        {MOBTYPE_ORC, "orc", AI_ORC, false},
-    };
-    static_assert(sizeof(rows) / sizeof(rows[0]) == NUM_MOBS, "a case per creature row");
-    for (const auto &row : rows)
-    {
-        const MOB_DEF &def = glb_mobdefs[row.type];
-        SCOPED_TRACE(row.name);
-        EXPECT_STREQ(def.name, row.name);
-        EXPECT_EQ(def.ai, row.ai);
-        EXPECT_EQ((def.flags & MOBFLAG_CIVILISED) != 0, row.civilised);
+    for (int i = 0; i < NUM_MOBS; i++) {
+        const MOB_DEF &def = glb_mobdefs[i];
+        SCOPED_TRACE(def.name);
         EXPECT_GT(def.maxhp, 0);
+        EXPECT_GE(def.meleechance, 0);
         EXPECT_LE(def.meleechance, 100);
+        EXPECT_GE(def.rangedchance, 0);
         EXPECT_LE(def.rangedchance, 100);
         EXPECT_LT(def.meleestatus, NUM_ITEMS);
         EXPECT_LT(def.meleeelement, NUM_ELEMENTS);
         EXPECT_LT(def.rangedelement, NUM_ELEMENTS);
+        EXPECT_LT(def.ai, NUM_AI);
         EXPECT_GE(def.meleedice.myNumDie, 0);
-        EXPECT_STREQ(def.rangedverb, "pierce");
-        // Random population creates orcs only.
-        EXPECT_EQ(def.minlevel != 0, row.type == MOBTYPE_ORC);
+        // Random population makes only the cave's creatures: the village's are placed.
+        if (def.minlevel != 0) {
+            EXPECT_FALSE(def.flags & MOBFLAG_CIVILISED);
+        }
     }
-    EXPECT_EQ(glb_mobdefs[MOBTYPE_YOU].maxhp, 25);
-    EXPECT_EQ(glb_mobdefs[MOBTYPE_ADVENTURER].maxhp, 50);
-    EXPECT_TRUE(glb_mobdefs[MOBTYPE_ORC].flags & MOBFLAG_FAST);
+    // The smith is played, never moved by a mind of its own.
+    EXPECT_EQ(glb_mobdefs[MOBTYPE_YOU].ai, AI_NONE);
 }
 
 TEST(Glbdef, BraveryFallsFromCravenToBerserk)
 {
-    EXPECT_STREQ(glb_braverydefs[BRAVERY_CRAVEN].name, "Craven");
-    EXPECT_EQ(glb_braverydefs[BRAVERY_CRAVEN].percent, 65);
-    EXPECT_STREQ(glb_braverydefs[BRAVERY_BERSERK].name, "Berserk");
-    EXPECT_EQ(glb_braverydefs[BRAVERY_BERSERK].percent, 20);
     for (int i = 1; i < NUM_BRAVERIES; i++)
-    {
         EXPECT_LT(glb_braverydefs[i].percent, glb_braverydefs[i - 1].percent) << i;
-        EXPECT_NE(glb_braverydefs[i].name, nullptr);
-    }
+    EXPECT_LE(glb_braverydefs[0].percent, 100);
+    EXPECT_GE(glb_braverydefs[NUM_BRAVERIES - 1].percent, 0);
 }
 
 TEST(GlbdefDeathTest, RowLookupsCheckTheType)

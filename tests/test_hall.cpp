@@ -55,17 +55,11 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        char tmpl[] = "/tmp/kbhallXXXXXX";
-        myDir = mkdtemp(tmpl);
-        myPath = fileio_join(myDir, "hall.txt");
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf " + myDir;
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-        DialogTest::TearDown();
+        myDir = myFolder.path();
+        myPath = myFolder.file("hall.txt");
     }
 
+    TESTGAME_FOLDER myFolder{TESTGAME_FOLDER::STAY};
     std::string myDir, myPath;
 };
 

@@ -14,6 +14,7 @@
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "support/rand.h"
+#include "tests/helpers/testgame.h"
 #include "tests/world_fixture.h"
 #include "world/savefiles.h"
 #include "world/seedstate.h"
@@ -98,13 +99,6 @@ class MapSave : public ::testing::Test {
 protected:
     MapSave() : world((rand_setseed(5), VILLAGE), MOB::create(MOBTYPE_YOU))
     {
-        char cwd[4096];
-        myOldDir = getcwd(cwd, sizeof(cwd));
-        char tmpl[] = "/tmp/kbsaveXXXXXX";
-        myDir = mkdtemp(tmpl);
-        EXPECT_EQ(chdir(myDir.c_str()), 0);
-        savefiles_reset();
-
         // A world with something in every part of the file.
         MAP *map = world.map();
         ROOM *side = world.addPlainRoom(3, 2);
@@ -122,13 +116,6 @@ protected:
         world.pos(0, 4, 1).setFlag(MAPFLAG_TRAP, true);
         spd_settime(1234);
     }
-    ~MapSave() override
-    {
-        EXPECT_EQ(chdir(myOldDir.c_str()), 0);
-        std::string cmd = "rm -rf " + myDir;
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
-
     // Loads a damaged file: it must be refused, kept aside and leave the game as it was.
     void expectRefused(const std::string &data, const char *what)
     {
@@ -146,7 +133,9 @@ protected:
     }
 
     TESTWORLD world;
-    std::string myOldDir, myDir;
+    // Made and entered after the world is built, left and removed before it goes.
+    TESTGAME_FOLDER myFolder;
+    std::string myDir = myFolder.path();
 };
 
 TEST_F(MapSave, SavedWorldLoadsOnceAndEqual)

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/helpers/testgame.h"
+
 namespace fs = std::filesystem;
 
 namespace
@@ -23,9 +25,7 @@ class PathRule : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/korbalund-paths-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        myRoot = pattern;
+        myRoot = myFolder.path();
         char cwd[PATH_MAX];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         myOldCwd = cwd;
@@ -50,8 +50,6 @@ protected:
             else
                 unsetenv(e.myName);
         }
-        std::error_code ec;
-        fs::remove_all(myRoot, ec);
     }
 
     // text.txt and rooms/ in dir, as the game reads them.
@@ -113,6 +111,7 @@ protected:
         bool mySet;
     };
     std::vector<SAVEDENV> mySavedEnv;
+    TESTGAME_FOLDER myFolder{TESTGAME_FOLDER::STAY};
     std::string myRoot, myHome, myOldCwd, myWhy;
 };
 

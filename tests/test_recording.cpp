@@ -236,14 +236,8 @@ TEST_F(RECORDINGS, ANewGameTakesTheChosenSeedOnceThenFreshOnes)
     auto seedAfter = [&](const COMMAND &cmd, bool &loaded) {
         engine.myCommands.append(cmd);
         loaded = engine.awaitRebuild();
-        // The new world is published a moment after the rebuild is reported.
-        MAP *world = nullptr;
-        while (!world || world->getId() == lastWorld) {
-            if (world)
-                world->decRef();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            world = engine.copyMap();
-        }
+        MAP *world = engine.copyMap();
+        EXPECT_NE(world->getId(), lastWorld) << "the new world is published by then";
         lastWorld = world->getId();
         uint64_t seed = world->mySeedState.mySeed;
         world->decRef();

@@ -12,6 +12,7 @@
 
 #include "support/rand.h"
 #include "support/text.h"
+#include "tests/helpers/testgame.h"
 #include "ui/panel.h"
 
 #ifndef KORBALUND_SOURCE_DIR
@@ -30,19 +31,9 @@ std::string str(const BUF &buf)
 class TextFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kbtextXXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        myDir = pattern;
-        myPath = myDir + "/text.txt";
-    }
-
     void TearDown() override
     {
         text_shutdown();
-        std::remove(myPath.c_str());
-        rmdir(myDir.c_str());
     }
 
     void load(const std::string &content)
@@ -55,8 +46,9 @@ protected:
 
     std::string body(const char *key) { return str(text_lookup(key)); }
 
-    std::string myDir;
-    std::string myPath;
+    TESTGAME_FOLDER myFolder{TESTGAME_FOLDER::STAY};
+    std::string myDir = myFolder.path();
+    std::string myPath = myFolder.file("text.txt");
 };
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "tests/helpers/testgame.h"
 #include "world/fragment.h"
 #include "world/map.h"
 #include "world/simulator.h"
@@ -43,9 +45,12 @@ public:
 
     FRAGMENT *fragment(const char *picture)
     {
+        // Written as a fragment file and read as the game reads its fragments.
+        const std::string path =
+            myPictures.file("picture-" + std::to_string(myFragments.size()) + ".map");
+        std::ofstream(path, std::ios::binary) << picture;
         FRAGMENT *frag = new FRAGMENT();
-        std::istringstream in(picture);
-        const char *error = frag->parse(in);
+        const char *error = frag->read(path.c_str());
         EXPECT_EQ(error, nullptr) << picture;
         myFragments.push_back(frag);
         return frag;
@@ -90,4 +95,5 @@ public:
 private:
     MAP *myMap;
     std::vector<FRAGMENT *> myFragments;
+    TESTGAME_FOLDER myPictures{TESTGAME_FOLDER::STAY};
 };

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <istream>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -81,27 +80,6 @@ FRAGMENT::read(const char *path)
     });
     std::fclose(fp);
     return error;
-}
-
-const char *
-FRAGMENT::parse(std::istream &is)
-{
-    return parseLines([&is](std::string &line, bool &toolong) {
-        line.clear();
-        toolong = false;
-        int c = is.get();
-        if (c == EOF)
-            return false;
-        while (c != EOF && c != '\n') {
-            if (line.size() > FRAGMENT_MAXLINE) {
-                toolong = true;
-                return true;
-            }
-            line += (char)c;
-            c = is.get();
-        }
-        return true;
-    });
 }
 
 const char *

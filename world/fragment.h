@@ -4,7 +4,6 @@
 // as often as worlds need them.
 
 #include <functional>
-#include <iosfwd>
 #include <string>
 
 #include "support/buf.h"
@@ -23,10 +22,9 @@ public:
     FRAGMENT(const FRAGMENT &) = delete;
     FRAGMENT &operator=(const FRAGMENT &) = delete;
 
-    // Reads the fragment's picture from a stream.  Returns null on success, otherwise the message
-    // that names the fault ("Empty map fragment " and so on; the path follows it when shown).
-    const char *parse(std::istream &is);
-    // The same for a file; a file that cannot be opened, or is not a regular file, is empty.
+    // Reads the fragment's picture from a file.  Returns null on success, otherwise the message
+    // that names the fault ("Empty map fragment " and so on; the path follows it when shown); a
+    // file that cannot be opened, or is not a regular file, is empty.
     const char *read(const char *path);
 
     // Builds a room of that type from the picture and appends it to the map.

@@ -6,174 +6,40 @@
 #   2. a second start continues the saved game: the welcome differs from a new game's, the save
 #      file is consumed; closing the window then runs the exit sequence, which saves again.
 #   3. a third start closes the window in the options menu: status 0 and a save again.
-# The game runs in a temporary copy of the build tree's layout (run/ beside text.txt and
-# rooms/), so no player's save or configuration is touched.
 #
 # Usage: run_e2e.sh BUILD_FOLDER.  Exit status 0 on success, 77 when the tools are missing.
 set -uo pipefail
-
 here="$(cd "$(dirname "$0")" && pwd)"
+WINDOW_SCREENS="1024x1000"
+WINDOW_EXTRA_TOOLS="tesseract"
+# shellcheck source=window_lib.sh
+. "$here/window_lib.sh"
+window_enter "$@"
 
-if [ "${1:-}" != "--inner" ]; then
-    build="$(cd "${1:?usage: run_e2e.sh BUILD_FOLDER}" && pwd)"
-    for tool in xvfb-run xdotool import convert; do
-        if ! command -v "$tool" > /dev/null; then
-            echo "run_e2e.sh: $tool is missing; skipping the window tests"
-            exit 77
-        fi
-    done
-    exec xvfb-run -a -s "-screen 0 1024x1000x24" "$0" --inner "$build"
-fi
-
-build="$2"
-game="$build/korbalund"
-work="$(mktemp -d "${TMPDIR:-/tmp}/korbalund-e2e.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/run"
-cp "$build/text.txt" "$work/"
-cp -r "$build/rooms" "$work/"
-
-failures=0
-pid=""
-win=""
-
-fail()
-{
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-pass()
-{
-    echo "ok: $*"
-}
-
-start_game()
-{
-    (cd "$work/run" && exec "$game" > "$work/stdout.txt" 2> "$work/stderr.txt") &
-    pid=$!
-    win=""
-    for _ in $(seq 1 100); do
-        win="$(xdotool search --onlyvisible --pid "$pid" --name '^Korbalund$' 2> /dev/null | head -1)"
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
-    if [ -z "$win" ]; then
-        fail "no game window appeared"
-        return 1
-    fi
-    return 0
-}
-
-key()
-{
-    xdotool key --window "$win" "$@"
-    sleep 0.3
-}
-
-shot()
-{
-    import -window "$win" "$work/$1.png" 2> /dev/null
-}
-
-# Share of the window covered by the menu and pop-up border colour.
-border_share()
-{
-    shot probe
-    convert "$work/probe.png" -fill black +opaque "rgb(255,192,128)" \
-        -fill white -opaque "rgb(255,192,128)" -format "%[fx:mean]" info: 2> /dev/null
-}
-
-dialog_open()
-{
-    local share
-    share="$(border_share)"
-    awk -v s="${share:-0}" 'BEGIN { exit !(s > 0.002) }'
-}
-
-# Waits up to $1 tenths of a second for a menu or pop-up to be on screen (or, with "closed", to
-# be gone).
-await_dialog()
-{
-    local tenths="$1" want="${2:-open}"
-    for _ in $(seq 1 "$tenths"); do
-        if dialog_open; then
-            [ "$want" = open ] && return 0
-        else
-            [ "$want" = closed ] && return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-# Geometry (WxH+X+Y) of the bordered box on screen.
-dialog_box()
-{
-    shot box
-    convert "$work/box.png" -fill black +opaque "rgb(255,192,128)" -trim \
-        -format "%wx%h" info: 2> /dev/null
-}
-
-# Waits for the game to end and leaves its exit status in $status ("timeout" after 60 s).  Not
-# run in a subshell: only this shell can wait for the game.
-# Presses a key and waits up to two seconds for the view to shift.
+# Presses a key and waits up to two seconds for the view to shift: a step moves the whole view,
+# so a frame after it differs from the one before by far more than the orc count does.
 step_moves()
 {
+    await_still
     shot before-step
     key "$1"
-    for _ in $(seq 1 10); do
-        shot after-step
-        local changed
-        changed="$(compare -metric AE "$work/before-step.png" "$work/after-step.png" null: 2>&1)"
-        awk -v c="${changed%% *}" 'BEGIN { exit !(c > 1000) }' && return 0
-        sleep 0.2
-    done
-    return 1
-}
-
-await_exit()
-{
-    for _ in $(seq 1 600); do
-        if ! kill -0 "$pid" 2> /dev/null; then
-            wait "$pid"
-            status=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    kill -9 "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-    status="timeout"
-}
-
-close_window()
-{
-    if command -v python3 > /dev/null; then
-        python3 "$here/closewindow.py" "$win"
-    else
-        # SDL turns the termination signal into the same quit event as the close button.
-        kill -TERM "$pid"
-    fi
+    await_change before-step 2
 }
 
 # --- 1. A new game ---------------------------------------------------------------------------
 if start_game; then
-    if await_dialog 300 open; then pass "options menu shown"; else fail "no options menu"; fi
+    if await_dialog open 30; then pass "options menu shown"; else fail "no options menu"; fi
     key Escape
-    if await_dialog 300 open; then pass "welcome shown"; else fail "no welcome"; fi
-    sleep 1
+    if await_text "Press a key to begin" 30; then pass "welcome shown"; else fail "no welcome"; fi
     new_welcome="$(dialog_box)"
     key space
-    if await_dialog 100 closed; then pass "welcome closed"; else fail "welcome stayed open"; fi
+    if await_dialog closed 10; then pass "welcome closed"; else fail "welcome stayed open"; fi
 
-    key Left
-    key l
-    key k
-    key j
+    for step in Left l k j; do
+        step_moves "$step"
+    done
     # The keypad walks whatever the NumLock state: KP_Up is the keypad's 8 with NumLock off.
-    # A step moves the whole view, so a frame after it differs from the one before by far more
-    # than the orc count does; of two opposite steps at least one is never into a wall.
+    # Of two opposite steps at least one is never into a wall.
     moved=0
     for pair in "KP_8 KP_2" "KP_Up KP_Down" "KP_4 KP_6" "KP_Left KP_Right"; do
         set -- $pair
@@ -187,9 +53,9 @@ if start_game; then
     if dialog_open; then fail "walking opened a dialog"; else pass "walked"; fi
 
     key i
-    if await_dialog 100 open; then pass "inventory opened"; else fail "no inventory"; fi
+    if await_dialog open 10; then pass "inventory opened"; else fail "no inventory"; fi
     key Escape
-    if await_dialog 100 closed; then pass "inventory closed"; else fail "inventory stayed open"; fi
+    if await_dialog closed 10; then pass "inventory closed"; else fail "inventory stayed open"; fi
 
     # Waiting lets the world run until an adventurer comes to buy from the smith.  A player
     # answers a "-- MORE --" in the log and waits again when the wait is broken off, so every
@@ -197,18 +63,18 @@ if start_game; then
     shopped=1
     for _ in 1 2 3 4 5 6 7 8 9; do
         key w
-        if await_dialog 100 open; then shopped=0; break; fi
+        if await_dialog open 10; then shopped=0; break; fi
         key space
-        if await_dialog 5 open; then shopped=0; break; fi
+        if await_dialog open 0.5; then shopped=0; break; fi
     done
     if [ "$shopped" = 0 ]; then
         pass "an adventurer came to shop"
         key z
-        if await_dialog 100 closed; then pass "shop closed"; else fail "shop stayed open"; fi
+        if await_dialog closed 10; then pass "shop closed"; else fail "shop stayed open"; fi
     else
         fail "no adventurer came to shop"
     fi
-    while dialog_open; do key Escape; done
+    while dialog_open; do key Escape; await_dialog closed 2; done
 
     key Q
     await_exit
@@ -219,10 +85,9 @@ fi
 
 # --- 2. The saved game continues; the window is closed --------------------------------------
 if start_game; then
-    await_dialog 300 open || fail "no options menu on the second start"
+    await_dialog open 30 || fail "no options menu on the second start"
     key Escape
-    await_dialog 300 open || fail "no welcome on the second start"
-    sleep 1
+    await_text "Welcome back" 30 || fail "no welcome on the second start"
     back_welcome="$(dialog_box)"
     if [ -n "$back_welcome" ] && [ "$back_welcome" != "$new_welcome" ]; then
         pass "the saved game's welcome ($back_welcome) differs from a new game's ($new_welcome)"
@@ -231,7 +96,7 @@ if start_game; then
     fi
     [ -f "$work/run/korbalund.sav" ] && fail "the save was not consumed" || pass "save consumed"
     key space
-    await_dialog 100 closed || fail "welcome stayed open"
+    await_dialog closed 10 || fail "welcome stayed open"
     close_window
     await_exit
     [ "$status" = 0 ] && pass "closing the window exits with status 0" \
@@ -241,7 +106,7 @@ fi
 
 # --- 3. Closing the window in the first menu -------------------------------------------------
 if start_game; then
-    await_dialog 300 open || fail "no options menu on the third start"
+    await_dialog open 30 || fail "no options menu on the third start"
     close_window
     await_exit
     [ "$status" = 0 ] && pass "closing in the menu exits with status 0" \
@@ -250,13 +115,4 @@ if start_game; then
         || fail "no save after closing in the menu"
 fi
 
-if [ -s "$work/stderr.txt" ]; then
-    echo "--- standard error of the last run:"
-    cat "$work/stderr.txt"
-fi
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all window checks passed"
-exit 0
+window_finish

@@ -17,6 +17,7 @@ window_enter "$@"
 
 write_config
 start_game || window_finish
+await_dialog open 30 || fail "no options menu"
 read -r cell_w cell_h <<< "$(rule_cell $((screen_w - 20)) $((screen_h - 40)))"
 want_w=$((80 * cell_w))
 want_h=$((50 * cell_h))
@@ -50,12 +51,24 @@ if [ "$screen" = 1920x1080 ]; then
     new_w=1300
     new_h=900
     xdotool windowsize "$win" "$new_w" "$new_h"
-    await_geometry "* * $new_w $new_h" 30 || fail "the window did not take its new size"
-    sleep 0.5
+    await_geometry "* * $new_w $new_h" 3 || fail "the window did not take its new size"
     read -r cw ch <<< "$(rule_cell "$new_w" "$new_h")"
     left=$(((new_w - 80 * cw) / 2))
     top=$(((new_h - 50 * ch) / 2))
-    shot resized
+    # The console is drawn again at the new cell once the window has taken its size: wait until
+    # the right panel's text stands where the new cell puts it.
+    await_panel()
+    {
+        local until
+        until="$(deadline 10)"
+        while before "$until"; do
+            shot resized
+            panel="$(read_text resized "$((25 * cw))x$((7 * ch))+$((left + 55 * cw))+$((top + 2 * ch))")"
+            case "$panel" in *Inventory*) return 0 ;; esac
+        done
+        return 1
+    }
+    await_panel
     # Everything drawn lies inside the console's place, and its text is at the new size.
     read -r bw bh bx by <<< "$(convert "$work/resized.png" -fill white +opaque black -trim \
         -format '%w %h %X %Y' info: 2> /dev/null | tr -d '+')"
@@ -65,7 +78,6 @@ if [ "$screen" = 1920x1080 ]; then
     else
         fail "resized to ${new_w}x${new_h}: drawing at ${bw}x${bh}+${bx}+${by}, console at ${left},${top} of ${cw}x${ch} cells"
     fi
-    panel="$(read_text resized "$((25 * cw))x$((7 * ch))+$((left + 55 * cw))+$((top + 2 * ch))")"
     case "$panel" in
         *Inventory*) pass "after the resize the right panel reads \"$panel\"" ;;
         *) fail "after the resize the right panel reads \"$panel\"" ;;
@@ -80,13 +92,13 @@ if [ "$screen" = 1920x1080 ]; then
     # Full screen and back.
     before="$(geometry)"
     key P
-    if await_geometry "0 0 $screen_w $screen_h" 30; then
+    if await_geometry "0 0 $screen_w $screen_h" 3; then
         pass "P: full screen"
     else
         fail "P did not fill the screen"
     fi
     key P
-    if await_geometry "$before" 30; then
+    if await_geometry "$before" 3; then
         pass "P again: the window is back as it was ($before)"
     else
         fail "P again did not restore the window ($before)"
@@ -104,13 +116,12 @@ if [ "$screen" = 1920x1080 ]; then
     fi
     # The next start uses it.
     start_game || window_finish
-    if await_geometry "* * 1300 900" 20; then
+    if await_geometry "* * 1300 900" 2; then
         pass "the next start opens at the chosen size"
     else
         fail "the next start did not open at the chosen size"
     fi
-    key Escape
-    key space
+    enter_game
     key Q
     await_exit
 fi

@@ -12,32 +12,50 @@ WINDOW_EXTRA_TOOLS="tesseract"
 . "$here/window_lib.sh"
 window_enter "$@"
 
-cw=8
-ch=14
 write_config
 start_game || window_finish
 enter_game
-# Each early "v" puts a line into the log.
-for _ in 1 2 3 4 5 6 7 8; do key v; done
+console_cells
+cw=$cell_w
+ch=$cell_h
+# Each early "v" puts a line into the log: more lines than the history shows at once.
+for _ in $(seq 1 50); do key v; done
 key ctrl+p
-if await_dialog 30 open; then pass "Ctrl-P opens a window"; else fail "Ctrl-P opened nothing"; fi
-shot history
+if await_dialog open 10; then pass "Ctrl-P opens a window"; else fail "Ctrl-P opened nothing"; fi
 # The history's title is the first row inside its border, at (16, 1).
-title="$(read_text history "$((46 * cw))x$((ch + 2))+$((16 * cw))+$((ch - 1))")"
-case "$title" in
-    *istory*"of "[2-9]*|*istory*"of "[1-9][0-9]*) pass "the window is the message history: \"$title\"" ;;
-    *) fail "the window's title reads \"$title\"" ;;
-esac
+title()
+{
+    shot history
+    read_text history "$((46 * cw))x$((ch + 2))+$((16 * cw))+$((ch - 1))"
+}
+# Waits for the title to match the pattern.
+await_title()
+{
+    local until
+    until="$(deadline 10)"
+    while before "$until"; do
+        text="$(title)"
+        grep -qE "$1" <<< "$text" && return 0
+    done
+    return 1
+}
+if await_title 'istory.*of [1-9][0-9]'; then
+    pass "the window is the message history: \"$text\""
+else
+    fail "the window's title reads \"$text\""
+fi
 if [ -n "${KORBALUND_DOCS:-}" ]; then
     mkdir -p "$KORBALUND_DOCS"
     cp "$work/history.png" "$KORBALUND_DOCS/history.png"
 fi
-key Prior
 key Home
+if await_title 'lines 1-'; then pass "Home shows the first lines: \"$text\""; else fail "after Home the title reads \"$text\""; fi
+key Prior
 key End
-if await_dialog 10 open; then pass "it scrolls and stays open"; else fail "scrolling closed it"; fi
+if await_title 'lines [2-9][0-9]*-'; then pass "End shows the last lines: \"$text\""; else fail "after End the title reads \"$text\""; fi
+if dialog_open; then pass "it scrolls and stays open"; else fail "scrolling closed it"; fi
 key Escape
-if await_dialog 30 closed; then pass "Escape closes it"; else fail "Escape left it open"; fi
+if await_dialog closed 10; then pass "Escape closes it"; else fail "Escape left it open"; fi
 key Q
 await_exit
 [ "$status" = 0 ] && pass "quit with status 0" || fail "quit gave status $status"

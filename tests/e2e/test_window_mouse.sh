@@ -14,52 +14,64 @@ WINDOW_EXTRA_TOOLS="tesseract"
 . "$here/window_lib.sh"
 window_enter "$@"
 
-cw=8
-ch=14
-# The middle of cell (x, y) in window pixels.
-point()
+# The info line's text once it matches (or, with "!", once it no longer matches) the pattern.
+await_info()
 {
-    xdotool mousemove --window "$win" $(($1 * cw + cw / 2)) $(($2 * ch + ch / 2))
-    sleep 0.5
-}
-info_line()
-{
-    shot info
-    read_text info "$((60 * cw))x$((ch + 2))+$((20 * cw))+0"
+    local until
+    until="$(deadline 10)"
+    while before "$until"; do
+        text="$(read_cells 20 0 60)"
+        if [ "$1" = "!" ]; then
+            grep -q "$2" <<< "$text" || return 0
+        else
+            grep -q "$1" <<< "$text" && return 0
+        fi
+    done
+    return 1
 }
 
 write_config
 start_game || window_finish
 enter_game
+console_cells
 
 # The smith stands at the centre of the map view (40, 20).
 point 40 20
-text="$(info_line)"
-case "$text" in
-    *"You see"*) pass "the pointer on the smith describes the square: \"$text\"" ;;
-    *) fail "the info line reads \"$text\" with the pointer on the smith" ;;
-esac
+if await_info "You see"; then
+    pass "the pointer on the smith describes the square: \"$text\""
+else
+    fail "the info line reads \"$text\" with the pointer on the smith"
+fi
 point 10 45
-text="$(info_line)"
-case "$text" in
-    *"You see"*) fail "the info line stayed (\"$text\") with the pointer off the map" ;;
-    *) pass "the pointer off the map clears the info line" ;;
-esac
+if await_info ! "You see"; then
+    pass "the pointer off the map clears the info line"
+else
+    fail "the info line stayed (\"$text\") with the pointer off the map"
+fi
 
 key question
-if await_dialog 30 open; then pass "help shown"; else fail "no help pop-up"; fi
+if await_dialog open 10; then pass "help shown"; else fail "no help pop-up"; fi
 point 2 45
-xdotool click --window "$win" 1
-if await_dialog 30 closed; then pass "a click outside closes the help"; else fail "the help stayed open"; fi
+click 1
+if await_dialog closed 10; then pass "a click outside closes the help"; else fail "the help stayed open"; fi
 
 key O
-await_dialog 30 open || fail "no options menu"
+await_dialog open 10 || fail "no options menu"
 # Seven lines from row 22: "Quit" is the last, on row 28.
 point 40 28
-shot menu
-lit="$(convert "$work/menu.png" -crop "1x1+$((33 * cw))+$((28 * ch + 1))" -format '%[fx:int(255*r)]' info: 2> /dev/null)"
-if [ "${lit:-0}" -gt 200 ]; then pass "the pointer highlights the menu line"; else fail "the line under the pointer is not highlighted ($lit)"; fi
-xdotool click --window "$win" 1
+lit()
+{
+    shot menu
+    convert "$work/menu.png" -crop "1x1+$((con_x + 33 * cell_w))+$((con_y + 28 * cell_h + 1))" \
+        -format '%[fx:int(255*r)]' info: 2> /dev/null
+}
+until="$(deadline 10)"
+while before "$until"; do
+    shade="$(lit)"
+    [ "${shade:-0}" -gt 200 ] && break
+done
+if [ "${shade:-0}" -gt 200 ]; then pass "the pointer highlights the menu line"; else fail "the line under the pointer is not highlighted ($shade)"; fi
+click 1
 await_exit
 [ "$status" = 0 ] && pass "clicking Quit ends the game with status 0" || fail "clicking Quit gave status $status"
 [ -f "$work/run/korbalund.sav" ] && pass "and the game was saved" || fail "no save after Quit"

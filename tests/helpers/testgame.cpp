@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,41 +41,49 @@ void testgame_loadData()
     std::atexit(releaseData);
 }
 
-TESTGAME_FOLDER::TESTGAME_FOLDER()
+TESTGAME_FOLDER::TESTGAME_FOLDER(WHERE where) : myEntered(where == ENTER)
 {
     static int serial = 0;
-    if (!getcwd(myOld, sizeof(myOld)))
-        myOld[0] = '\0';
-    std::string path = std::string(myOld) + "/../testgame-" + std::to_string((int)getpid()) + "-"
-                       + std::to_string(++serial);
-    std::snprintf(myPath, sizeof(myPath), "%s", path.c_str());
-    mkdir(myPath, 0700);
+    char cwd[4096];
+    myOld = getcwd(cwd, sizeof(cwd)) ? cwd : ".";
+    myPath = myOld + "/../testgame-" + std::to_string((int)getpid()) + "-" + std::to_string(++serial);
+    std::error_code ec;
+    std::filesystem::remove_all(myPath, ec);
+    if (mkdir(myPath.c_str(), 0700) != 0)
+        std::fprintf(stderr, "testgame: cannot make %s\n", myPath.c_str());
+    myPath = std::filesystem::weakly_canonical(myPath, ec).string();
+    if (!myEntered)
+        return;
     savefiles_reset();
-    if (chdir(myPath) != 0)
-        std::fprintf(stderr, "testgame: cannot enter %s\n", myPath);
+    if (chdir(myPath.c_str()) != 0)
+        std::fprintf(stderr, "testgame: cannot enter %s\n", myPath.c_str());
 }
 
 TESTGAME_FOLDER::~TESTGAME_FOLDER()
 {
-    // Every file a game leaves beside its save: the save's own files, their copies set aside
-    // while a game plays, the damaged ones kept, the lock.
-    for (const std::string &file : paths_savefiles()) {
-        std::remove(file.c_str());
-        std::remove(savefiles_asidepath(file).c_str());
-        for (int n = 0; n < SAVEFILES_MAXDAMAGED; n++)
-            std::remove(savefiles_damagedpath(file, n).c_str());
+    if (myEntered) {
+        savefiles_reset();
+        if (chdir(myOld.c_str()) != 0)
+            std::fprintf(stderr, "testgame: cannot return to %s\n", myOld.c_str());
     }
-    std::remove(paths_savelock().c_str());
-    savefiles_reset();
-    if (chdir(myOld) != 0)
-        std::fprintf(stderr, "testgame: cannot return to %s\n", myOld);
-    rmdir(myPath);
+    // A test may have taken the write permission from a folder inside.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::permissions(myPath, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (fs::recursive_directory_iterator it(myPath, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(myPath, ec);
+    if (ec)
+        std::fprintf(stderr, "testgame: cannot remove %s: %s\n", myPath.c_str(),
+                     ec.message().c_str());
 }
 
 bool TESTGAME_FOLDER::saveExists() const
 {
     struct stat st;
-    return stat("korbalund.sav", &st) == 0;
+    return stat(file("korbalund.sav").c_str(), &st) == 0;
 }
 
 MAP *testgame_newWorld(DIFFICULTY_NAMES difficulty)

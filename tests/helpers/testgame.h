@@ -4,6 +4,7 @@
 // and a plain arena world in which creatures can be placed by hand.
 
 #include <cstdint>
+#include <string>
 
 #include "creatures/glbdef.h"
 #include "world/pos.h"
@@ -17,22 +18,31 @@ class PANEL;
 // "../text.txt" from the folder the tests run in).
 void testgame_loadData();
 
-// While it lives, the working folder is a fresh private folder beside the test folder, so the
-// save files of concurrently running tests never meet.  "../rooms" and "../text.txt" still
-// resolve to the shipped data.
+// While it lives, a fresh private folder beside the test folder, so the files of concurrently
+// running tests never meet; at its end the folder goes with everything in it (read-only parts
+// too).  By default it is the working folder meanwhile (and the save files are forgotten on
+// entering and leaving), so "../rooms" and "../text.txt" still resolve to the shipped data;
+// TESTGAME_FOLDER::STAY leaves the working folder as it is.
 class TESTGAME_FOLDER
 {
 public:
-    TESTGAME_FOLDER();
+    enum WHERE { ENTER, STAY };
+
+    explicit TESTGAME_FOLDER(WHERE where = ENTER);
     ~TESTGAME_FOLDER();
     TESTGAME_FOLDER(const TESTGAME_FOLDER &) = delete;
     TESTGAME_FOLDER &operator=(const TESTGAME_FOLDER &) = delete;
 
+    // The folder's absolute path, and the path of a file (or folder) in it.
+    const std::string &path() const { return myPath; }
+    std::string file(const std::string &name) const { return myPath + "/" + name; }
+
     bool saveExists() const;
 
 private:
-    char myOld[4096];
-    char myPath[4096];
+    bool myEntered;
+    std::string myOld;
+    std::string myPath;
 };
 
 // A new world of the game type with its avatar.  The caller owns it (delete it when done).
