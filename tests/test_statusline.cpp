@@ -5,6 +5,7 @@
 
 #include "game/speed.h"
 #include "ui/statusline.h"
+#include "world/ledger.h"
 
 using namespace dialogtest;
 
@@ -122,5 +123,45 @@ TEST_F(StatusLineTest, ShowsHitPointsTurnAndForge)
         EXPECT_EQ(line().substr(0, hp.size()), hp) << c.hp;
         EXPECT_TRUE(hasFore(STATUSLINE_X, STATUSLINE_Y, c.attr)) << c.hp << " hit points";
     }
+    spd_settime(1);
+}
+
+TEST_F(StatusLineTest, AnEndedGameStaysAtTheTurnItEnded)
+{
+    MAP *map = newArena();
+    MOB *orc = testgame_place(map, MOBTYPE_ORC, 2, 1);
+    spd_settime(812);
+    map->getAvatar()->applyDamage(orc, 10000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE);
+    redrawWorld();
+    EXPECT_EQ(trimmed(line()), "Died at turn 812");
+    EXPECT_TRUE(hasFore(STATUSLINE_X, STATUSLINE_Y, ATTR_RED));
+
+    // The village moves on behind the end; the line does not.
+    for (int i = 0; i < 25; i++) {
+        map->doMoveNPC();
+        map->doHeartbeat();
+    }
+    redrawWorld();
+    EXPECT_EQ(trimmed(line()), "Died at turn 812");
+
+    // A smith who fled is no longer on the map, and the line still tells when he left.
+    map = newArena();
+    map->triggerOrcInvasion();
+    spd_settime(4410);
+    ledger_leftValley(map->getAvatar());
+    delete map->getAvatar();
+    redrawWorld();
+    EXPECT_EQ(trimmed(line()), "Fled at turn 4410");
+    spd_settime(1);
+}
+
+TEST_F(StatusLineTest, ThePublishedWorldsTurnIsShown)
+{
+    MAP *map = newArena();
+    map->setPublishedTurn(25);
+    // The engine's clock may already be further on, working on the next world.
+    spd_settime(26);
+    redrawWorld();
+    EXPECT_EQ(trimmed(line()), "HP 25/25  Turn 25");
     spd_settime(1);
 }
