@@ -169,11 +169,14 @@ TEST_F(LedgerTest, PiecesOfAStackKeepTheirOwnStories)
     ASSERT_EQ(mySmith->lookupItem(ITEM_KNIFE), nullptr);
 
     // A second job, done but never collected.
-    myForge->removeItem(myForge->lookupItem(ITEM_WORKING), true);
+    auto jobDone = [this]() {
+        ITEM *job = myForge->lookupItem(ITEM_WORKING);
+        myForge->removeItem(job, true);
+        delete job;
+    };
+    jobDone();
     mySmith->actionForge(myForge, ITEM_RINGMAIL, MATERIAL_COPPER);
-    ITEM *job = myForge->lookupItem(ITEM_WORKING);
-    myForge->removeItem(job, true);
-    delete job;
+    jobDone();
 
     std::string story = flat(chronicle_text(myMap));
     EXPECT_NE(story.find("A copper knife, forged at turn 1200. Sold at turn 1300 to Ann the Bold "

@@ -229,7 +229,7 @@ TEST_F(MapSave, UnmarkedSaveFromEarlierGamesLoads)
 // whole; its pieces' new fields start unknown, and it is written again as today's save.
 TEST_F(MapSave, ASaveOfTheVersionBeforeLoadsWithItsLedger)
 {
-    const std::string file = slurp(KORBALUND_SOURCE_DIR "/tests/data/save-version3.sav");
+    const std::string file = slurp(KORBALUND_SOURCE_DIR "/tests/data/save-version3");
     ASSERT_FALSE(file.empty());
     spit("korbalund.sav", file);
     MAP *back = MAP::load();

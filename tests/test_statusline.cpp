@@ -155,13 +155,25 @@ TEST_F(StatusLineTest, AnEndedGameStaysAtTheTurnItEnded)
     spd_settime(1);
 }
 
-TEST_F(StatusLineTest, ThePublishedWorldsTurnIsShown)
+int theHookedTurn = -1;
+
+void hookTurn(const MAP *world)
+{
+    theHookedTurn = world ? world->getPublishedTurn() : -1;
+}
+
+// The engine's clock may already be further on, working on the next world: the frame tells
+// the turn of the world it paints, on the status line and to whatever else the frame tells
+// (the replay's own line).
+TEST_F(StatusLineTest, TheTurnShownIsThePaintedWorlds)
 {
     MAP *map = newArena();
     map->setPublishedTurn(25);
-    // The engine's clock may already be further on, working on the next world.
     spd_settime(26);
+    worldscreen_setFrameHook(hookTurn);
     redrawWorld();
+    worldscreen_setFrameHook(nullptr);
     EXPECT_EQ(trimmed(line()), "HP 25/25  Turn 25");
+    EXPECT_EQ(theHookedTurn, 25);
     spd_settime(1);
 }
