@@ -253,7 +253,9 @@ void ENGINE::mainLoop()
     bool newTurn = true;
     while (true) {
         MOB *avatar = myLiveMap ? myLiveMap->myAvatar : nullptr;
-        if (myRecorder->isPlayback() && myLiveMap) {
+        // The playback is set after the thread starts, before the first command: it is asked
+        // only once a command has built a world.
+        if (myLiveMap && myRecorder->isPlayback()) {
             // Past the recording's end the game runs on only to the next command it needs, as
             // it did when recorded.  A wait that went on to the next hash would have left that
             // hash in the recording, so a replay never waits beyond it.
@@ -349,7 +351,7 @@ void ENGINE::noteGameOver()
 bool ENGINE::nextCommand(COMMAND &cmd)
 {
     // Playing back, the commands come from the recording once its world is built.
-    while (myRecorder->isPlayback() && myLiveMap) {
+    while (myLiveMap && myRecorder->isPlayback()) {
         if (!awaitReplayTurn())
             return false;
         if (myRecorder->nextKind() == RECENTRY_SAVED) {
