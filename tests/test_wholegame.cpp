@@ -528,18 +528,23 @@ TEST_F(WHOLEGAME, TheChronicleTellsWhatTheGameSaw)
                 << story;
         }
     }
+    int armour = 0;
     for (const std::string &story : stories) {
+        // "An iron ringmail, forged at turn 597. ..." names the piece before its first stop.
+        std::string name = story.substr(0, story.find_first_of(",."));
         for (int t = 0; t < NUM_ITEMS; t++) {
-            std::string kind = std::string(" ") + glb_itemdefs[t].name + ".";
-            if (!glb_itemdefs[t].armour || story.find(kind) == std::string::npos ||
-                story.find(kind) > story.find('.'))
+            std::string kind = std::string(" ") + glb_itemdefs[t].name;
+            if (!glb_itemdefs[t].armour || name.size() < kind.size() ||
+                name.compare(name.size() - kind.size(), kind.size(), kind) != 0)
                 continue;
+            armour++;
             EXPECT_FALSE(contains(story, "killed")) << story;
             if (contains(story, "Sold at turn")) {
                 EXPECT_TRUE(contains(story, "it protected")) << story;
             }
         }
     }
+    EXPECT_GE(armour, 1) << text;
 
     // Every adventurer the log saw entering the valley has a line of their own.
     int named = 0;
