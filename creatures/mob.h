@@ -97,6 +97,10 @@ public:
     void addItem(ITEM *item);
     // Gives up ownership without deleting the item.
     void removeItem(ITEM *item, bool silent = false);
+    // A carried item that has become alike to another stack (taken off, repaired) joins it, as
+    // the stacking rule of addItem says; the item is then deleted.  Returns the stack it is now
+    // part of (the item itself when none takes it).
+    ITEM *restackItem(ITEM *item);
     // Deletes every timed or status item.
     void loseTempItems();
     // Creates one of the type, adds it, and returns the first carried item of the type.
@@ -258,6 +262,9 @@ public:
     STRATEGY_STATE myStrategy;
 
 private:
+    // Merges the item (carried or not) into the first other carried stack it may join, deletes
+    // it and returns that stack; null when none takes it.
+    ITEM *mergeIntoStack(ITEM *item);
     // A command's aim is a direction: only the signs of its offsets count.
     static int unitStep(int d) { return (d > 0) - (d < 0); }
 

@@ -525,6 +525,7 @@ MOB::splitOffOne(ITEM *item)
         item->setStackCount(item->getStackCount() - 1);
         ITEM *one = item->createCopy();
         one->setStackCount(1);
+        ledger_split(getMap(), item, one);
         return one;
     }
     removeItem(item);
@@ -601,11 +602,18 @@ wearByHand(MOB *smith, ITEM *item)
     }
     if (item->getStackCount() >= 2) {
         item->setStackCount(item->getStackCount() - 1);
-        item = item->createCopy();
-        item->setStackCount(1);
-        smith->myInventory.append(item);
+        ITEM *one = item->createCopy();
+        one->setStackCount(1);
+        ledger_split(smith->getMap(), item, one);
+        item = one;
+        item->setEquipped(true);
+        smith->addItem(item);
+    } else {
+        item->setEquipped(true);
     }
-    item->setEquipped(true);
+    // What comes off is a piece like any other again: it joins its twins.
+    if (worn)
+        smith->restackItem(worn);
     smith->formatAndReport(armour ? "%S <put> on the %o." : "%S <wield> the %o.", item);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "support/check.h"
+#include "world/ledger.h"
 #include "world/report.h"
 
 void
@@ -12,25 +13,41 @@ MOB::addItem(ITEM *item)
     if (gain && isSeenByAvatar())
         msg_format(gain, this, item);
 
+    if (!mergeIntoStack(item))
+        myInventory.append(item);
+    updateEquippedItems();
+}
+
+ITEM *
+MOB::mergeIntoStack(ITEM *item)
+{
     // What the smith has put on stays a piece of its own, so that twins of it can be sold.
     bool ownChoice = isAvatar() || myDefinition == MOBTYPE_YOU;
-    bool merged = false;
     for (int i = 0; i < myInventory.entries(); i++)
     {
         ITEM *carried = myInventory(i);
-        if (ownChoice && (carried->isEquipped() || item->isEquipped()))
+        if (carried == item || (ownChoice && (carried->isEquipped() || item->isEquipped())))
             continue;
         if (carried->canStackWith(item))
         {
             carried->combineItem(item);
+            ledger_stacked(getMap(), carried, item);
+            myInventory.removePtr(item);
             delete item;
-            merged = true;
-            break;
+            return carried;
         }
     }
-    if (!merged)
-        myInventory.append(item);
+    return nullptr;
+}
+
+ITEM *
+MOB::restackItem(ITEM *item)
+{
+    ITEM *stack = mergeIntoStack(item);
+    if (!stack)
+        return item;
     updateEquippedItems();
+    return stack;
 }
 
 void

@@ -75,7 +75,12 @@ MOB::actionShop(SHOP_NAMES service, int price, int arg)
     }
     if (price)
         gainGold(-price);
-    ledger_paid(this, price);
+    int goods = -1;
+    if (serviceidx == SHOP_BUYINGOTS)
+        goods = price / glb_materialdefs[arg].ingotprice;
+    else if (serviceidx == SHOP_BUYITEM)
+        goods = glb_itemdefs[arg].count;
+    ledger_paid(this, price, goods);
 
     switch (serviceidx) {
     case SHOP_REST:
@@ -91,6 +96,9 @@ MOB::actionShop(SHOP_NAMES service, int price, int arg)
         if (item) {
             formatAndReport("%r %o is repaired.", item);
             item->setBroken(false);
+            ledger_repaired(this, item);
+            // Whole again, it is one of its whole twins.
+            restackItem(item);
             updateEquippedItems();
         } else {
             formatAndReport("Thin air fails to be repaired!");
@@ -214,6 +222,8 @@ MOB::actionShopFrom(MOB *other, SHOP_NAMES service, int itemUID, int price)
         other->removeItem(item, true);
         ledger_bought(this, item, other, price);
         other->formatAndReport("%S <hand> %O to you.", item);
+        // What the smith uses is his own choice.
+        item->setEquipped(false);
         addItem(item);
         return true;
     }

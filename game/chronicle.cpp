@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "creatures/glbdef.h"
 #include "creatures/mob.h"
 #include "support/fileio.h"
 #include "support/grammar.h"
@@ -37,13 +38,6 @@ const char *
 text(const BUF &buf)
 {
     return buf.isstring() ? buf.buffer() : "";
-}
-
-// The turn as counted from the start of the game.
-int
-rel(const LEDGER &l, int turn)
-{
-    return turn - l.myStartTurn;
 }
 
 // The prefix, then the words wrapped to the width, every line after the first indented by
@@ -99,7 +93,7 @@ int
 endOf(const MAP *world)
 {
     const LEDGER &l = world->getLedger();
-    if (l.myEnd == LEDGER_END_DIED || l.myEnd == LEDGER_END_FLED)
+    if (l.isClosed())
         return l.myEnd;
     const MOB *avatar = world->getAvatar();
     if (!avatar)
@@ -111,44 +105,27 @@ endOf(const MAP *world)
     return LEDGER_END_NONE;
 }
 
-int
-endTurn(const MAP *world)
+// The ledger as the game ended: the world's own once it has ended, else the ledger with the
+// world as it is now taken for the end (a victory is claimed, or the game goes on).
+LEDGER
+endedLedger(const MAP *world)
 {
-    const LEDGER &l = world->getLedger();
-    if ((l.myEnd == LEDGER_END_DIED || l.myEnd == LEDGER_END_FLED) && l.myEndTurn >= 0)
-        return l.myEndTurn;
-    return world->getTime();
-}
-
-int
-endGold(const MAP *world)
-{
-    const LEDGER &l = world->getLedger();
-    if (l.myEnd == LEDGER_END_DIED || l.myEnd == LEDGER_END_FLED)
-        return l.myEndGold;
+    LEDGER l = world->getLedger();
+    if (l.isClosed())
+        return l;
     const MOB *avatar = world->getAvatar();
-    return avatar ? avatar->getGold() : l.myEndGold;
-}
-
-bool
-inCave(const MAP *world, int uid)
-{
-    const SIMULATOR *sim = world->getSimulator();
-    if (!sim)
-        return false;
-    for (int i = 0; i < sim->getAdventurers().entries(); i++) {
-        if (sim->getAdventurers()(i)->getUID() == uid)
-            return true;
-    }
-    return false;
+    l.myEndTurn = world->getPublishedTurn();
+    l.myEndGold = avatar ? avatar->getGold() : l.myEndGold;
+    l.notePlaces(world);
+    l.myEnd = endOf(world);
+    return l;
 }
 
 // "retired at turn 2100", "is still below" ...
 std::string
-fatePhrase(const MAP *world, const LEDGER_ADVENTURER &a)
+fatePhrase(const LEDGER_ADVENTURER &a)
 {
-    const LEDGER &l = world->getLedger();
-    int t = rel(l, a.myFateTurn);
+    int t = a.myFateTurn;
     switch (a.myFate) {
     case LEDGER_FATE_RETIRED:
         return fmt("retired at turn %d", t);
@@ -161,9 +138,9 @@ fatePhrase(const MAP *world, const LEDGER_ADVENTURER &a)
     case LEDGER_FATE_FLED:
         return fmt("fled the orcs over the pass at turn %d", t);
     default:
-        if (world->findMob(a.myUID))
+        if (a.myPlace == LEDGER_PLACE_VALLEY)
             return "is still in the valley";
-        if (inCave(world, a.myUID))
+        if (a.myPlace == LEDGER_PLACE_BELOW)
             return "is still below";
         return "was last seen in the valley";
     }
@@ -185,54 +162,114 @@ tallyLine(std::string &out, const char *label, int value)
     out += fmt("  %-34s%8d\n", label, value);
 }
 
-std::string
-itemStory(const MAP *world, int i)
+// Whether the piece is a weapon, which kills, or armour, which protects.  A piece recorded
+// before kinds were kept is a weapon when it is known to have killed.
+bool
+isWeapon(const LEDGER &l, int i)
 {
-    const LEDGER &l = world->getLedger();
     const LEDGER_ITEM &item = l.myItems(i);
+    if (item.myType > ITEM_NONE && item.myType < NUM_ITEMS) {
+        const ITEM_DEF &def = glb_itemdefs[item.myType];
+        return def.killspeed != 0 || def.ranged1 != 0 || def.ranged2 != 0;
+    }
+    for (int d = 0; d < l.myDeals.entries(); d++) {
+        if (l.myDeals(d).myItem == i && l.myDeals(d).myKills > 0)
+            return true;
+    }
+    return false;
+}
+
+bool
+isArmour(const LEDGER_ITEM &item)
+{
+    return item.myType > ITEM_NONE && item.myType < NUM_ITEMS &&
+           glb_itemdefs[item.myType].armour != 0;
+}
+
+std::string
+itemStory(const LEDGER &l, int i)
+{
+    const LEDGER_ITEM &item = l.myItems(i);
+    bool weapon = isWeapon(l, i);
     std::string story = capitalised(articled(item.myName));
     if (item.myForged >= 0)
-        story += fmt(", forged at turn %d", rel(l, item.myForged));
+        story += fmt(", forged at turn %d", item.myForged);
     story += ".";
 
+    bool repairTold = item.myRepaired < 0;
+    auto tellRepair = [&](int before) {
+        if (!repairTold && item.myRepaired < before) {
+            story += fmt(" Repaired at turn %d.", item.myRepaired);
+            repairTold = true;
+        }
+    };
     int last = -1;
     for (int d = 0; d < l.myDeals.entries(); d++) {
         const LEDGER_DEAL &deal = l.myDeals(d);
         if (deal.myItem != i)
             continue;
+        tellRepair(deal.myTurn);
         last = d;
         const LEDGER_ADVENTURER &a = l.myAdventurers(deal.myAdventurer);
         const char *name = text(a.myName);
         if (deal.myKind == LEDGER_DEAL_BOUGHT) {
-            story += fmt(" Bought at turn %d from %s for %d gold.", rel(l, deal.myTurn), name,
+            story += fmt(" Bought at turn %d from %s for %d gold.", deal.myTurn, name,
                          deal.myPrice);
             continue;
         }
-        story += fmt(" Sold at turn %d to %s for %d gold; %s killed %s with it", 
-                     rel(l, deal.myTurn), name, deal.myPrice, name,
-                     deal.myKills ? plural(deal.myKills, "orc", "orcs").c_str() : "no orcs");
+        story += fmt(" Sold at turn %d to %s for %d gold", deal.myTurn, name, deal.myPrice);
         // Where this holding ended: the item came back, or it went where its owner went.
         bool later = false;
         for (int e = d + 1; e < l.myDeals.entries() && !later; e++)
             later = l.myDeals(e).myItem == i;
-        if (!later)
-            story += " and " + fatePhrase(world, a);
+        if (weapon) {
+            story += fmt("; %s killed %s with it", name,
+                         deal.myKills ? plural(deal.myKills, "orc", "orcs").c_str() : "no orcs");
+            if (!later)
+                story += " and " + fatePhrase(a);
+        } else if (!later) {
+            // Armour does not kill: it tells of the one it protected.
+            story += isArmour(item) ? fmt("; it protected %s, who ", name) : fmt("; %s ", name);
+            story += fatePhrase(a);
+        }
         story += ".";
     }
-    if (item.myMelted >= 0)
-        story += fmt(" Melted down at turn %d.", rel(l, item.myMelted));
-    else if (last < 0 || l.myDeals(last).myKind == LEDGER_DEAL_BOUGHT)
-        story += " It stayed with the smith.";
+    tellRepair(0x7fffffff);
+
+    bool withSmith = last < 0 || l.myDeals(last).myKind == LEDGER_DEAL_BOUGHT;
+    if (item.myMelted >= 0) {
+        story += fmt(" Melted down at turn %d.", item.myMelted);
+        return story;
+    }
+    switch (item.myPlace) {
+    case LEDGER_PLACE_SMITH:
+        if (l.myEnd == LEDGER_END_FLED)
+            story += " It went over the pass with the smith.";
+        else
+            story += withSmith ? " It stayed with the smith." : " It came back to the smith.";
+        break;
+    case LEDGER_PLACE_FORGING:
+        story += " It was left unfinished in the forge.";
+        break;
+    case LEDGER_PLACE_FORGED:
+        story += " It was left in the forge, finished and never collected.";
+        break;
+    case LEDGER_PLACE_GROUND:
+        story += " It was left lying in the village.";
+        break;
+    default:
+        // With a customer it went where its owner went (told above).
+        break;
+    }
     return story;
 }
 
 std::string
-adventurerStory(const MAP *world, const LEDGER_ADVENTURER &a)
+adventurerStory(const LEDGER_ADVENTURER &a)
 {
-    const LEDGER &l = world->getLedger();
     std::string story = text(a.myName);
     if (a.myArrived >= 0)
-        story += fmt(": came at turn %d", rel(l, a.myArrived));
+        story += fmt(": came at turn %d", a.myArrived);
     else
         story += ": was in the valley before the chronicle began";
     if (a.myTrips)
@@ -246,29 +283,16 @@ adventurerStory(const MAP *world, const LEDGER_ADVENTURER &a)
     if (a.myKills)
         story += fmt("; killed %s (%d with the smith's work)",
                      plural(a.myKills, "orc", "orcs").c_str(), a.myKillsEquipped);
-    return story + "; " + fatePhrase(world, a) + ".";
-}
-
-}  // namespace
-
-int
-chronicle_score(int goldEarned, int retiredCustomers, int orcsByCustomers, int orcsBySmith)
-{
-    long long score = (long long)goldEarned * SCORE_PER_GOLD +
-                      (long long)retiredCustomers * SCORE_PER_RETIRED +
-                      (long long)orcsByCustomers * SCORE_PER_CUSTOMER_ORC +
-                      (long long)orcsBySmith * SCORE_PER_SMITH_ORC;
-    return score > 2000000000 ? 2000000000 : (int)score;
+    return story + "; " + fatePhrase(a) + ".";
 }
 
 CHRONICLE_FACTS
-chronicle_facts(const MAP *world)
+factsOf(const LEDGER &l)
 {
-    const LEDGER &l = world->getLedger();
     CHRONICLE_FACTS f;
-    f.myEnd = endOf(world);
-    f.myTurns = rel(l, endTurn(world));
-    f.myGold = endGold(world);
+    f.myEnd = l.myEnd;
+    f.myEndTurn = l.myEndTurn;
+    f.myGold = l.myEndGold;
     f.myGoldEarned = l.myGoldEarned;
     f.myCame = l.myAdventurers.entries();
     for (int i = 0; i < l.myAdventurers.entries(); i++) {
@@ -286,53 +310,70 @@ chronicle_facts(const MAP *world)
     return f;
 }
 
+std::string
+howItEnded(const LEDGER &l)
+{
+    int turn = l.myEndTurn;
+    switch (l.myEnd) {
+    case LEDGER_END_DIED:
+        if (l.myEndCause.isstring())
+            return fmt("You died at turn %d, killed by %s.", turn, text(l.myEndCause));
+        return fmt("You died at turn %d.", turn);
+    case LEDGER_END_FLED:
+        return fmt("You fled over the pass from the invading orcs at turn %d.", turn);
+    case LEDGER_END_VICTORY:
+        if (l.myLastOrcTurn >= 0 && l.myLastOrcKiller.isstring())
+            return fmt("Victory!  The last orc died at turn %d, killed by %s in the cave.",
+                       l.myLastOrcTurn, text(l.myLastOrcKiller));
+        if (l.myLastOrcTurn >= 0)
+            return fmt("Victory!  The last orc died at turn %d.", l.myLastOrcTurn);
+        return "Victory!  The orcs are all dead.";
+    default:
+        return fmt("The game goes on at turn %d.", turn);
+    }
+}
+
+}  // namespace
+
+int
+chronicle_score(int goldEarned, int retiredCustomers, int orcsByCustomers, int orcsBySmith)
+{
+    long long score = (long long)goldEarned * SCORE_PER_GOLD +
+                      (long long)retiredCustomers * SCORE_PER_RETIRED +
+                      (long long)orcsByCustomers * SCORE_PER_CUSTOMER_ORC +
+                      (long long)orcsBySmith * SCORE_PER_SMITH_ORC;
+    return score > 2000000000 ? 2000000000 : (int)score;
+}
+
+CHRONICLE_FACTS
+chronicle_facts(const MAP *world)
+{
+    return factsOf(endedLedger(world));
+}
+
 BUF
 chronicle_howItEnded(const MAP *world)
 {
-    const LEDGER &l = world->getLedger();
-    int turn = rel(l, endTurn(world));
-    std::string how;
-    switch (endOf(world)) {
-    case LEDGER_END_DIED:
-        if (l.myEndCause.isstring())
-            how = fmt("You died at turn %d, killed by %s.", turn, text(l.myEndCause));
-        else
-            how = fmt("You died at turn %d.", turn);
-        break;
-    case LEDGER_END_FLED:
-        how = fmt("You fled over the pass from the invading orcs at turn %d.", turn);
-        break;
-    case LEDGER_END_VICTORY:
-        if (l.myLastOrcTurn >= 0 && l.myLastOrcKiller.isstring())
-            how = fmt("Victory!  The last orc died at turn %d, killed by %s in the cave.",
-                      rel(l, l.myLastOrcTurn), text(l.myLastOrcKiller));
-        else if (l.myLastOrcTurn >= 0)
-            how = fmt("Victory!  The last orc died at turn %d.", rel(l, l.myLastOrcTurn));
-        else
-            how = "Victory!  The orcs are all dead.";
-        break;
-    default:
-        how = fmt("The game goes on at turn %d.", turn);
-        break;
-    }
     BUF result;
-    result.strcpy(how.c_str());
+    result.strcpy(howItEnded(endedLedger(world)).c_str());
     return result;
 }
 
 BUF
 chronicle_summary(const MAP *world)
 {
-    const LEDGER &l = world->getLedger();
-    CHRONICLE_FACTS f = chronicle_facts(world);
+    const LEDGER l = endedLedger(world);
+    CHRONICLE_FACTS f = factsOf(l);
     std::string s = "The game is over.\n\n";
-    s += text(chronicle_howItEnded(world));
+    s += howItEnded(l);
     s += "\n\n";
-    s += fmt("Turns played:  %d\n", f.myTurns);
+    s += fmt("Ended at turn: %d\n", f.myEndTurn);
     s += fmt("Gold:          %d (earned %d, spent %d)\n", f.myGold, l.myGoldEarned,
              l.myGoldSpent);
-    s += fmt("Items:         %d forged, %d sold,\n", l.myForgedCount, l.mySoldCount);
-    s += fmt("               %d bought, %d melted\n", l.myBoughtCount, l.myMeltedCount);
+    s += fmt("Items:         %d forged, %d sold, %d melted,\n", l.myForgedCount, l.mySoldCount,
+             l.myMeltedCount);
+    s += fmt("               %d bought from adventurers,\n", l.myBoughtCount);
+    s += fmt("               %d bought from the village\n", l.myVillageItems);
     s += fmt("Adventurers:   %d came, %d served\n", f.myCame, f.myServed);
     s += fmt("               %d retired, %d died below,\n", f.myFates[LEDGER_FATE_RETIRED],
              f.myFates[LEDGER_FATE_DIEDBELOW]);
@@ -352,8 +393,8 @@ chronicle_summary(const MAP *world)
 std::string
 chronicle_text(const MAP *world, int width)
 {
-    const LEDGER &l = world->getLedger();
-    CHRONICLE_FACTS f = chronicle_facts(world);
+    const LEDGER l = endedLedger(world);
+    CHRONICLE_FACTS f = factsOf(l);
     const DIFFICULTY_DEF &type = sim_difficultydef(world->getDifficulty());
     std::string out = "THE CHRONICLE OF THE SMITH OF KORBALUND\n";
     out += "=======================================\n\n";
@@ -366,12 +407,15 @@ chronicle_text(const MAP *world, int width)
     else
         out += "Seed:        unknown\n";
     out += fmt("Game type:   %s\n", type.name);
-    out += fmt("Turns:       %d\n", f.myTurns);
+    if (l.myEnd == LEDGER_END_NONE)
+        out += fmt("Played to turn %d\n", f.myEndTurn);
+    else
+        out += fmt("Ended at turn %d\n", f.myEndTurn);
     if (l.myBeganLate)
         out += wrap(width, "Note:        ", fmt("this game was continued from an older save at turn "
-                                         "%d of the clock; what happened before then is not "
-                                         "known.", l.myStartTurn), 13);
-    out += wrap(width, "Ended:       ", text(chronicle_howItEnded(world)), 13);
+                                         "%d; what happened before then is not known.",
+                                         l.myStartTurn), 13);
+    out += wrap(width, "Outcome:     ", howItEnded(l), 13);
     out += wrap(width, "Score:       ", fmt("%d (%d gold earned, %d customers retired, %d orcs "
                                      "killed by customers, %d by the smith)", f.myScore,
                                      f.myGoldEarned, f.myRetiredCustomers,
@@ -383,7 +427,8 @@ chronicle_text(const MAP *world, int width)
     tallyLine(out, "Gold spent:", l.myGoldSpent);
     tallyLine(out, "Items forged:", l.myForgedCount);
     tallyLine(out, "Items sold:", l.mySoldCount);
-    tallyLine(out, "Items bought:", l.myBoughtCount);
+    tallyLine(out, "Items bought from adventurers:", l.myBoughtCount);
+    tallyLine(out, "Items bought from the village:", l.myVillageItems);
     tallyLine(out, "Items melted:", l.myMeltedCount);
     tallyLine(out, "Services bought:", l.myServices);
     tallyLine(out, "Adventurers who came:", f.myCame);
@@ -397,9 +442,18 @@ chronicle_text(const MAP *world, int width)
     tallyLine(out, "Orcs killed by customers:", l.myOrcsByCustomers);
 
     section(out, "THE SMITH'S GOLD");
+    // A row every thousand turns up to the end, and the end.  (The ledger of an older save
+    // also noted its first turn, and counted its thousands from there.)
+    PTRLIST<LEDGER_SAMPLE> rows;
+    for (int i = 0; i < l.myGold.entries(); i++) {
+        const LEDGER_SAMPLE &s = l.myGold(i);
+        bool first = s.myTurn == l.myStartTurn && s.myTurn % LEDGER::SAMPLE_TURNS != 0;
+        if (!first && s.myTurn <= f.myEndTurn)
+            rows.append(s);
+    }
     int most = f.myGold;
-    for (int i = 0; i < l.myGold.entries(); i++)
-        most = l.myGold(i).myGold > most ? l.myGold(i).myGold : most;
+    for (int i = 0; i < rows.entries(); i++)
+        most = rows(i).myGold > most ? rows(i).myGold : most;
     // A row is "  turn 123456 |" and " 1234567" around the bar.
     int chart = width - 23 < CHART_WIDTH ? width - 23 : CHART_WIDTH;
     chart = chart < 10 ? 10 : chart;
@@ -408,21 +462,20 @@ chronicle_text(const MAP *world, int width)
         n = n < 0 ? 0 : n;
         return std::string(n, '#') + std::string(chart - n, ' ');
     };
-    for (int i = 0; i < l.myGold.entries(); i++) {
-        const LEDGER_SAMPLE &s = l.myGold(i);
-        out += fmt("  turn %6d |%s %7d\n", rel(l, s.myTurn), bar(s.myGold).c_str(), s.myGold);
-    }
-    out += fmt("  end  %6d |%s %7d\n", f.myTurns, bar(f.myGold).c_str(), f.myGold);
+    for (int i = 0; i < rows.entries(); i++)
+        out += fmt("  turn %6d |%s %7d\n", rows(i).myTurn, bar(rows(i).myGold).c_str(),
+                   rows(i).myGold);
+    out += fmt("  end  %6d |%s %7d\n", f.myEndTurn, bar(f.myGold).c_str(), f.myGold);
 
     section(out, "THE SMITH'S WORK");
     for (int i = 0; i < l.myItems.entries(); i++)
-        out += wrap(width, "  ", itemStory(world, i), 4);
+        out += wrap(width, "  ", itemStory(l, i), 4);
     if (!l.myItems.entries())
         out += "  Nothing was forged, sold or bought.\n";
 
     section(out, "THE ADVENTURERS");
     for (int i = 0; i < l.myAdventurers.entries(); i++)
-        out += wrap(width, "  ", adventurerStory(world, l.myAdventurers(i)), 4);
+        out += wrap(width, "  ", adventurerStory(l.myAdventurers(i)), 4);
     if (!l.myAdventurers.entries())
         out += "  No adventurer came.\n";
 
@@ -434,18 +487,18 @@ chronicle_text(const MAP *world, int width)
                l.myOrcsBySmith);
     if (l.myInvasionTurn >= 0)
         out += wrap(width, "  ", fmt("The invasion began at turn %d with %d orcs to kill; %d came up "
-                              "the stairs into the village.", rel(l, l.myInvasionTurn),
+                              "the stairs into the village.", l.myInvasionTurn,
                               l.myInvasionOrcs, l.myInvasionClimbed), 4);
     else
         out += wrap(width, "  ", fmt("The orcs never invaded (they would at more than %d).",
                                      type.invasionorcs), 4);
     if (l.myLastOrcTurn >= 0) {
-        std::string last = fmt("The last orc died at turn %d", rel(l, l.myLastOrcTurn));
+        std::string last = fmt("The last orc died at turn %d", l.myLastOrcTurn);
         if (l.myLastOrcKiller.isstring())
             last += fmt(", killed by %s", text(l.myLastOrcKiller));
         out += wrap(width, "  ", last + ".", 4);
     } else {
-        out += fmt("  Orcs left to kill:     %d\n", world->getNumOrcs());
+        out += fmt("  Orcs left to kill:     %d\n", l.myEndOrcs);
     }
     return out;
 }

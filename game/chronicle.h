@@ -1,8 +1,9 @@
 #pragma once
 
 // A game told from its ledger: the facts and score of its end, the summary shown when it ends,
-// and the smith's chronicle, a plain-text file written once per game.  Turns are counted from
-// the start of the game.
+// and the smith's chronicle, a plain-text file written once per game.  Turns are the game's
+// turns, as the status line shows them.  A game that has not ended (a victory being claimed,
+// or a game still played) is told as it stands in the world given.
 
 #include <string>
 
@@ -18,7 +19,7 @@ const int SCORE_PER_SMITH_ORC = 20;
 
 struct CHRONICLE_FACTS {
     int myEnd = 0;              // LEDGER_END: how the game ended (or LEDGER_END_NONE: it goes on)
-    int myTurns = 0;            // turns played up to the end (or now)
+    int myEndTurn = 0;          // the turn it ended at (or the turn it is at)
     int myGold = 0;             // the smith's gold at the end
     int myGoldEarned = 0;
     int myCame = 0;             // adventurers who came

@@ -185,9 +185,11 @@ void ENGINE::stop()
 
 void ENGINE::updateMap()
 {
-    // The published world carries the generator and id counter it was left with.
-    if (myLiveMap)
+    // The published world carries the generator, id counter and clock it was left with.
+    if (myLiveMap) {
         myLiveMap->mySeedState.capture();
+        myLiveMap->setPublishedTurn(spd_gettime());
+    }
     myMapLock.lock();
     if (myPublishedMap)
         myPublishedMap->decRef();
@@ -276,7 +278,9 @@ void ENGINE::mainLoop()
     bool hasHeldCommand = false;
     while (true) {
         MOB *avatar = myLiveMap ? myLiveMap->myAvatar : nullptr;
-        if (myRecorder->isPlayback() && myLiveMap) {
+        // The playback is set after the thread starts, before the first command: it is asked
+        // only once a command has built a world.
+        if (myLiveMap && myRecorder->isPlayback()) {
             // Past the recording's end the game runs on only to the next command it needs, as
             // it did when recorded.  A wait that went on to the next hash would have left that
             // hash in the recording, so a replay never waits beyond it.
@@ -317,6 +321,9 @@ void ENGINE::mainLoop()
             }
         }
 
+        // What the world does after the game has ended (the village going on behind the death
+        // fade) belongs to no game: it is not recorded.  A replay follows its recording.
+        bool over = gameHasEnded() && !myRecorder->isPlayback();
         if (!forced) {
             updateMap();
             COMMAND cmd;
@@ -329,7 +336,7 @@ void ENGINE::mainLoop()
                     return;
             }
             action = cmd.myAction;
-            if (myLiveMap)
+            if (myLiveMap && !over)
                 myRecorder->command(spd_gettime(), cmd);
             used = dispatch(cmd, newTurn);
         }
@@ -354,12 +361,18 @@ void ENGINE::mainLoop()
                 myLiveMap->doHeartbeat();
             }
             newTurn = true;
-            myRecorder->turnDone(spd_gettime(), myLiveMap);
+            if (!over)
+                myRecorder->turnDone(spd_gettime(), myLiveMap);
         }
         noteGameOver();
 
         updateMap();
     }
+}
+
+bool ENGINE::gameHasEnded() const
+{
+    return myLiveMap && static_cast<const MAP *>(myLiveMap)->getLedger().isClosed();
 }
 
 void ENGINE::noteGameOver()
@@ -370,12 +383,14 @@ void ENGINE::noteGameOver()
     // Dying is final: no copy of the game may bring the smith back after a kill -9.
     if (!avatar || avatar->myHP <= 0 || myLiveMap->getNumOrcs() == 0)
         savefiles_gameover();
+    if (!avatar || avatar->myHP <= 0)
+        ledger_checkEnd(myLiveMap);
 }
 
 bool ENGINE::nextCommand(COMMAND &cmd)
 {
     // Playing back, the commands come from the recording once its world is built.
-    while (myRecorder->isPlayback() && myLiveMap) {
+    while (myLiveMap && myRecorder->isPlayback()) {
         if (!awaitReplayTurn())
             return false;
         if (myRecorder->nextKind() == RECENTRY_SAVED) {
@@ -445,8 +460,12 @@ void ENGINE::restart(int level, int difficulty, bool giveUpSave)
         MOB *avatar = myLiveMap->myAvatar;
         if (!avatar || avatar->myHP <= 0 || myLiveMap->getNumOrcs() == 0) {
             const SEEDSTATE &state = myLiveMap->mySeedState;
+            // Named after the turn the game ended, as the summary tells it.
+            const LEDGER &ledger = static_cast<const MAP *>(myLiveMap)->getLedger();
+            int end = ledger.isClosed() && ledger.myEndTurn >= 0 ? ledger.myEndTurn
+                                                                 : spd_gettime();
             std::string name = "korbalund-" + std::to_string(state.mySeed) + "-" +
-                               std::to_string(spd_gettime()) + ".rec";
+                               std::to_string(end) + ".rec";
             std::string why;
             if (myRecorder->entries() > 0 &&
                 !myRecorder->keepAs(paths_userfile(name), &why))

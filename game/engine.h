@@ -171,6 +171,8 @@ private:
     void checkWaitedTurn(MOB *avatar);
     // Ends what is kept on disk of a game that is over: the smith died, fled or won.
     void noteGameOver();
+    // The live world's game has ended (the smith died or fled): its ledger is closed.
+    bool gameHasEnded() const;
 
 public:
     MAP *myLiveMap;

@@ -16,7 +16,8 @@ struct HALL_ENTRY {
     int myRetired = 0;       // adventurers equipped by the smith who retired
     int myOrcsByThem = 0;    // orcs killed by adventurers with the smith's work
     int myOrcsBySmith = 0;
-    int myTurns = 0;
+    int myTurns = 0;         // the turn it ended at (entries of earlier versions: the turns
+                             // played, one fewer for a game begun at turn 1)
     int myType = 0;          // DIFFICULTY_NAMES
     int myEnd = 0;           // LEDGER_END: died, fled or victory
     std::string myDate;      // "2026-12-25"

@@ -59,6 +59,7 @@ protected:
         mySmith->actionForge(myForge, ITEM_SWORD, MATERIAL_COPPER);
         ITEM *sword = myForge->lookupItem(ITEM_SWORD);
         myForge->removeItem(sword, true);
+        sword->setEquipped(false);
         mySmith->addItem(sword);
         return sword;
     }
@@ -89,8 +90,9 @@ TEST_F(LedgerTest, ANewWorldBeginsItsLedgerAtItsFirstTurn)
 {
     EXPECT_EQ(ledger().myStartTurn, 1000);
     EXPECT_FALSE(ledger().myBeganLate);
-    ASSERT_EQ(ledger().myGold.entries(), 1);
-    EXPECT_EQ(ledger().myGold(0).myGold, mySmith->getGold());
+    EXPECT_EQ(ledger().myStartGold, mySmith->getGold());
+    // The gold chart's rows come at the thousands of the game's turns.
+    EXPECT_EQ(ledger().myGold.entries(), 0);
     EXPECT_EQ(ledger().myEnd, LEDGER_END_NONE);
 }
 
@@ -136,11 +138,188 @@ TEST_F(LedgerTest, TheSmithsWorkIsFollowedToItsBuyersFate)
     EXPECT_EQ(l.myAdventurers(a).myFateTurn, 1100);
 
     std::string story = flat(chronicle_text(myMap));
-    EXPECT_NE(story.find("A copper sword, forged at turn 0."), std::string::npos) << story;
-    EXPECT_NE(story.find("Sold at turn 100 to Ann the Bold for 30 gold; Ann the Bold killed 2"),
+    EXPECT_NE(story.find("A copper sword, forged at turn 1000."), std::string::npos) << story;
+    EXPECT_NE(story.find("Sold at turn 1100 to Ann the Bold for 30 gold; Ann the Bold killed 2"),
               std::string::npos) << story;
-    EXPECT_NE(story.find("orcs with it and died below at turn 100."), std::string::npos)
+    EXPECT_NE(story.find("orcs with it and died below at turn 1100."), std::string::npos)
         << story;
+}
+
+// The smith's starting knife and a forged twin are one stack of two: each knife sold takes a
+// story of its own, the forged one's first, and neither story is left behind.
+TEST_F(LedgerTest, PiecesOfAStackKeepTheirOwnStories)
+{
+    spd_settime(1200);
+    mySmith->actionForge(myForge, ITEM_KNIFE, MATERIAL_COPPER);
+    ITEM *forged = myForge->lookupItem(ITEM_KNIFE);
+    int forgedId = forged->getUID();
+    myForge->removeItem(forged, true);
+    forged->setEquipped(false);
+    mySmith->addItem(forged);
+    ITEM *knives = mySmith->lookupItem(ITEM_KNIFE);
+    ASSERT_EQ(knives->getStackCount(), 2);
+    ASSERT_NE(knives->getUID(), forgedId);
+
+    MOB *ann = adventurer("Ann the Bold", 3, 50);
+    MOB *bob = adventurer("Bob the Meek", 4, 50);
+    spd_settime(1300);
+    mySmith->actionShopFrom(ann, SHOP_SELLTOADVENTURER, knives->getUID(), 10);
+    spd_settime(1400);
+    mySmith->actionShopFrom(bob, SHOP_SELLTOADVENTURER, knives->getUID(), 8);
+    ASSERT_EQ(mySmith->lookupItem(ITEM_KNIFE), nullptr);
+
+    // A second job, done but never collected.
+    auto jobDone = [this]() {
+        ITEM *job = myForge->lookupItem(ITEM_WORKING);
+        myForge->removeItem(job, true);
+        delete job;
+    };
+    jobDone();
+    mySmith->actionForge(myForge, ITEM_RINGMAIL, MATERIAL_COPPER);
+    jobDone();
+
+    std::string story = flat(chronicle_text(myMap));
+    EXPECT_NE(story.find("A copper knife, forged at turn 1200. Sold at turn 1300 to Ann the Bold "
+                         "for 10 gold; Ann the Bold killed no orcs with it and is still in the "
+                         "valley."),
+              std::string::npos) << story;
+    EXPECT_NE(story.find("A copper knife. Sold at turn 1400 to Bob the Meek for 8 gold;"),
+              std::string::npos) << story;
+    EXPECT_NE(story.find("A copper ringmail, forged at turn 1400. It was left in the forge, "
+                         "finished and never collected."),
+              std::string::npos) << story;
+    EXPECT_EQ(story.find("stayed with the smith"), std::string::npos) << story;
+    EXPECT_EQ(ledger().myItems.entries(), 3);
+    EXPECT_EQ(ledger().mySoldCount, 2);
+}
+
+// Armour tells of the one it protected; only a weapon kills.
+TEST_F(LedgerTest, ArmourProtectsAndOnlyWeaponsKill)
+{
+    ITEM *sword = forgeSword();
+    ITEM *ringmail = mySmith->lookupItem(ITEM_RINGMAIL);
+    MOB *ann = adventurer("Ann the Bold", 3, 80);
+    mySmith->actionShopFrom(ann, SHOP_SELLTOADVENTURER, sword->getUID(), 30);
+    mySmith->actionShopFrom(ann, SHOP_SELLTOADVENTURER, ringmail->getUID(), 20);
+    ASSERT_TRUE(ann->lookupArmour());
+    ASSERT_EQ(ann->lookupArmour()->getDefinition(), ITEM_RINGMAIL);
+
+    ann->setPos(testgame_square(myMap, 2, 2));
+    myMap->getSimulator()->startAdventure(ann);
+    caveEvent(SIMEVENT_KILL, ann);
+    caveEvent(SIMEVENT_KILL, ann);
+    caveEvent(SIMEVENT_DEATH, ann);
+
+    const LEDGER &l = ledger();
+    ASSERT_EQ(l.myDeals.entries(), 2);
+    EXPECT_EQ(l.myDeals(0).myKills, 2);
+    EXPECT_EQ(l.myDeals(1).myKills, 0);
+    EXPECT_EQ(l.myOrcsByCustomers, 2);
+    std::string story = flat(chronicle_text(myMap));
+    EXPECT_NE(story.find("Ann the Bold killed 2 orcs with it and died below at turn 1000."),
+              std::string::npos) << story;
+    EXPECT_NE(story.find("A copper ringmail. Sold at turn 1000 to Ann the Bold for 20 gold; it "
+                         "protected Ann the Bold, who died below at turn 1000."),
+              std::string::npos) << story;
+    EXPECT_EQ(story.find("killed 0 orcs"), std::string::npos) << story;
+}
+
+// Two pieces bought in one deal are two stories; one repaired joins its whole twins, and on the
+// ground a dropped stack joins one lying there.
+TEST_F(LedgerTest, PiecesAreFollowedThroughDealsRepairsAndTheGround)
+{
+    MOB *cid = adventurer("Cid the Poor", 3, 0);
+    ITEM *pair = ITEM::create(ITEM_SWORD);
+    pair->setMaterial(MATERIAL_IRON);
+    pair->setBroken(true);
+    pair->setStackCount(2);
+    cid->addItem(pair);
+    mySmith->gainGold(100);
+    spd_settime(1100);
+    mySmith->actionShopFrom(cid, SHOP_BUYFROMADVENTURER, pair->getUID(), 7);
+
+    const LEDGER &l = ledger();
+    EXPECT_EQ(l.myBoughtCount, 2);
+    ASSERT_EQ(l.myDeals.entries(), 2);
+    EXPECT_EQ(l.myDeals(0).myPrice + l.myDeals(1).myPrice, 7);
+    EXPECT_NE(l.myDeals(0).myItem, l.myDeals(1).myItem);
+    int c = l.findAdventurer(cid->getUID());
+    EXPECT_EQ(l.myAdventurers(c).mySold, 2);
+    EXPECT_EQ(l.myAdventurers(c).myReceived, 7);
+
+    ITEM *whole = ITEM::create(ITEM_SWORD);
+    whole->setMaterial(MATERIAL_IRON);
+    mySmith->addItem(whole);
+    int index = -1;
+    for (int i = 0; i < mySmith->getInventory().entries(); i++)
+        index = mySmith->getInventory()(i) == pair ? i : index;
+    ASSERT_GE(index, 0);
+    spd_settime(1200);
+    mySmith->actionShop(SHOP_REPAIR, 5, index);
+    ASSERT_EQ(whole->getStackCount(), 3);
+
+    std::string story = flat(chronicle_text(myMap));
+    EXPECT_NE(story.find("A broken iron sword. Bought at turn 1100 from Cid the Poor for 3 gold. "
+                         "Repaired at turn 1200. It stayed with the smith."),
+              std::string::npos) << story;
+    EXPECT_NE(story.find("for 4 gold. Repaired at turn 1200. It stayed with the smith."),
+              std::string::npos) << story;
+
+    ITEM *lying = ITEM::create(ITEM_SWORD);
+    lying->setMaterial(MATERIAL_IRON);
+    lying->move(mySmith->getPos());
+    mySmith->actionDrop(whole);
+    EXPECT_EQ(lying->getStackCount(), 4);
+    story = flat(chronicle_text(myMap));
+    EXPECT_NE(story.find("Repaired at turn 1200. It was left lying in the village."),
+              std::string::npos) << story;
+    EXPECT_EQ(story.find("stayed with the smith"), std::string::npos) << story;
+}
+
+// The game ends the turn the smith dies: the ledger notes where everything is and records
+// nothing the world does afterwards.
+TEST_F(LedgerTest, TheLedgerStopsAtTheEndOfTheGame)
+{
+    spd_settime(1200);
+    mySmith->actionForge(myForge, ITEM_SWORD, MATERIAL_COPPER);
+    MOB *orc = testgame_place(myMap, MOBTYPE_ORC, 2, 1);
+    int orcs = myMap->getNumOrcs();
+    spd_settime(2345);
+    mySmith->applyDamage(orc, 10000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE);
+    ASSERT_EQ(ledger().myEnd, LEDGER_END_DIED);
+
+    // The village goes on.
+    MOB *ann = adventurer("Ann the Late", 3, 50);
+    ledger_arrived(ann);
+    mySmith->actionShopFrom(ann, SHOP_SELLTOADVENTURER, mySmith->lookupItem(ITEM_KNIFE)->getUID(),
+                            10);
+    spd_settime(3000);
+    myMap->doHeartbeat();
+    myMap->myNumOrcs = 500;
+    myMap->triggerOrcInvasion();
+    orc->applyDamage(ann, 10000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE);
+
+    const LEDGER &l = ledger();
+    EXPECT_EQ(l.myEndTurn, 2345);
+    EXPECT_EQ(l.myEndOrcs, orcs);
+    EXPECT_EQ(l.mySoldCount, 0);
+    EXPECT_EQ(l.myGoldEarned, 0);
+    EXPECT_EQ(l.myArrivedCount, 0);
+    EXPECT_EQ(l.myGold.entries(), 0);
+    EXPECT_EQ(l.myInvasionTurn, -1);
+    EXPECT_EQ(l.myOrcsInVillage, 0);
+
+    std::string text = chronicle_text(myMap);
+    EXPECT_NE(text.find("Ended at turn 2345\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  end    2345 |"), std::string::npos) << text;
+    std::string story = flat(text);
+    EXPECT_NE(story.find("Orcs left to kill: " + std::to_string(orcs)), std::string::npos)
+        << story;
+    EXPECT_NE(story.find("A copper sword, forged at turn 1200. It was left unfinished in the "
+                         "forge."),
+              std::string::npos) << story;
+    EXPECT_EQ(story.find("Ann the Late"), std::string::npos) << story;
+    EXPECT_EQ(chronicle_facts(myMap).myEndTurn, 2345);
 }
 
 TEST_F(LedgerTest, BoughtLootIsMeltedAndRetiringCustomersAreCounted)
@@ -189,9 +368,10 @@ TEST_F(LedgerTest, BoughtLootIsMeltedAndRetiringCustomersAreCounted)
     EXPECT_EQ(f.myScore, chronicle_score(40, 1, 0, 0));
     EXPECT_EQ(f.myScore, 40 * SCORE_PER_GOLD + SCORE_PER_RETIRED);
     std::string story = flat(chronicle_text(myMap));
-    EXPECT_NE(story.find("Bought at turn 0 from Bob the Rich for 12 gold. Melted down at turn 0."),
-              std::string::npos) << story;
-    EXPECT_NE(story.find("retired at turn 500"), std::string::npos) << story;
+    EXPECT_NE(
+        story.find("Bought at turn 1000 from Bob the Rich for 12 gold. Melted down at turn 1000."),
+        std::string::npos) << story;
+    EXPECT_NE(story.find("retired at turn 1500"), std::string::npos) << story;
 }
 
 TEST_F(LedgerTest, DeathsInTheVillageNameTheirKiller)
@@ -216,7 +396,7 @@ TEST_F(LedgerTest, DeathsInTheVillageNameTheirKiller)
     EXPECT_EQ(l.myEnd, LEDGER_END_DIED);
     EXPECT_EQ(l.myEndTurn, 1234);
     EXPECT_STREQ(l.myEndCause.buffer(), "an orc");
-    EXPECT_STREQ(chronicle_howItEnded(myMap).buffer(), "You died at turn 234, killed by an orc.");
+    EXPECT_STREQ(chronicle_howItEnded(myMap).buffer(), "You died at turn 1234, killed by an orc.");
     EXPECT_EQ(chronicle_facts(myMap).myScore, SCORE_PER_SMITH_ORC);
 
     // Poison has no attacker.
@@ -286,7 +466,7 @@ TEST_F(LedgerTest, CopiedAndSavedWithTheWorld)
 
     LEDGER back;
     std::istringstream in(first.str());
-    ASSERT_TRUE(back.load(in));
+    ASSERT_TRUE(back.load(in, 4));
     std::ostringstream again;
     back.save(again);
     EXPECT_EQ(again.str(), first.str());
@@ -297,7 +477,7 @@ TEST_F(LedgerTest, CopiedAndSavedWithTheWorld)
     for (size_t len = 0; len < first.str().size(); len++) {
         std::istringstream cut(first.str().substr(0, len));
         LEDGER l;
-        ASSERT_FALSE(l.load(cut)) << len;
+        ASSERT_FALSE(l.load(cut, 4)) << len;
         ASSERT_EQ(l.myItems.entries(), 0) << len;
     }
 }

@@ -13,6 +13,7 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
+#include "game/chronicle.h"
 #include "support/rand.h"
 #include "tests/helpers/testgame.h"
 #include "tests/world_fixture.h"
@@ -210,6 +211,52 @@ TEST_F(MapSave, UnmarkedSaveFromEarlierGamesLoads)
         EXPECT_EQ(again.substr(0, body), marked.substr(0, body)) << c.what;
         delete back;
     }
+}
+
+// A save the game wrote before the ledger followed pieces through stacks and noted where they
+// ended (version 3: seed 11 played by the scripted smith to turn 3001) loads with its ledger
+// whole; its pieces' new fields start unknown, and it is written again as today's save.
+TEST_F(MapSave, ASaveOfTheVersionBeforeLoadsWithItsLedger)
+{
+    const std::string file = slurp(KORBALUND_SOURCE_DIR "/tests/data/save-version3");
+    ASSERT_FALSE(file.empty());
+    spit("korbalund.sav", file);
+    MAP *back = MAP::load();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->loadVersion(), 3);
+    EXPECT_EQ(spd_gettime(), 3001);
+    EXPECT_EQ(back->getSeed(), 11);
+    const LEDGER &l = back->getLedger();
+    EXPECT_FALSE(l.myBeganLate);
+    EXPECT_EQ(l.myForgedCount, 4);
+    EXPECT_EQ(l.mySoldCount, 4);
+    EXPECT_EQ(l.myBoughtCount, 1);
+    EXPECT_EQ(l.myAdventurers.entries(), 3);
+    ASSERT_EQ(l.myItems.entries(), 5);
+    EXPECT_EQ(l.myItems(0).myType, ITEM_NONE);
+    EXPECT_EQ(l.myItems(0).myForged, 12);
+    EXPECT_EQ(l.myItems(0).myRepaired, -1);
+    EXPECT_EQ(l.myEnd, LEDGER_END_NONE);
+    EXPECT_EQ(l.myVillageItems, 0);
+
+    // Its gold was noted at its first turn and every thousand turns from there: the first is
+    // no row of the chart.  Its stories read as today's.
+    std::string text = chronicle_text(back);
+    EXPECT_NE(text.find("Played to turn 3001\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("turn      1 |"), std::string::npos) << text;
+    EXPECT_NE(text.find("  turn   2001 |"), std::string::npos) << text;
+    EXPECT_NE(text.find("An iron sword, forged at turn 12. Sold at turn 1069 to 'jip the"),
+              std::string::npos) << text;
+
+    std::string again = saved(*back);
+    delete back;
+    spit("korbalund.sav", again);
+    MAP *today = MAP::load();
+    ASSERT_NE(today, nullptr);
+    EXPECT_EQ(today->loadVersion(), 4);
+    EXPECT_EQ(saved(*today), again);
+    EXPECT_EQ(today->getLedger().myItems.entries(), 5);
+    delete today;
 }
 
 TEST_F(MapSave, FailedWriteKeepsThePreviousSave)

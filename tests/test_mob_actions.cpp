@@ -507,6 +507,39 @@ TEST_F(ACTIONS, OnlyOneOfAStackIsPutOnAndItsTwinsStaySellable)
     EXPECT_FALSE(dropped->isEquipped());
 }
 
+// The pieces of a carried item type that are alike, the way the inventory lists them.
+int linesOf(const MOB *mob, ITEM_NAMES type)
+{
+    int n = 0;
+    for (int i = 0; i < mob->getInventory().entries(); i++)
+        n += mob->getInventory()(i)->getDefinition() == type;
+    return n;
+}
+
+TEST_F(ACTIONS, ATakenOffPieceJoinsItsTwinsAgain)
+{
+    ITEM *clothes = myAvatar->lookupItem(ITEM_CLOTHES);
+    myAvatar->addItem(makeItem(ITEM_CHAINMAIL, MATERIAL_IRON));
+    myAvatar->addItem(makeItem(ITEM_CHAINMAIL, MATERIAL_IRON));
+    ITEM *pair = myAvatar->lookupItem(ITEM_CHAINMAIL);
+    ASSERT_TRUE(myAvatar->actionWear(pair));
+    ASSERT_EQ(linesOf(myAvatar, ITEM_CHAINMAIL), 2);
+
+    // Taken off, the worn chainmail is alike in every respect to its twin: one line of two.
+    ASSERT_TRUE(myAvatar->actionWear(clothes));
+    EXPECT_EQ(linesOf(myAvatar, ITEM_CHAINMAIL), 1);
+    ASSERT_EQ(myAvatar->lookupItem(ITEM_CHAINMAIL), pair);
+    EXPECT_EQ(pair->getStackCount(), 2);
+    EXPECT_FALSE(pair->isEquipped());
+
+    // Worn and taken off again, still one line.
+    ASSERT_TRUE(myAvatar->actionWear(pair));
+    ASSERT_TRUE(myAvatar->actionWear(clothes));
+    EXPECT_EQ(linesOf(myAvatar, ITEM_CHAINMAIL), 1);
+    EXPECT_EQ(myAvatar->lookupItem(ITEM_CHAINMAIL)->getStackCount(), 2);
+    EXPECT_EQ(myAvatar->lookupArmour(), clothes);
+}
+
 TEST_F(ACTIONS, OthersKeepTheirGearChosenForThem)
 {
     MOB *adventurer = place(MOBTYPE_ADVENTURER, 12, 10);

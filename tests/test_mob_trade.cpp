@@ -114,6 +114,25 @@ TEST_F(TRADE, RepairAndIdentifyActOnTheItemAtTheIndex)
     EXPECT_EQ(myAvatar->getGold(), 20);
 }
 
+TEST_F(TRADE, ARepairedPieceJoinsItsWholeTwins)
+{
+    myAvatar->addItem(makeItem(ITEM_SWORD, MATERIAL_COPPER));
+    ITEM *broken = makeItem(ITEM_SWORD, MATERIAL_COPPER);
+    broken->setBroken(true);
+    myAvatar->addItem(broken);
+    ITEM *whole = myAvatar->lookupItem(ITEM_SWORD);
+    ASSERT_NE(whole, broken);
+    setGold(myAvatar, 50);
+
+    EXPECT_TRUE(myAvatar->actionShop(SHOP_REPAIR, 20, inventoryIndex(myAvatar, broken)));
+    int swords = 0;
+    for (int i = 0; i < myAvatar->getInventory().entries(); i++)
+        swords += myAvatar->getInventory()(i)->getDefinition() == ITEM_SWORD;
+    EXPECT_EQ(swords, 1);
+    EXPECT_EQ(whole->getStackCount(), 2);
+    EXPECT_FALSE(whole->isBroken());
+}
+
 TEST_F(TRADE, GossipIsHeardAsAPopup)
 {
     const char *topics[] = {"intro", "meditate", "equip"};
@@ -307,6 +326,23 @@ TEST_F(ADVENTURERTRADE, BuyingFromAnAdventurer)
     EXPECT_EQ(myAvatar->getItemFromId(loot->getUID()), loot);
     EXPECT_EQ(myAdventurer->getItemFromId(loot->getUID()), nullptr);
     EXPECT_TRUE(logged("An adventurer hands a broken iron sword to you.")) << log();
+}
+
+TEST_F(ADVENTURERTRADE, WhatTheSmithBuysIsNotWornUntilHeChooses)
+{
+    // Whatever the command names, even the adventurer's own chainmail that it wears.
+    myAvatar->addItem(makeItem(ITEM_CHAINMAIL, MATERIAL_IRON));
+    ITEM *worn = makeItem(ITEM_CHAINMAIL, MATERIAL_IRON);
+    myAdventurer->addItem(worn);
+    ASSERT_TRUE(worn->isEquipped());
+    setGold(myAvatar, 20);
+
+    EXPECT_TRUE(myAvatar->actionShopFrom(myAdventurer, SHOP_BUYFROMADVENTURER, worn->getUID(), 5));
+    ITEM *mail = myAvatar->lookupItem(ITEM_CHAINMAIL);
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->getStackCount(), 2);
+    EXPECT_FALSE(mail->isEquipped());
+    EXPECT_EQ(myAvatar->lookupArmour(), myAvatar->lookupItem(ITEM_CLOTHES));
 }
 
 TEST_F(ADVENTURERTRADE, ClosingTheVisitMovesThePlanOn)

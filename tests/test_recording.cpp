@@ -279,12 +279,14 @@ TEST_F(RECORDINGS, AFinishedGameKeepsItsRecordingInThePlayersFolder)
         setenv("XDG_DATA_HOME", oldValue.c_str(), 1);
     else
         unsetenv("XDG_DATA_HOME");
-    // The smith died at turn 3 of the game from seed 321.
-    std::string kept = std::string(here) + "/korbalund/korbalund-321-3.rec";
+    // The smith died at turn 2 of the game from seed 321; the turn the world went on after his
+    // death is no part of the game.
+    std::string kept = std::string(here) + "/korbalund/korbalund-321-2.rec";
     RECORDING rec = readBack(kept.c_str());
     EXPECT_EQ(rec.mySeed, 321u);
-    ASSERT_EQ(rec.myEntries.size(), 3u);
+    ASSERT_EQ(rec.myEntries.size(), 2u);
     EXPECT_EQ(rec.myEntries[1].myCommand.myAction, ACTION_EXPIRE);
+    EXPECT_EQ(rec.myEntries[1].myTurn, 2);
     std::remove(kept.c_str());
     rmdir((std::string(here) + "/korbalund").c_str());
     std::remove("live.rec");

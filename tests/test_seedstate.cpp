@@ -141,7 +141,7 @@ TEST(SEEDSTATE, TheWorldsSaveKeepsItsSeedAndPace)
     std::istringstream is(os.str());
     MAP back(is);
     ASSERT_EQ(back.loadError(), nullptr);
-    EXPECT_EQ(back.loadVersion(), 3);
+    EXPECT_EQ(back.loadVersion(), 4);
     EXPECT_EQ(back.mySeedState.mySeed, 0x123456789abcdefULL);
     EXPECT_EQ(back.mySeedState.myLastSpeak, 4711);
     EXPECT_EQ(back.mySeedState.myUniqueId, 812);

@@ -4,6 +4,7 @@
 #include "tests/dialog_fixture.h"
 
 #include "ui/statusline.h"
+#include "world/ledger.h"
 #include "world/speed.h"
 
 using namespace dialogtest;
@@ -122,5 +123,57 @@ TEST_F(StatusLineTest, ShowsHitPointsTurnAndForge)
         EXPECT_EQ(line().substr(0, hp.size()), hp) << c.hp;
         EXPECT_TRUE(hasFore(STATUSLINE_X, STATUSLINE_Y, c.attr)) << c.hp << " hit points";
     }
+    spd_settime(1);
+}
+
+TEST_F(StatusLineTest, AnEndedGameStaysAtTheTurnItEnded)
+{
+    MAP *map = newArena();
+    MOB *orc = testgame_place(map, MOBTYPE_ORC, 2, 1);
+    spd_settime(812);
+    map->getAvatar()->applyDamage(orc, 10000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE);
+    redrawWorld();
+    EXPECT_EQ(trimmed(line()), "Died at turn 812");
+    EXPECT_TRUE(hasFore(STATUSLINE_X, STATUSLINE_Y, ATTR_RED));
+
+    // The village moves on behind the end; the line does not.
+    for (int i = 0; i < 25; i++) {
+        map->doMoveNPC();
+        map->doHeartbeat();
+    }
+    redrawWorld();
+    EXPECT_EQ(trimmed(line()), "Died at turn 812");
+
+    // A smith who fled is no longer on the map, and the line still tells when he left.
+    map = newArena();
+    map->triggerOrcInvasion();
+    spd_settime(4410);
+    ledger_leftValley(map->getAvatar());
+    delete map->getAvatar();
+    redrawWorld();
+    EXPECT_EQ(trimmed(line()), "Fled at turn 4410");
+    spd_settime(1);
+}
+
+int theHookedTurn = -1;
+
+void hookTurn(const MAP *world)
+{
+    theHookedTurn = world ? world->getPublishedTurn() : -1;
+}
+
+// The engine's clock may already be further on, working on the next world: the frame tells
+// the turn of the world it paints, on the status line and to whatever else the frame tells
+// (the replay's own line).
+TEST_F(StatusLineTest, TheTurnShownIsThePaintedWorlds)
+{
+    MAP *map = newArena();
+    map->setPublishedTurn(25);
+    spd_settime(26);
+    worldscreen_setFrameHook(hookTurn);
+    redrawWorld();
+    worldscreen_setFrameHook(nullptr);
+    EXPECT_EQ(trimmed(line()), "HP 25/25  Turn 25");
+    EXPECT_EQ(theHookedTurn, 25);
     spd_settime(1);
 }

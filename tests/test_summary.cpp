@@ -84,15 +84,27 @@ TEST_F(SummaryTest, TheSummaryShowsTheGameAndOffersItsChronicle)
 {
     spd_settime(3000);
     MAP *map = newArena();
+    MOB *smith = map->getAvatar();
     MOB *orc = testgame_place(map, MOBTYPE_ORC, 2, 1);
-    orc->applyDamage(map->getAvatar(), 10000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE);
+    orc->applyDamage(smith, 10000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE);
+    // Nine ingots from the merchant and a sword from an adventurer.
+    smith->gainGold(60);
+    smith->actionShop(SHOP_BUYINGOTS, 45, MATERIAL_COPPER);
+    MOB *seller = testgame_place(map, MOBTYPE_ADVENTURER, 4, 4);
+    ITEM *loot = ITEM::create(ITEM_SWORD);
+    loot->setMaterial(MATERIAL_IRON);
+    seller->addItem(loot);
+    smith->actionShopFrom(seller, SHOP_BUYFROMADVENTURER, loot->getUID(), 5);
     spd_settime(3456);
-    map->getAvatar()->applyDamage(orc, 10000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE);
+    smith->applyDamage(orc, 10000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE);
+    // The world goes on behind the end.
+    spd_settime(3480);
     publish(map);
 
     // "c" reads the chronicle from the summary; any key closes it (and each page before).
-    watch({"The game is over.", "You died at turn 456, killed by an", "Turns played:  456",
-           "1 by you", "Score:         20", "The hall of smiths: 1st of the 20 best.",
+    watch({"The game is over.", "You died at turn 3456, killed by an", "Ended at turn: 3456",
+           "1 bought from adventurers,", "9 bought from the village", "1 by you",
+           "Score:         20", "The hall of smiths: 1st of the 20 best.",
            "[C] Read the chronicle", "TALLY"},
           "cxxxxxx");
     summary_endOfGame(glbMap);
@@ -105,6 +117,7 @@ TEST_F(SummaryTest, TheSummaryShowsTheGameAndOffersItsChronicle)
     std::string text = slurp(path);
     EXPECT_NE(text.find("Game type:   Normal"), std::string::npos) << path;
     EXPECT_NE(text.find("killed by an orc"), std::string::npos);
+    EXPECT_NE(text.find("Ended at turn 3456\n"), std::string::npos) << text;
 
     // A second ended game gets a file of its own; any other key goes on without the chronicle.
     watch({"The game is over.", "TALLY", "The hall of smiths: 2nd of the 20 best."}, "x");

@@ -9,6 +9,7 @@
 #include "game/chronicle.h"
 #include "game/recording.h"
 #include "support/hash64.h"
+#include "support/rand.h"
 #include "tests/helpers/testgame.h"
 #include "ui/msg.h"
 #include "ui/panel.h"
@@ -22,9 +23,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -65,6 +68,40 @@ int adventurersAbout(const MAP *world)
 {
     PTRLIST<MOB *> list;
     return world->getAllMobsOfType(list, MOBTYPE_ADVENTURER);
+}
+
+// The text with every run of blanks made one blank, and none at the start or end of a line.
+std::string squeezed(const std::string &s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c == ' ' && (out.empty() || out.back() == ' ' || out.back() == '\n'))
+            continue;
+        if (c == '\n' && !out.empty() && out.back() == ' ')
+            out.pop_back();
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+// Whether the text has a line that reads, blanks aside, as `line`.
+bool hasLine(const std::string &text, const std::string &line)
+{
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (squeezed(l) == squeezed(line))
+            return true;
+    }
+    return false;
+}
+
+std::string counted(const char *label, int n)
+{
+    char buf[128];
+    std::snprintf(buf, sizeof(buf), "%s %d", label, n);
+    return buf;
 }
 
 TEST_F(WHOLEGAME, EveryGameTypeBringsVisitorsWhoShopAndGoDown)
@@ -196,18 +233,41 @@ TEST_F(WHOLEGAME, SmithsDeathEndsPlayAndNothingIsSaved)
     world->getAvatar()->move(world->spiralSearch(stairs, 1, true), false);
     prepare(world, 500);
 
-    AUTOPLAY game(DIFFICULTY_NORMAL, 500, AUTOPLAY_IDLE);
+    const char *rec = "death.rec";
+    AUTOPLAY game(DIFFICULTY_NORMAL, 500, AUTOPLAY_IDLE, rec);
     game.setMessageLog(&myLog);
     ASSERT_TRUE(game.wasLoaded());
     game.playUntil(game.turn() + 500);
+    // The world stopped at the turn after the one the smith died in: with him dead no turn
+    // passes without a command.
+    int last = game.turn() - 1;
     AUTOPLAY_RESULT r = game.result();
     EXPECT_TRUE(r.myLost);
     EXPECT_FALSE(r.myWon);
     EXPECT_LE(r.myHP, 0);
     EXPECT_FALSE(game.playTurn());
 
+    // The village goes on behind the death fade, as the screen lets it; the game does not.
+    RECORDING atDeath, afterFade;
+    std::string why;
+    ASSERT_TRUE(RECORDING::read(rec, atDeath, &why)) << why;
+    for (int i = 0; i < 25; i++)
+        game.post(COMMAND(ACTION_PASSTURN, 0, 0, 0, 0));
+    EXPECT_GE(game.turn(), last + 25);
+    ASSERT_TRUE(RECORDING::read(rec, afterFade, &why)) << why;
+    EXPECT_EQ(afterFade.myEntries.size(), atDeath.myEntries.size());
+    for (const RECENTRY &e : afterFade.myEntries)
+        EXPECT_LE(e.myTurn, last + 1);
+    std::string text = chronicle_text(game.world());
+    EXPECT_NE(text.find("Ended at turn " + std::to_string(last) + "\n"), std::string::npos)
+        << text;
+    EXPECT_NE(squeezed(text).find("You died at turn " + std::to_string(last) + ", killed by an orc."),
+              std::string::npos) << text;
+    EXPECT_EQ(chronicle_facts(game.world()).myEndTurn, last);
+
     game.save();
     EXPECT_FALSE(myFolder.saveExists());
+    std::remove(rec);
 }
 
 TEST_F(WHOLEGAME, SmithWhoFleesTheValleyLeavesAWorldThatGoesOn)
@@ -356,84 +416,213 @@ TEST_F(WHOLEGAME, AGameStoppedAtATurnEndsThereAndGoesOnAlike)
     }
 }
 
-// The text with every run of blanks made one blank, and none at the start or end of a line.
-std::string squeezed(const std::string &s)
+// What the player could see of the smith before a command: enough to check the end of the game
+// against, since the game ends during the command that ends it.
+struct SIGHT
 {
-    std::string out;
-    for (char c : s) {
-        if (c == ' ' && (out.empty() || out.back() == ' ' || out.back() == '\n'))
+    int myOrcs = 0;
+    std::map<std::string, int> myPack;     // pieces the smith carries, by name
+    std::string myUnfinished;              // the work in a burning forge, or empty
+};
+
+SIGHT look(const AUTOPLAY &game)
+{
+    SIGHT s;
+    const MAP *world = game.world();
+    s.myOrcs = world->getNumOrcs();
+    if (const MOB *smith = world->getAvatar()) {
+        for (int i = 0; i < smith->getInventory().entries(); i++) {
+            const ITEM *item = smith->getInventory()(i);
+            s.myPack[item->getSingleName().buffer()] += item->getStackCount();
+        }
+    }
+    PTRLIST<MOB *> forges;
+    world->getAllMobsOfType(forges, MOBTYPE_FORGE);
+    for (int f = 0; f < forges.entries(); f++) {
+        const MOB *forge = forges(f);
+        if (!forge->hasItem(ITEM_WORKING))
             continue;
-        if (c == '\n' && !out.empty() && out.back() == ' ')
-            out.pop_back();
-        out += c;
+        for (int i = 0; i < forge->getInventory().entries(); i++) {
+            const ITEM *item = forge->getInventory()(i);
+            if (item->getDefinition() != ITEM_WORKING && item->getDefinition() != ITEM_INGOT)
+                s.myUnfinished = item->getSingleName().buffer();
+        }
     }
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out;
+    return s;
 }
 
-// Whether the text has a line that reads, blanks aside, as `line`.
-bool hasLine(const std::string &text, const std::string &line)
+// The stories of the smith's work, each on one line.
+std::vector<std::string> storiesOf(const std::string &chronicle)
 {
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) {
-        if (squeezed(l) == squeezed(line))
-            return true;
+    std::vector<std::string> stories;
+    size_t from = chronicle.find("THE SMITH'S WORK\n");
+    size_t to = chronicle.find("THE ADVENTURERS\n");
+    std::istringstream in(chronicle.substr(from, to - from));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("    ", 0) == 0 && !stories.empty())
+            stories.back() += " " + line.substr(4);
+        else if (line.rfind("  ", 0) == 0)
+            stories.push_back(line.substr(2));
     }
-    return false;
+    return stories;
 }
 
-std::string counted(const char *label, int n)
+std::string articled(const std::string &name)
 {
-    char buf[128];
-    std::snprintf(buf, sizeof(buf), "%s %d", label, n);
-    return buf;
+    bool vowel = !name.empty() && std::string("aeiou").find(name[0]) != std::string::npos;
+    std::string s = (vowel ? "An " : "A ") + name;
+    return s;
+}
+
+bool contains(const std::string &s, const std::string &part)
+{
+    return s.find(part) != std::string::npos;
+}
+
+int count(const std::vector<std::string> &stories, const std::string &part)
+{
+    int n = 0;
+    for (const std::string &s : stories)
+        n += contains(s, part);
+    return n;
 }
 
 TEST_F(WHOLEGAME, TheChronicleTellsWhatTheGameSaw)
 {
-    AUTOPLAY game(DIFFICULTY_NORMAL, 7);
+    const char *rec = "wholegame-chronicle.rec";
+    std::remove(rec);
+    AUTOPLAY game(DIFFICULTY_NORMAL, 7, AUTOPLAY_SMITH, rec);
     game.setMessageLog(&myLog);
-    game.playUntil(game.turn() + 8000);
+    SIGHT before = look(game);
+    int limit = game.turn() + 8000;
+    while (game.turn() < limit && !game.isOver()) {
+        before = look(game);
+        game.playTurn();
+    }
     AUTOPLAY_RESULT r = game.result();
-    ASSERT_TRUE(r.myLost || r.myFled || r.myWon || r.myTurn > 0);
+    bool ended = r.myLost || r.myFled;
     std::string text = chronicle_text(game.world());
+    // A game that ended stopped the world at the turn after the one it ended in: with the smith
+    // dead or gone no turn passes without a command.
+    int end = ended ? r.myTurn - 1 : r.myTurn;
 
     const std::string expected[] = {
         "Seed: 7",
         "Game type: Normal",
+        counted(ended ? "Ended at turn" : "Played to turn", end),
         counted("Gold at the end:", r.myGold),
         counted("Items forged:", r.myForged),
         counted("Items sold:", r.mySales),
-        counted("Items bought:", r.myPurchases),
+        counted("Items bought from adventurers:", r.myPurchases),
         counted("Items melted:", r.myMelted),
         counted("Adventurers who came:", r.myArrived),
         counted("Died below:", r.myDead),
         counted("Retired:", r.myRetired),
-        counted("Orcs left to kill:", r.myOrcs),
+        counted("Orcs left to kill:", ended ? before.myOrcs : r.myOrcs),
     };
     for (const std::string &line : expected)
         EXPECT_TRUE(hasLine(text, line)) << line << "\n" << text;
 
     // How it ended, and the invasion if there was one.
-    const char *ending = r.myFled  ? "Ended: You fled over the pass"
-                         : r.myLost ? "Ended: You died"
-                         : r.myWon  ? "Ended: Victory!"
-                                    : "Ended: The game goes on";
+    const char *ending = r.myFled  ? "Outcome: You fled over the pass"
+                         : r.myLost ? "Outcome: You died"
+                         : r.myWon  ? "Outcome: Victory!"
+                                    : "Outcome: The game goes on";
     EXPECT_NE(squeezed(text).find(ending), std::string::npos) << text;
     EXPECT_EQ(text.find("The invasion began at turn") != std::string::npos, r.myInvasion);
 
-    // A row of the gold chart for every thousand turns, and one for the end.
-    int rows = 0;
+    // A row of the gold chart at every thousandth turn the game played, and one at its end.
+    std::vector<int> rows;
     std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        rows += line.rfind("  turn ", 0) == 0 && line.find(" |") != std::string::npos;
-    const LEDGER &l = game.world()->getLedger();
-    int played = (l.myEnd != LEDGER_END_NONE ? l.myEndTurn : r.myTurn) - l.myStartTurn;
-    // (The turn the game stopped on is charted only when its heartbeat had run.)
-    EXPECT_GE(rows, (played + 999) / 1000);
-    EXPECT_LE(rows, played / 1000 + 1);
-    EXPECT_NE(text.find("  end "), std::string::npos);
+    for (std::string line; std::getline(lines, line);) {
+        int turn = 0;
+        if (line.rfind("  turn ", 0) == 0 && contains(line, " |") &&
+            std::sscanf(line.c_str(), "  turn %d |", &turn) == 1)
+            rows.push_back(turn);
+    }
+    ASSERT_EQ((int)rows.size(), (end - 1) / 1000) << text;
+    for (size_t i = 0; i < rows.size(); i++)
+        EXPECT_EQ(rows[i], 1000 * (int)(i + 1));
+    EXPECT_TRUE(contains(squeezed(text), "\nend " + std::to_string(end) + " |")) << text;
+
+    // Every piece's story, against the game's own recording of what the smith did.
+    RECORDING recording;
+    std::string why;
+    ASSERT_TRUE(RECORDING::read(rec, recording, &why)) << why;
+    std::vector<std::string> stories = storiesOf(text);
+    int forged = 0, sold = 0;
+    for (const RECENTRY &e : recording.myEntries) {
+        const COMMAND &c = e.myCommand;
+        if (e.myKind != RECENTRY_COMMAND || c.myAction != ACTION_SHOP)
+            continue;
+        EXPECT_LE(e.myTurn, end) << "a command after the end";
+        std::string at = std::to_string(e.myTurn);
+        if (c.myDX == SHOP_FORGE) {
+            std::string name = std::string(glb_materialdefs[c.myW].name) + " " +
+                               glb_itemdefs[c.myZ].name;
+            EXPECT_EQ(count(stories, articled(name) + ", forged at turn " + at + "."), 1)
+                << name << " at " << at << "\n" << text;
+            forged++;
+        } else if (c.myDX == SHOP_SELLTOADVENTURER) {
+            int found = 0;
+            for (const std::string &story : stories) {
+                size_t sale = story.find("Sold at turn " + at + " to ");
+                found += sale != std::string::npos &&
+                         story.find(" for " + std::to_string(c.myW) + " gold", sale) !=
+                             std::string::npos;
+            }
+            EXPECT_EQ(found, 1) << "the sale at " << at << "\n" << text;
+            sold++;
+        } else if (c.myDX == SHOP_BUYFROMADVENTURER) {
+            EXPECT_GE(count(stories, "Bought at turn " + at + " from "), 1) << at;
+        } else if (c.myDX == SHOP_SMELT) {
+            EXPECT_EQ(count(stories, "Melted down at turn " + at + "."), 1) << at;
+        }
+    }
+    EXPECT_EQ(forged, r.myForged);
+    EXPECT_EQ(sold, r.mySales);
+    EXPECT_EQ(count(stories, "forged at turn"), forged);
+    EXPECT_EQ(count(stories, "Sold at turn"), sold);
+
+    // Nothing is said to be with the smith that he did not hold at the end, work left in a
+    // burning forge is told as such, and armour never kills.
+    std::map<std::string, int> withSmith;
+    for (const std::string &story : stories) {
+        if (!contains(story, "It stayed with the smith.") &&
+            !contains(story, "It went over the pass with the smith.") &&
+            !contains(story, "It came back to the smith."))
+            continue;
+        size_t space = story.find(' ');
+        size_t stop = story.find_first_of(",.", space);
+        withSmith[story.substr(space + 1, stop - space - 1)]++;
+    }
+    for (const auto &held : withSmith)
+        EXPECT_LE(held.second, before.myPack[held.first]) << held.first << "\n" << text;
+    int unfinished = count(stories, "It was left unfinished in the forge.");
+    EXPECT_EQ(unfinished, before.myUnfinished.empty() ? 0 : 1) << text;
+    for (const std::string &story : stories) {
+        if (contains(story, "It was left unfinished in the forge.")) {
+            EXPECT_EQ(story.rfind(articled(before.myUnfinished) + ", forged at turn", 0), 0u)
+                << story;
+        }
+    }
+    int armour = 0;
+    for (const std::string &story : stories) {
+        // "An iron ringmail, forged at turn 597. ..." names the piece before its first stop.
+        std::string name = story.substr(0, story.find_first_of(",."));
+        for (int t = 0; t < NUM_ITEMS; t++) {
+            std::string kind = std::string(" ") + glb_itemdefs[t].name;
+            if (!glb_itemdefs[t].armour || name.size() < kind.size() ||
+                name.compare(name.size() - kind.size(), kind.size(), kind) != 0)
+                continue;
+            armour++;
+            EXPECT_FALSE(contains(story, "killed")) << story;
+            if (contains(story, "Sold at turn")) {
+                EXPECT_TRUE(contains(story, "it protected")) << story;
+            }
+        }
+    }
+    EXPECT_GE(armour, 1) << text;
 
     // Every adventurer the log saw entering the valley has a line of their own.
     int named = 0;
@@ -453,6 +642,7 @@ TEST_F(WHOLEGAME, TheChronicleTellsWhatTheGameSaw)
         named++;
     }
     EXPECT_GE(named, 1);
+    std::remove(rec);
 }
 
 }  // namespace

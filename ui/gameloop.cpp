@@ -300,6 +300,7 @@ void game_startup()
     game_postCommand(COMMAND(ACTION_RESTART, 1, 0, giveUpSavedGame() ? 1 : 0, 0));
 }
 
+// A turn every 200 ms, caught up after a slow frame.
 void deathCoolDown()
 {
     int t0 = gfx_millis();

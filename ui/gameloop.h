@@ -58,7 +58,8 @@ void game_setCommandSink(void (*sink)(const COMMAND &cmd));
 // Starts a new game (or continues the saved one) and shows the welcome; true only when the
 // window has been closed.
 bool reloadLevel(bool alreadyRequested);
-// Five seconds of the world running on while the screen fades to black.
+// Five seconds of the world running on while the screen fades to black.  The game ended with
+// the smith's death: these turns belong to no game, and the engine records none of them.
 void deathCoolDown();
 // The exit sequence: configuration written, the world saved while the smith lives, console
 // and SDL shut down.

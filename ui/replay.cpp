@@ -43,6 +43,26 @@ replay_statusline(int turn, int speed, bool paused, bool finished, bool differs,
 
 namespace {
 
+// What the replay's info line tells; the turn comes from the world each frame paints.
+struct REPLAY_STATE
+{
+    int mySpeed = 3;
+    bool myPaused = false;
+};
+REPLAY_STATE theReplay;
+
+void tellReplay(const MAP *world)
+{
+    if (!glbEngine)
+        return;
+    bool finished = glbEngine->replayFinished();
+    const RECORDER *r = glbEngine->recorder();
+    bool differs = finished && r->differs();
+    int turn = world ? world->getPublishedTurn() : spd_gettime();
+    info_set(replay_statusline(turn, REPLAY_SPEEDS[theReplay.mySpeed], theReplay.myPaused,
+                               finished, differs, differs ? r->differingTurn() : 0));
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
@@ -87,14 +107,17 @@ replay_main(const std::string &path)
                      "replay may differ:\n%s", changed.c_str());
 
     openWindow();
-    int speed = 3;
-    bool paused = false;
+    int &speed = theReplay.mySpeed;
+    bool &paused = theReplay.myPaused;
+    speed = 3;
+    paused = false;
     // The engine goes no further than the interface allows; this replay's engine records
     // nothing and never reads or writes the save.
     glbEngine = new ENGINE(glbDisplay);
     glbEngine->setPlayback(&recording);
     glbEngine->setReplayLimit(recording.myStartTurn + 1);
     gfx_setScreenRedraw(redrawWorldNoFlush);
+    worldscreen_setFrameHook(tellReplay);
     game_postCommand(COMMAND(ACTION_RESTART, 1, recording.myType, 0, 0));
     glbEngine->awaitRebuild(redrawWorld);
 
@@ -112,11 +135,6 @@ replay_main(const std::string &path)
         }
         last = now;
 
-        bool finished = glbEngine->replayFinished();
-        const RECORDER *r = glbEngine->recorder();
-        bool differs = finished && r->differs();
-        info_set(replay_statusline(spd_gettime(), REPLAY_SPEEDS[speed], paused, finished, differs,
-                                   differs ? r->differingTurn() : 0));
         redrawWorld();
         // The game's own pop-ups and shop visits were answered when it was played.
         while (glbEngine->getNextPopup().isstring()) {
@@ -158,6 +176,7 @@ replay_main(const std::string &path)
             break;
         }
     }
+    worldscreen_setFrameHook(nullptr);
     gfx_shutdown();
     SDL_Quit();
     return 0;

@@ -115,7 +115,7 @@ COMMAND shopCommand(SHOP_NAMES service, int dy, int z, int w)
 // fewer than the turns the smith waits for it.
 int jobTurns(int ticks)
 {
-    return glbMap ? status_turnsUntilDone(glbMap->getTime(), ticks) : ticks;
+    return glbMap ? status_turnsUntilDone(glbMap->getPublishedTurn(), ticks) : ticks;
 }
 
 bool isMeleeType(ITEM_NAMES type)

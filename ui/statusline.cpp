@@ -4,6 +4,7 @@
 #include "creatures/mob.h"
 #include "support/ptrlist.h"
 #include "ui/gfxengine.h"
+#include "world/ledger.h"
 #include "world/map.h"
 #include "world/speed.h"
 
@@ -93,7 +94,7 @@ int status_forgeTurnsLeft(MAP *map)
         ITEM *job = forge->lookupItem(ITEM_WORKING);
         if (!job)
             continue;
-        int left = status_turnsUntilDone(map->getTime(), job->getTimer());
+        int left = status_turnsUntilDone(map->getPublishedTurn(), job->getTimer());
         if (left >= 0 && (best < 0 || left < best))
             best = left;
     }
@@ -110,14 +111,34 @@ std::string status_text(int hp, int maxhp, int turn, int forgeLeft)
     return text.substr(0, STATUSLINE_WIDTH);
 }
 
+std::string status_endText(const MAP *map)
+{
+    const LEDGER &ledger = map->getLedger();
+    if (!ledger.isClosed() || ledger.myEndTurn < 0)
+        return std::string();
+    const char *how = ledger.myEnd == LEDGER_END_DIED   ? "Died"
+                      : ledger.myEnd == LEDGER_END_FLED ? "Fled"
+                                                        : "Won";
+    return std::string(how) + " at turn " + std::to_string(ledger.myEndTurn);
+}
+
 void status_draw(MAP *map)
 {
-    MOB *avatar = map ? map->getAvatar() : nullptr;
-    if (!avatar)
+    if (!map)
         return;
     PART parts[3];
-    int n = buildParts(avatar->getHP(), avatar->getMaxHP(), map->getTime(),
+    int n = 0;
+    // A game that has ended stays at its end, whatever the world does behind it.
+    std::string ended = status_endText(map);
+    MOB *avatar = map->getAvatar();
+    if (!ended.empty()) {
+        parts[n++] = {ended, map->getLedger().myEnd == LEDGER_END_DIED ? ATTR_RED : ATTR_LIGHTGREY};
+    } else if (avatar) {
+        n = buildParts(avatar->getHP(), avatar->getMaxHP(), map->getPublishedTurn(),
                        status_forgeTurnsLeft(map), parts);
+    } else {
+        return;
+    }
     int x = STATUSLINE_X;
     for (int i = 0; i < n; i++)
         for (char c : parts[i].myText)

@@ -2,7 +2,8 @@
 
 // The status line: row 1, columns 55 to 79 of the world screen, above the orc count.  It shows
 // the smith's hit points ("HP 37/50", yellow below half, red below a quarter), the turn, and
-// while a forge works, the world turns left until its job is done.  Drawn over the map after
+// while a forge works, the world turns left until its job is done; once the game has ended,
+// the turn it ended at.  The turn is the one every text of the game names.  Drawn over the map after
 // the side panels, as they are.  Only the interface thread uses it.
 
 #include <string>
@@ -25,5 +26,10 @@ int status_forgeTurnsLeft(MAP *map);
 // roomy while it fits, then single blanks, then "T" for "Turn" and "F" for "Forge".
 std::string status_text(int hp, int maxhp, int turn, int forgeLeft);
 
-// Draws the line for the world's avatar; nothing without an avatar.
+// Once the game has ended (the smith died or fled): "Died at turn 812", "Fled at turn 4410",
+// the turn it ended at; else empty.
+std::string status_endText(const MAP *map);
+
+// Draws the line for the world's avatar (nothing without one), or the end of a game that has
+// ended.
 void status_draw(MAP *map);

@@ -52,7 +52,7 @@ HALL_ENTRY hallEntry(const MAP *world, const std::string &chronicle)
     e.myRetired = f.myRetiredCustomers;
     e.myOrcsByThem = f.myOrcsByCustomers;
     e.myOrcsBySmith = f.myOrcsBySmith;
-    e.myTurns = f.myTurns;
+    e.myTurns = f.myEndTurn;
     e.myType = world->getDifficulty();
     // Only an ended game is entered: one still going counts as the smith's victory.
     e.myEnd = f.myEnd == LEDGER_END_NONE ? LEDGER_END_VICTORY : f.myEnd;
@@ -124,7 +124,7 @@ void summary_showHall()
         else if (hall.latestGame())
             prequel += "Your latest game (score " + std::to_string(hall.latestScore()) +
                        ") did not enter the hall.\n\n";
-        prequel += " #  Score  Type       End   Turns  Earned  Retired  Orcs  Date\n";
+        prequel += " #  Score  Type       End    Turn  Earned  Retired  Orcs  Date\n";
     }
     glbChooser->setPrequel(prequel.c_str());
     for (int i = 0; i < hall.entries(); i++) {

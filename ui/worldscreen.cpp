@@ -58,11 +58,15 @@ void holdCentreMap(MAP *map)
     theCentreMap = map;
 }
 
+void (*theFrameHook)(const MAP *world) = nullptr;
+
 void refreshWorld()
 {
     if (glbMap)
         glbMap->decRef();
     glbMap = glbEngine ? glbEngine->copyMap() : nullptr;
+    if (theFrameHook)
+        theFrameHook(glbMap);
 }
 
 bool carries(MOB *mob, ITEM_NAMES type)
@@ -296,6 +300,11 @@ void redrawWorldNoFlush()
         glbChooser->redraw();
     if (glbPopUpActive && glbPopUp)
         glbPopUp->redraw();
+}
+
+void worldscreen_setFrameHook(void (*hook)(const MAP *world))
+{
+    theFrameHook = hook;
 }
 
 void redrawWorld()

@@ -4,6 +4,7 @@
 // overlays and whatever menu or pop-up is open, painted from the world the engine published
 // last.  Every loop of the interface thread paints one frame per pass.
 
+class MAP;
 class MOB;
 class ITEM;
 
@@ -19,6 +20,10 @@ extern int glbInvertX, glbInvertY;
 void redrawWorldNoFlush();
 // The same, then flushes the console.
 void redrawWorld();
+// Called in every frame with the world it paints (or null), before anything is painted, so that
+// what the frame tells of the world (the replay's info line) comes from the very world it shows.
+// Null calls nothing.
+void worldscreen_setFrameHook(void (*hook)(const MAP *world));
 
 // Display order of creatures and items: ascending unique id, that is order of creation.
 bool MOBPTR_SORT(MOB *a, MOB *b);

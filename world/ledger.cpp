@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <ostream>
+#include <unordered_map>
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
@@ -15,13 +16,72 @@ LEDGER::begin(int turn, int gold, bool late)
     myStartTurn = turn;
     myBeganLate = late;
     myStartGold = gold;
-    myGold.append({turn, gold});
+}
+
+void
+LEDGER::close(const MAP *world, int end, int turn, int gold)
+{
+    if (isClosed() || end == LEDGER_END_NONE)
+        return;
+    myEnd = end;
+    myEndTurn = turn;
+    myEndGold = gold;
+    notePlaces(world);
+}
+
+void
+LEDGER::notePlaces(const MAP *world)
+{
+    myEndOrcs = world->getNumOrcs();
+
+    // Where every item of the world is, by unique id.
+    std::unordered_map<int, int> places;
+    auto holds = [&places](const MOB *mob, int place) {
+        const PTRLIST<ITEM *> &inv = mob->getInventory();
+        for (int i = 0; i < inv.entries(); i++)
+            places[inv(i)->getUID()] = place;
+    };
+    std::unordered_map<int, int> whereabouts;
+    PTRLIST<MOB *> mobs;
+    world->getAllMobs(mobs);
+    for (int i = 0; i < mobs.entries(); i++) {
+        const MOB *mob = mobs(i);
+        whereabouts[mob->getUID()] = LEDGER_PLACE_VALLEY;
+        if (mob->getDefinition() == MOBTYPE_YOU)
+            holds(mob, LEDGER_PLACE_SMITH);
+        else if (mob->isForge())
+            holds(mob, mob->hasItem(ITEM_WORKING) ? LEDGER_PLACE_FORGING : LEDGER_PLACE_FORGED);
+        else
+            holds(mob, LEDGER_PLACE_VALLEY);
+    }
+    PTRLIST<MOB *> adventurers;
+    world->getAllMobsOfType(adventurers, MOBTYPE_ADVENTURER);
+    for (int i = 0; i < adventurers.entries(); i++) {
+        // The cave's adventurers are on no square.
+        if (adventurers(i)->getPos().valid())
+            continue;
+        whereabouts[adventurers(i)->getUID()] = LEDGER_PLACE_BELOW;
+        holds(adventurers(i), LEDGER_PLACE_BELOW);
+    }
+    PTRLIST<ITEM *> ground;
+    world->getAllItems(ground);
+    for (int i = 0; i < ground.entries(); i++)
+        places[ground(i)->getUID()] = LEDGER_PLACE_GROUND;
+
+    for (int i = 0; i < myItems.entries(); i++) {
+        auto at = places.find(myItems(i).myUID);
+        myItems(i).myPlace = at == places.end() ? LEDGER_PLACE_UNKNOWN : at->second;
+    }
+    for (int i = 0; i < myAdventurers.entries(); i++) {
+        auto at = whereabouts.find(myAdventurers(i).myUID);
+        myAdventurers(i).myPlace = at == whereabouts.end() ? LEDGER_PLACE_UNKNOWN : at->second;
+    }
 }
 
 bool
 LEDGER::sampleDue(int turn) const
 {
-    if ((turn - myStartTurn) % SAMPLE_TURNS != 0 || myGold.entries() >= MAXSAMPLES)
+    if (isClosed() || turn % SAMPLE_TURNS != 0 || myGold.entries() >= MAXSAMPLES)
         return false;
     return !myGold.entries() || myGold(myGold.entries() - 1).myTurn < turn;
 }
@@ -29,22 +89,30 @@ LEDGER::sampleDue(int turn) const
 void
 LEDGER::noteGold(int turn, int gold)
 {
-    myGold.append({turn, gold});
+    if (!isClosed())
+        myGold.append({turn, gold});
 }
 
 void
 LEDGER::noteInvasion(int turn, int orcs)
 {
-    if (myInvasionTurn >= 0)
+    if (myInvasionTurn >= 0 || isClosed())
         return;
     myInvasionTurn = turn;
     myInvasionOrcs = orcs;
 }
 
 void
+LEDGER::noteOrcClimbed()
+{
+    if (!isClosed())
+        myInvasionClimbed++;
+}
+
+void
 LEDGER::noteLastOrc(int turn)
 {
-    if (myLastOrcTurn < 0)
+    if (myLastOrcTurn < 0 && !isClosed())
         myLastOrcTurn = turn;
 }
 
@@ -64,20 +132,72 @@ LEDGER::adventurerIndex(const MOB *adv)
     return myAdventurers.entries() - 1;
 }
 
+namespace {
+
+// The record of the stack's piece that joined it last, or -1.
+int
+lastJoined(const PTRLIST<LEDGER_ITEM> &items, int uid)
+{
+    int best = -1;
+    for (int i = items.entries() - 1; i >= 0; i--) {
+        if (items(i).myUID == uid && (best < 0 || items(i).myJoined > items(best).myJoined))
+            best = i;
+    }
+    return best;
+}
+
+}  // namespace
+
 int
 LEDGER::itemIndex(const ITEM *item, bool make)
 {
-    for (int i = myItems.entries() - 1; i >= 0; i--) {
-        if (myItems(i).myUID == item->getUID())
-            return i;
-    }
-    if (!make || myItems.entries() >= MAXITEMS)
-        return -1;
+    int i = lastJoined(myItems, item->getUID());
+    if (i >= 0 || !make || myItems.entries() >= MAXITEMS)
+        return i;
     LEDGER_ITEM rec;
     rec.myUID = item->getUID();
     rec.myName = item->getSingleName();
+    rec.myType = item->getDefinition();
     myItems.append(rec);
     return myItems.entries() - 1;
+}
+
+void
+LEDGER::pieces(const ITEM *item, bool make, PTRLIST<int> &out)
+{
+    out.clear();
+    int uid = item->getUID();
+    for (int i = 0; i < myItems.entries(); i++) {
+        if (myItems(i).myUID == uid)
+            out.append(i);
+    }
+    // The last-joined first, as a split hands them out.
+    for (int i = 1; i < out.entries(); i++) {
+        for (int j = i; j > 0 && myItems(out(j)).myJoined > myItems(out(j - 1)).myJoined; j--) {
+            int t = out(j);
+            out(j) = out(j - 1);
+            out(j - 1) = t;
+        }
+    }
+    while (make && out.entries() < item->getStackCount() && myItems.entries() < MAXITEMS) {
+        LEDGER_ITEM rec;
+        rec.myUID = uid;
+        rec.myName = item->getSingleName();
+        rec.myType = item->getDefinition();
+        rec.myJoined = out.entries() ? ++myJoins : 0;
+        myItems.append(rec);
+        out.append(myItems.entries() - 1);
+    }
+}
+
+bool
+LEDGER::knowsItem(int uid) const
+{
+    for (int i = myItems.entries() - 1; i >= 0; i--) {
+        if (myItems(i).myUID == uid)
+            return true;
+    }
+    return false;
 }
 
 int
@@ -109,7 +229,8 @@ LEDGER::creditKill(const MOB *adv)
     LEDGER_ADVENTURER &rec = myAdventurers(a);
     rec.myKills++;
 
-    // Every piece of the smith's work it fights with shares the kill, counted once for it.
+    // The kill is the customer's with the smith's work when it uses any piece of it, counted
+    // once; of the pieces, only a weapon is said to have killed.
     bool equipped = false;
     const PTRLIST<ITEM *> &inv = adv->getInventory();
     for (int i = 0; i < inv.entries(); i++) {
@@ -118,7 +239,8 @@ LEDGER::creditKill(const MOB *adv)
         int d = lastDeal(itemIndex(inv(i), false));
         if (d < 0 || myDeals(d).myKind != LEDGER_DEAL_SOLD || myDeals(d).myAdventurer != a)
             continue;
-        myDeals(d).myKills++;
+        if (inv(i)->isMelee() || inv(i)->isRanged())
+            myDeals(d).myKills++;
         equipped = true;
     }
     if (equipped) {
@@ -144,52 +266,60 @@ turnOk(int turn)
     return turn >= -1;
 }
 
+// The counters in their order in the save; those of later versions follow the older ones.  A
+// null member is the flag myBeganLate, saved as 0 or 1.
+struct COUNTER {
+    int LEDGER::*myValue;
+    int mySince;       // the first save version that holds it
+    bool myCount;      // never negative
+};
+
+const COUNTER theCounters[] = {
+    {&LEDGER::myStartTurn, 2, true},       {nullptr, 2, false},
+    {&LEDGER::myStartGold, 2, false},      {&LEDGER::myGoldEarned, 2, true},
+    {&LEDGER::myGoldSpent, 2, true},       {&LEDGER::myForgedCount, 2, true},
+    {&LEDGER::mySoldCount, 2, true},       {&LEDGER::myBoughtCount, 2, true},
+    {&LEDGER::myMeltedCount, 2, true},     {&LEDGER::myServices, 2, true},
+    {&LEDGER::myArrivedCount, 2, true},    {&LEDGER::myOrcsBySmith, 2, true},
+    {&LEDGER::myOrcsByCustomers, 2, true}, {&LEDGER::myOrcsBelow, 2, true},
+    {&LEDGER::myOrcsInVillage, 2, true},   {&LEDGER::myInvasionTurn, 2, false},
+    {&LEDGER::myInvasionOrcs, 2, true},    {&LEDGER::myInvasionClimbed, 2, true},
+    {&LEDGER::myLastOrcTurn, 2, false},    {&LEDGER::myEnd, 2, false},
+    {&LEDGER::myEndTurn, 2, false},        {&LEDGER::myEndGold, 2, false},
+    {&LEDGER::myVillageItems, 4, true},    {&LEDGER::myEndOrcs, 4, true},
+    {&LEDGER::myJoins, 4, true},
+};
+
 void
 saveCounters(std::ostream &os, const LEDGER &l)
 {
-    const int values[] = {
-        l.myStartTurn, l.myBeganLate ? 1 : 0, l.myStartGold, l.myGoldEarned, l.myGoldSpent,
-        l.myForgedCount, l.mySoldCount, l.myBoughtCount, l.myMeltedCount, l.myServices,
-        l.myArrivedCount, l.myOrcsBySmith, l.myOrcsByCustomers, l.myOrcsBelow,
-        l.myOrcsInVillage, l.myInvasionTurn, l.myInvasionOrcs, l.myInvasionClimbed,
-        l.myLastOrcTurn, l.myEnd, l.myEndTurn, l.myEndGold,
-    };
-    for (int v : values)
-        save_int(os, v);
+    for (const COUNTER &c : theCounters)
+        save_int(os, c.myValue ? l.*c.myValue : (l.myBeganLate ? 1 : 0));
 }
 
 bool
-loadCounters(std::istream &is, LEDGER &l)
+loadCounters(std::istream &is, LEDGER &l, int version)
 {
-    int *const fields[] = {
-        &l.myStartTurn, nullptr, &l.myStartGold, &l.myGoldEarned, &l.myGoldSpent,
-        &l.myForgedCount, &l.mySoldCount, &l.myBoughtCount, &l.myMeltedCount, &l.myServices,
-        &l.myArrivedCount, &l.myOrcsBySmith, &l.myOrcsByCustomers, &l.myOrcsBelow,
-        &l.myOrcsInVillage, &l.myInvasionTurn, &l.myInvasionOrcs, &l.myInvasionClimbed,
-        &l.myLastOrcTurn, &l.myEnd, &l.myEndTurn, &l.myEndGold,
-    };
-    for (int *field : fields) {
+    for (const COUNTER &c : theCounters) {
+        if (version < c.mySince)
+            continue;
         int v = load_int(is);
-        if (field)
-            *field = v;
+        if (c.myCount && v < 0)
+            return false;
+        if (c.myValue)
+            l.*c.myValue = v;
         else
             l.myBeganLate = v != 0;
     }
-    if (!is)
-        return false;
-    // Counts are never negative; turns are -1 for "not yet".
-    const int counts[] = {
-        l.myStartTurn, l.myGoldEarned, l.myGoldSpent, l.myForgedCount, l.mySoldCount,
-        l.myBoughtCount, l.myMeltedCount, l.myServices, l.myArrivedCount, l.myOrcsBySmith,
-        l.myOrcsByCustomers, l.myOrcsBelow, l.myOrcsInVillage, l.myInvasionOrcs,
-        l.myInvasionClimbed,
-    };
-    for (int c : counts) {
-        if (c < 0)
-            return false;
-    }
-    return turnOk(l.myInvasionTurn) && turnOk(l.myLastOrcTurn) && turnOk(l.myEndTurn) &&
+    // Turns are -1 for "not yet".
+    return is && turnOk(l.myInvasionTurn) && turnOk(l.myLastOrcTurn) && turnOk(l.myEndTurn) &&
            l.myEnd >= 0 && l.myEnd < NUM_LEDGER_ENDS;
+}
+
+bool
+placeOk(int place)
+{
+    return place >= 0 && place < NUM_LEDGER_PLACES;
 }
 
 }  // namespace
@@ -211,6 +341,7 @@ LEDGER::save(std::ostream &os) const
         for (int v : values)
             save_int(os, v);
         a.myCause.save(os);
+        save_int(os, a.myPlace);
     }
 
     save_int(os, myItems.entries());
@@ -220,6 +351,10 @@ LEDGER::save(std::ostream &os) const
         item.myName.save(os);
         save_int(os, item.myForged);
         save_int(os, item.myMelted);
+        save_int(os, item.myType);
+        save_int(os, item.myRepaired);
+        save_int(os, item.myJoined);
+        save_int(os, item.myPlace);
     }
 
     save_int(os, myDeals.entries());
@@ -238,10 +373,10 @@ LEDGER::save(std::ostream &os) const
 }
 
 bool
-LEDGER::load(std::istream &is)
+LEDGER::load(std::istream &is, int version)
 {
     LEDGER l;
-    if (!loadCounters(is, l) || !l.myLastOrcKiller.load(is) || !l.myEndCause.load(is)) {
+    if (!loadCounters(is, l, version) || !l.myLastOrcKiller.load(is) || !l.myEndCause.load(is)) {
         *this = LEDGER();
         return false;
     }
@@ -265,7 +400,9 @@ LEDGER::load(std::istream &is)
             *field = load_int(is);
         if (!a.myCause.load(is))
             return refuse();
-        if (!turnOk(a.myArrived) || !turnOk(a.myFateTurn) || a.myFate < 0 ||
+        if (version >= 4)
+            a.myPlace = load_int(is);
+        if (!is || !placeOk(a.myPlace) || !turnOk(a.myArrived) || !turnOk(a.myFateTurn) || a.myFate < 0 ||
             a.myFate >= NUM_LEDGER_FATES || a.myTrips < 0 || a.myKills < 0 ||
             a.myKillsEquipped < 0 || a.myBought < 0 || a.mySold < 0)
             return refuse();
@@ -282,7 +419,15 @@ LEDGER::load(std::istream &is)
             return refuse();
         item.myForged = load_int(is);
         item.myMelted = load_int(is);
-        if (!is || !turnOk(item.myForged) || !turnOk(item.myMelted))
+        if (version >= 4) {
+            item.myType = load_int(is);
+            item.myRepaired = load_int(is);
+            item.myJoined = load_int(is);
+            item.myPlace = load_int(is);
+        }
+        if (!is || !turnOk(item.myForged) || !turnOk(item.myMelted) ||
+            !turnOk(item.myRepaired) || item.myJoined < 0 || !placeOk(item.myPlace) ||
+            item.myType < ITEM_NONE || item.myType >= NUM_ITEMS)
             return refuse();
         l.myItems.append(item);
     }
@@ -322,10 +467,26 @@ LEDGER::load(std::istream &is)
 
 namespace {
 
+// The ledger of the map, for writing; null when there is none or the game has ended.  Asked of
+// the shared ledger first, so that a hook with nothing to write copies nothing.
+LEDGER *
+openLedger(MAP *map)
+{
+    if (!map || static_cast<const MAP *>(map)->getLedger().isClosed())
+        return nullptr;
+    return &map->getLedger();
+}
+
 LEDGER *
 ledgerOf(const MOB *mob)
 {
-    MAP *map = mob ? mob->getMap() : nullptr;
+    return openLedger(mob ? mob->getMap() : nullptr);
+}
+
+// The map's ledger to read, or null.
+const LEDGER *
+readLedger(const MAP *map)
+{
     return map ? &map->getLedger() : nullptr;
 }
 
@@ -378,33 +539,86 @@ ledger_melted(const MOB *smith, const ITEM *melted)
         l->myItems(i).myMelted = now(smith);
 }
 
+void
+ledger_repaired(const MOB *smith, const ITEM *item)
+{
+    const LEDGER *known = readLedger(smith ? smith->getMap() : nullptr);
+    if (!known || !known->knowsItem(item->getUID()))
+        return;
+    LEDGER *l = ledgerOf(smith);
+    if (!l)
+        return;
+    for (int i = 0; i < l->myItems.entries(); i++) {
+        if (l->myItems(i).myUID == item->getUID())
+            l->myItems(i).myRepaired = now(smith);
+    }
+}
+
+void
+ledger_stacked(MAP *map, const ITEM *stack, const ITEM *piece)
+{
+    const LEDGER *known = readLedger(map);
+    if (!known || !known->knowsItem(piece->getUID()))
+        return;
+    LEDGER *l = openLedger(map);
+    if (!l)
+        return;
+    for (int i = 0; i < l->myItems.entries(); i++) {
+        if (l->myItems(i).myUID == piece->getUID()) {
+            l->myItems(i).myUID = stack->getUID();
+            l->myItems(i).myJoined = ++l->myJoins;
+        }
+    }
+}
+
+void
+ledger_split(MAP *map, const ITEM *stack, const ITEM *piece)
+{
+    const LEDGER *known = readLedger(map);
+    if (!known || !known->knowsItem(stack->getUID()))
+        return;
+    LEDGER *l = openLedger(map);
+    if (!l)
+        return;
+    int i = l->itemIndex(stack, false);
+    l->myItems(i).myUID = piece->getUID();
+    l->myItems(i).myJoined = 0;
+}
+
 namespace {
 
+// A deal over the item, which holds one or more pieces: each piece has a deal of its own, the
+// price shared out among them.
 void
 recordDeal(LEDGER *l, int kind, const MOB *smith, const ITEM *item, const MOB *adv, int price)
 {
     int turn = now(smith);
-    int i = l->itemIndex(item, true);
+    int count = item->getStackCount() > 0 ? item->getStackCount() : 1;
     int a = l->adventurerIndex(adv);
     if (a >= 0) {
         LEDGER_ADVENTURER &rec = l->myAdventurers(a);
         if (kind == LEDGER_DEAL_SOLD) {
-            rec.myBought++;
+            rec.myBought += count;
             rec.myPaid += price;
         } else {
-            rec.mySold++;
+            rec.mySold += count;
             rec.myReceived += price;
         }
     }
-    if (i < 0 || a < 0 || l->myDeals.entries() >= LEDGER::MAXDEALS)
+    if (a < 0)
         return;
-    LEDGER_DEAL deal;
-    deal.myTurn = turn;
-    deal.myKind = kind;
-    deal.myItem = i;
-    deal.myAdventurer = a;
-    deal.myPrice = price;
-    l->myDeals.append(deal);
+    PTRLIST<int> recs;
+    l->pieces(item, true, recs);
+    int n = recs.entries() < count ? recs.entries() : count;
+    for (int k = 0; k < n && l->myDeals.entries() < LEDGER::MAXDEALS; k++) {
+        LEDGER_DEAL deal;
+        deal.myTurn = turn;
+        deal.myKind = kind;
+        deal.myItem = recs(k);
+        deal.myAdventurer = a;
+        deal.myPrice = (int)((long long)price * (k + 1) / n - (long long)price * k / n);
+        l->myDeals.append(deal);
+    }
 }
 
 }  // namespace
@@ -415,7 +629,7 @@ ledger_sold(const MOB *smith, const ITEM *sold, const MOB *buyer, int price)
     LEDGER *l = ledgerOf(smith);
     if (!l || !buyer)
         return;
-    l->mySoldCount++;
+    l->mySoldCount += sold->getStackCount() > 0 ? sold->getStackCount() : 1;
     l->myGoldEarned += price;
     recordDeal(l, LEDGER_DEAL_SOLD, smith, sold, buyer, price);
 }
@@ -426,28 +640,32 @@ ledger_bought(const MOB *smith, const ITEM *item, const MOB *seller, int price)
     LEDGER *l = ledgerOf(smith);
     if (!l || !seller)
         return;
-    l->myBoughtCount++;
+    l->myBoughtCount += item->getStackCount() > 0 ? item->getStackCount() : 1;
     l->myGoldSpent += price;
     recordDeal(l, LEDGER_DEAL_BOUGHT, smith, item, seller, price);
 }
 
 void
-ledger_paid(const MOB *buyer, int price)
+ledger_paid(const MOB *buyer, int price, int goods)
 {
-    LEDGER *l = ledgerOf(buyer);
-    if (!l || !buyer->isAvatar())
+    if (!buyer || !buyer->isAvatar())
         return;
-    l->myServices++;
+    LEDGER *l = ledgerOf(buyer);
+    if (!l)
+        return;
+    if (goods < 0)
+        l->myServices++;
+    else
+        l->myVillageItems += goods;
     l->myGoldSpent += price;
 }
 
 void
 ledger_noteTurn(MAP *map)
 {
-    // Asked of the shared ledger first, so that a turn with nothing to note copies nothing.
-    const MAP *world = map;
+    const LEDGER *known = readLedger(map);
     const MOB *avatar = map->getAvatar();
-    if (avatar && world->getLedger().sampleDue(map->getTime()))
+    if (avatar && known->sampleDue(map->getTime()))
         map->getLedger().noteGold(map->getTime(), avatar->getGold());
 }
 
@@ -477,13 +695,13 @@ ledger_descended(const MOB *adv)
 void
 ledger_diedBelow(MAP *map, const MOB *adv)
 {
-    if (!map || !adv)
+    LEDGER *l = openLedger(map);
+    if (!l || !adv)
         return;
-    LEDGER &l = map->getLedger();
-    int a = l.adventurerIndex(adv);
+    int a = l->adventurerIndex(adv);
     if (a < 0)
         return;
-    LEDGER_ADVENTURER &rec = l.myAdventurers(a);
+    LEDGER_ADVENTURER &rec = l->myAdventurers(a);
     rec.myFate = LEDGER_FATE_DIEDBELOW;
     rec.myFateTurn = map->getTime();
     if (!adv->lookupWeapon())
@@ -493,18 +711,18 @@ ledger_diedBelow(MAP *map, const MOB *adv)
 void
 ledger_killedBelow(MAP *map, const MOB *adv)
 {
-    if (!map)
+    LEDGER *l = openLedger(map);
+    if (!l)
         return;
-    LEDGER &l = map->getLedger();
-    l.myOrcsBelow++;
+    l->myOrcsBelow++;
     if (adv)
-        l.creditKill(adv);
-    if (map->getNumOrcs() == 0 && l.myLastOrcTurn == map->getTime() &&
-        !l.myLastOrcKiller.isstring()) {
+        l->creditKill(adv);
+    if (map->getNumOrcs() == 0 && l->myLastOrcTurn == map->getTime() &&
+        !l->myLastOrcKiller.isstring()) {
         if (adv)
-            l.myLastOrcKiller = adv->getName();
+            l->myLastOrcKiller = adv->getName();
         else
-            l.myLastOrcKiller.reference("an adventurer lost below");
+            l->myLastOrcKiller.reference("an adventurer lost below");
     }
 }
 
@@ -516,16 +734,10 @@ ledger_leftValley(const MOB *who)
         return;
     MAP *map = who->getMap();
     int turn = map->getTime();
-    if (map->getOrcInvasion()) {
-        if (who->isAvatar()) {
-            if (l->myEnd == LEDGER_END_NONE) {
-                l->myEnd = LEDGER_END_FLED;
-                l->myEndTurn = turn;
-                l->myEndGold = who->getGold();
-            }
-            return;
-        }
-    } else if (who->isAvatar()) {
+    if (who->isAvatar()) {
+        // The smith leaves for good only from the invaded village.
+        if (map->getOrcInvasion())
+            l->close(map, LEDGER_END_FLED, turn, who->getGold());
         return;
     }
     if (who->getDefinition() != MOBTYPE_ADVENTURER)
@@ -559,12 +771,8 @@ ledger_died(const MOB *victim, const MOB *attacker, ELEMENT_NAMES element)
     }
 
     if (victim->isAvatar()) {
-        if (l->myEnd == LEDGER_END_NONE) {
-            l->myEnd = LEDGER_END_DIED;
-            l->myEndTurn = turn;
-            l->myEndGold = victim->getGold();
-            l->myEndCause = cause;
-        }
+        l->myEndCause = cause;
+        l->close(victim->getMap(), LEDGER_END_DIED, turn, victim->getGold());
         return;
     }
     if (victim->getDefinition() == MOBTYPE_ADVENTURER) {
@@ -583,4 +791,17 @@ ledger_died(const MOB *victim, const MOB *attacker, ELEMENT_NAMES element)
         else if (attacker && attacker->getDefinition() == MOBTYPE_ADVENTURER)
             l->creditKill(attacker);
     }
+}
+
+void
+ledger_checkEnd(MAP *map)
+{
+    LEDGER *l = openLedger(map);
+    if (!l)
+        return;
+    const MOB *avatar = map->getAvatar();
+    if (!avatar)
+        l->close(map, LEDGER_END_FLED, map->getTime(), l->myEndGold);
+    else if (avatar->getHP() <= 0)
+        l->close(map, LEDGER_END_DIED, map->getTime(), avatar->getGold());
 }

@@ -41,6 +41,7 @@ MAP::initEmpty()
     myLedger = std::make_shared<LEDGER>();
     myLoadError = nullptr;
     myLoadVersion = 0;
+    myPublishedTurn = -1;
     mySeedState = SEEDSTATE();
 }
 
@@ -98,6 +99,7 @@ MAP::operator=(const MAP &other)
     myDisplay = other.myDisplay;
     myLedger = other.myLedger;
     mySeedState = other.mySeedState;
+    myPublishedTurn = other.myPublishedTurn;
 
     if (other.mySimulator) {
         mySimulator = other.mySimulator->copy();

@@ -233,6 +233,10 @@ public:
     void retireAdventurer() { myRetiredAdventurers++; }
     int getPhase() const;
     int getTime() const;
+    // The turn a published world was left at, the one the screen shows of it; the game clock
+    // for a world the engine has not published.
+    int getPublishedTurn() const { return myPublishedTurn >= 0 ? myPublishedTurn : getTime(); }
+    void setPublishedTurn(int turn) { myPublishedTurn = turn; }
 
     // Writes the save through a fresh temporary file, so a failed write keeps the old save; false
     // (with why the write failed) when it could not be written.  A save that lands ends the
@@ -297,6 +301,7 @@ private:
 
     const char *myLoadError;
     int myLoadVersion;
+    int myPublishedTurn;
 };
 
 // Process-wide counter of world numbers; the first world gets 1.

@@ -24,7 +24,7 @@ namespace {
 // versions existed begin with the clock and read as version 0.  Every later addition to the save
 // raises SAVE_VERSION and is read only from saves of that version on, so older saves keep loading.
 const int SAVE_MARK = -0x4B4F5242;
-const int SAVE_VERSION = 3;
+const int SAVE_VERSION = 4;
 
 // Bounds far beyond anything a game produces; they only keep a damaged file from asking for
 // absurd amounts of memory.
@@ -87,7 +87,8 @@ MAP::save(std::ostream &os) const
         save_int(os, 0);
         save_int(os, 0);
     }
-    // Version 2: the game's ledger.
+    // Version 2: the game's ledger (version 4: where its pieces are, its stacks, the goods
+    // bought from the village).
     getLedger().save(os);
     // Version 3: the seed, the random generator, the speech pacing and the id counter.
     seedstate_save(os, mySeedState);
@@ -382,7 +383,7 @@ MAP::readFrom(std::istream &is)
         return refuse("the smith is missing");
 
     if (version >= 2) {
-        if (!getLedger().load(is))
+        if (!getLedger().load(is, version))
             return refuse("the game's ledger is damaged");
     } else {
         // What happened before this version kept a ledger is not known.

@@ -199,6 +199,7 @@ ROOM::addItem(int x, int y, ITEM *item)
         ITEM *other = myItems(i);
         if (other->myPos.myX == x && other->myPos.myY == y && other->canStackWith(item)) {
             other->combineItem(item);
+            ledger_stacked(myMap, other, item);
             item->clearAllPos();
             delete item;
             return;

@@ -75,6 +75,12 @@ if start_game --replay "$work/watched.rec"; then
         *"turn $saved_turn"*) pass "on the turn the game was saved" ;;
         *) fail "the replay ended elsewhere than turn $saved_turn: $ended" ;;
     esac
+    # The status line tells the same turn as the replay's own line.
+    status_line="$(read_cells 55 1 25)"
+    case "$status_line" in
+        *"Turn $saved_turn"* | *"T$saved_turn"*) pass "the status line agrees: $status_line" ;;
+        *) fail "the status line says \"$status_line\" where the replay says turn $saved_turn" ;;
+    esac
     replay_orcs="$(read_cells 55 2 12)"
     if [ -n "$live_orcs" ] && [ "$live_orcs" = "$replay_orcs" ]; then
         pass "the same orc count as the game: $replay_orcs"
