@@ -237,6 +237,12 @@ void window_open(bool fullScreen)
     int savedW = glbConfig ? glbConfig->myWindowWidth : 0;
     int savedH = glbConfig ? glbConfig->myWindowHeight : 0;
     bool useSaved = window_isRememberable(savedW, savedH) && savedW <= areaW && savedH <= areaH;
+    // A size below the smallest window (an earlier game kept any) is forgotten; one too large
+    // for this screen is kept for a larger one.
+    if (glbConfig && (savedW > 0 || savedH > 0) && !window_isRememberable(savedW, savedH)) {
+        glbConfig->myWindowWidth = 0;
+        glbConfig->myWindowHeight = 0;
+    }
     WINDOW_CELL cell = {FONT_CELL_WIDTH, FONT_CELL_HEIGHT};
     if (usable.w > 0 && usable.h > 0)
         cell = window_cellForArea(useSaved ? savedW : areaW, useSaved ? savedH : areaH);

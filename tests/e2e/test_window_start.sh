@@ -4,7 +4,7 @@
 #   - with --seed and a saved game waiting, the question "A saved game is waiting..." stands
 #     over the saved game's village; "n" goes on with that game, "y" starts the seed's game;
 #   - a window dragged down to 1 x 1 is not remembered, and a 1 x 1 size in the settings (as an
-#     earlier game wrote it) opens the window at the size that fits the screen;
+#     earlier game wrote it) opens the window at the size that fits the screen and is forgotten;
 #   - a replay opens the game's own window: the size that fits the screen (960 x 1000 on a
 #     1920 x 1080 screen), or the size the player chose, and it follows a resize.
 #
@@ -111,7 +111,17 @@ if start_game; then
     else
         fail "a remembered 1 x 1 window opened at $(geometry)"
     fi
-    # A window made 1 x 1 by hand is drawn as it can be, and is not remembered.
+    enter_game
+    key Q
+    await_exit
+    if grep -qE "width|height" "$work/korbalund.cfg"; then
+        fail "the 1 x 1 size stays in the settings: $(tr '\n' ' ' < "$work/korbalund.cfg")"
+    else
+        pass "the 1 x 1 size is forgotten"
+    fi
+fi
+# A window made 1 x 1 by hand is drawn as it can be, and is not remembered.
+if start_game; then
     enter_game
     xdotool windowsize "$win" 700 500
     await_geometry "* * 700 500" 3 || fail "the window did not take the size 700 x 500"
