@@ -205,7 +205,7 @@ bool coinPileShown()
 
 // The first frame on screen is a whole one: it waits for the first world, and for the coin pile
 // to be built for it (the pile's animator works on a thread of its own), with the screen drawn
-// but not presented.  A moment later the picture would only change under the player's eyes.
+// but not presented.  Presented any earlier, the picture would change under the player's eyes.
 void awaitFirstPicture()
 {
     awaitRestarts(false);
@@ -347,8 +347,6 @@ void game_startup()
     theSaveWaitedAtStart = theArgs.myHasSeed && fileio_exists(paths_save().c_str());
     game_postCommand(COMMAND(ACTION_RESTART, 1, 0, 0, 0));
 }
-
-
 
 // A turn every 200 ms, caught up after a slow frame.
 void deathCoolDown()
