@@ -21,9 +21,9 @@
 #     (their start-ups taken in turns, so that both meet the same machine)
 #
 # Goals ("x_goal" at most 1): world copy at most 2x memcpy of its bytes; a 400-turn forge job
-# well under a second; a frame under 0.5 ms; the first complete screen at most 120 ms after the exec
-# (median of 5) with no partial frame before it; in a game at most 40 MB resident and 6
-# threads, no OpenGL driver loaded; the idle game at most 5 % of one core.
+# well under a second; a frame under 0.5 ms; the first complete screen at most 120 ms after
+# the exec (median of 5) with no partial frame before it; in a game at most 40 MB resident and
+# 6 threads, no OpenGL driver loaded; the idle game at most 5 % of one core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
