@@ -51,7 +51,8 @@ void publish(MAP *world)
         old->decRef();
 }
 
-const double FRAME_GOAL_SECONDS = 0.002;
+// A frame costs about 0.2 ms today; the goal keeps it there.
+const double FRAME_GOAL_SECONDS = 0.0005;
 
 void BM_Frame(benchmark::State &state)
 {

@@ -90,6 +90,7 @@ const CMDLINE_OPTION GAME_OPTIONS[] = {
     {"data", "DIR", "read the text database and map fragments from DIR"},
     {"seed", "N", "start a new game from seed N"},
     {"replay", "FILE", "play a recorded game back"},
+    {"accelerated", nullptr, "draw the window with an accelerated renderer (OpenGL)"},
 };
 const int NUM_GAME_OPTIONS = sizeof(GAME_OPTIONS) / sizeof(GAME_OPTIONS[0]);
 
@@ -139,6 +140,7 @@ cmdline_parsegame(int argc, char **argv, GAME_ARGS &args)
         args.myDataDir = v;
     if (const char *v = cmd.value("replay"))
         args.myReplay = v;
+    args.myAccelerated = cmd.has("accelerated");
     if (cmd.has("seed")) {
         if (!parseSeed(cmd.value("seed"), args.mySeed)) {
             std::fprintf(stderr, "korbalund: bad seed \"%s\"\n%s", cmd.value("seed"),

@@ -39,6 +39,7 @@ struct GAME_ARGS
     bool myHasSeed = false;
     unsigned long long mySeed = 0;
     std::string myReplay;
+    bool myAccelerated = false;
 };
 
 // Parses the game's command line.  Returns -1 when the game should run; otherwise the exit

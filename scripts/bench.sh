@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
 # Measures the game's speed.  Builds an optimised build-bench, runs korbalund-bench (world copy,
 # a forge job waited out, field of view, distance map and a whole frame, each beside its floor),
-# then starts the real game in a virtual X display of 1920 x 1080 (a 960 x 1000 window) and
-# measures the CPU the whole process (every thread, the renderer's included) takes over 10 s
-# while the player does nothing: on the game screen at the start of a new game with the coin
-# pile still, and in a closed room where nothing on screen moves.
+# then starts the real game in a virtual X display of 1920 x 1080 (a 960 x 1000 window):
+#   start-up: the time from the exec to the first complete screen (the options menu over the
+#     village), median of 5, watched from outside by scripts/firstframe.c reading the window's
+#     pixels, and from inside by the game's own time stamp of its first present
+#     (KORBALUND_STAMP); every picture shown before the complete one is a partial frame;
+#   memory: resident memory and threads in a game, and whether an OpenGL driver is loaded;
+#   idle: the CPU the whole process (every thread, the renderer's included) takes over 10 s
+#     while the player does nothing: on the game screen at the start of a new game with the coin
+#     pile still, and in a closed room where nothing on screen moves.
 #
 #   bash scripts/bench.sh                 everything
 #   bash scripts/bench.sh --no-idle       only korbalund-bench
 #   bash scripts/bench.sh --idle-only     only the idle game
+#   bash scripts/bench.sh --start         only the start-up and memory figures
 #   KORBALUND_BENCH_ARGS="--benchmark_repetitions=5" bash scripts/bench.sh
 #   KORBALUND_GAME=path/to/korbalund bash scripts/bench.sh --idle-only    another build of the game
-#   KORBALUND_GAME_BEFORE=path/to/old/korbalund bash scripts/bench.sh --idle-only   both, side by side
+#   KORBALUND_GAME_BEFORE=path/to/old/korbalund bash scripts/bench.sh --start   both, side by side
+#     (their start-ups taken in turns, so that both meet the same machine)
 #
-# Goals: world copy at most 2x memcpy of its bytes ("x_goal" at most 1); a 400-turn forge job
-# well under a second; a frame under 2 ms ("x_goal" below 1); the idle game at most 15 % of one
-# core at the start of a new game and at most 5 % when nothing on screen moves.
+# Goals ("x_goal" at most 1): world copy at most 2x memcpy of its bytes; a 400-turn forge job
+# well under a second; a frame under 0.5 ms; the first complete screen at most 120 ms after
+# the exec (median of 5) with no partial frame before it; in a game at most 40 MB resident and
+# 6 threads, no OpenGL driver loaded; the idle game at most 5 % of one core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -57,10 +65,71 @@ if [ "${1:-}" = "--measure" ]; then
   exit 0
 fi
 
+# A private folder in the build tree's layout for one game: text.txt, the villages of $1 as
+# rooms/, the settings (the coin pile still, in a window) and run/, where the game starts.
+# Prints the folder.
+game_folder() {
+  local work
+  work=$(mktemp -d "${TMPDIR:-/tmp}/korbalund-bench.XXXXXX")
+  mkdir -p "$work/run"
+  cp "$root/build-bench/text.txt" "$work/"
+  cp -r "$1" "$work/rooms"
+  printf 'coins\n{\n    dynamic = false\n}\n\nmusic\n{\n    enable = false\n    file = ""\n    volume = 0\n}\n\nscreen\n{\n    full = false\n}\n' > "$work/korbalund.cfg"
+  echo "$work"
+}
+
+# One start inside a virtual display: the game from $2 watched from its exec to 2 s after;
+# prints "complete_ms stamp_ms partial_frames" (the stamp the game's own, -1 when it gave none).
+if [ "${1:-}" = "--measure-start" ]; then
+  work=$(game_folder "$3")
+  trap 'rm -rf "$work"' EXIT
+  line=$(cd "$work/run" && KORBALUND_STAMP=1 SDL_AUDIODRIVER=dummy \
+         "$root/build-bench/korbalund-firstframe" --seconds 2 -- "$2" 2> "$work/stderr.txt" || true)
+  exec_ms=$(sed -n 's/.*exec_monotonic_ms=\([0-9.]*\).*/\1/p' <<< "$line")
+  complete=$(sed -n 's/.*complete_ms=\([-0-9.]*\).*/\1/p' <<< "$line")
+  partial=$(sed -n 's/.*partial_frames=\([0-9]*\).*/\1/p' <<< "$line")
+  stamp=$(sed -n 's/.*first frame presented at \([0-9.]*\) ms.*/\1/p' "$work/stderr.txt" | head -1)
+  awk -v c="${complete:--1}" -v e="${exec_ms:-0}" -v s="${stamp:-}" -v p="${partial:-0}" \
+    'BEGIN { printf "%s %.1f %s\n", c, (s == "" ? -1 : s - e), p }'
+  exit 0
+fi
+
+# The game from $2 inside a virtual display, in a game (the options menu left, the welcome
+# closed); prints "resident_kB threads opengl" (opengl: yes when an OpenGL driver or LLVM is
+# mapped into the process).
+if [ "${1:-}" = "--measure-memory" ]; then
+  work=$(game_folder "$3")
+  (cd "$work/run" && SDL_AUDIODRIVER=dummy exec "$2") >/dev/null 2>&1 &
+  game=$!
+  trap 'kill "$game" 2>/dev/null; wait "$game" 2>/dev/null; rm -rf "$work"' EXIT
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --all --onlyvisible --pid "$game" --name '^Korbalund$' 2>/dev/null | tail -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "no window"; exit 1; }
+  sleep 2
+  xdotool key --window "$window" Escape
+  sleep 1
+  xdotool key --window "$window" space
+  sleep 1
+  xdotool key --window "$window" Left Left Up Right
+  sleep 2
+  rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$game/status")
+  threads=$(awk '/^Threads:/ { print $2 }' "/proc/$game/status")
+  opengl=no
+  grep -qE 'libGL|libEGL|libLLVM|/dri/' "/proc/$game/maps" && opengl=yes
+  echo "$rss $threads $opengl"
+  exit 0
+fi
+
 idle=1
 benchmarks=1
-[ "${1:-}" = "--no-idle" ] && idle=0
-[ "${1:-}" = "--idle-only" ] && benchmarks=0
+start=1
+[ "${1:-}" = "--no-idle" ] && idle=0 && start=0
+[ "${1:-}" = "--idle-only" ] && benchmarks=0 && start=0
+[ "${1:-}" = "--start" ] && benchmarks=0 && idle=0
 
 cmake -S . -B build-bench -DKORBALUND_BENCH=ON -DKORBALUND_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
@@ -72,12 +141,67 @@ if [ "$benchmarks" -eq 1 ]; then
    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ../korbalund-bench ${KORBALUND_BENCH_ARGS:-})
 fi
 
+[ "$idle" -eq 1 ] || [ "$start" -eq 1 ] || exit 0
+for tool in xvfb-run xdotool cc pkg-config; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (bash scripts/deps.sh installs it)" >&2; exit 1; }
+done
+screen_args="-screen 0 1920x1080x24"
+
+if [ "$start" -eq 1 ]; then
+  # shellcheck disable=SC2046
+  cc -O2 -Wall -Wextra -o build-bench/korbalund-firstframe scripts/firstframe.c \
+    $(pkg-config --cflags --libs x11 xext)
+  labels=(after)
+  bins=("${KORBALUND_GAME:-$root/build-bench/korbalund}")
+  if [ -n "${KORBALUND_GAME_BEFORE:-}" ]; then
+    labels=(before after)
+    bins=("$KORBALUND_GAME_BEFORE" "${bins[0]}")
+  fi
+  median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+  echo "== start-up under Xvfb on a 1920 x 1080 screen: exec to the first complete screen, median of 5"
+  declare -A starts
+  for run in 1 2 3 4 5; do
+    for i in "${!bins[@]}"; do
+      starts[$i]+="$(xvfb-run -a -s "$screen_args" bash "$root/scripts/bench.sh" --measure-start \
+                     "${bins[$i]}" "$root/build-bench/rooms" | tail -1)"$'\n'
+    done
+  done
+  for i in "${!bins[@]}"; do
+    runs=$(grep -v '^$' <<< "${starts[$i]}")
+    watched=$(awk '{ print $1 }' <<< "$runs" | median)
+    stamped=$(awk '{ print $2 }' <<< "$runs" | median)
+    partial=$(awk '{ n += $3 } END { print n + 0 }' <<< "$runs")
+    missed=$(awk '$1 < 0 { n++ } END { print n + 0 }' <<< "$runs")
+    printf '  %-7s first complete screen (watched): %6.1f ms   goal 120 ms   x_goal %.2f   (%s)\n' \
+      "${labels[$i]}" "$watched" "$(awk -v w="$watched" 'BEGIN { print w / 120 }')" \
+      "$(awk '{ print $1 }' <<< "$runs" | tr '\n' ' ' | sed 's/ $//')"
+    if awk -v s="$stamped" 'BEGIN { exit !(s >= 0) }'; then
+      printf '          first frame presented (its stamp): %6.1f ms   goal 120 ms   x_goal %.2f\n' \
+        "$stamped" "$(awk -v w="$stamped" 'BEGIN { print w / 120 }')"
+    else
+      echo "          first frame presented (its stamp): none (this build tells no time stamp)"
+    fi
+    printf '          partial frames shown before it, 5 starts: %d   goal 0   %s\n' "$partial" \
+      "$([ "$partial" -eq 0 ] && [ "$missed" -eq 0 ] && echo met || echo MISSED)"
+    [ "$missed" -eq 0 ] || echo "          ($missed of 5 starts showed no complete screen within 2 s)"
+  done
+
+  echo "== memory in a game on a 1920 x 1080 screen (a 960 x 1000 window)"
+  for i in "${!bins[@]}"; do
+    read -r rss threads opengl <<< "$(xvfb-run -a -s "$screen_args" bash "$root/scripts/bench.sh" \
+      --measure-memory "${bins[$i]}" "$root/build-bench/rooms" | tail -1)"
+    printf '  %-7s resident %5.1f MB   goal 40 MB   x_goal %.2f\n' "${labels[$i]}" \
+      "$(awk -v r="$rss" 'BEGIN { print r / 1024 }')" "$(awk -v r="$rss" 'BEGIN { print r / 1024 / 40 }')"
+    printf '          threads %d   goal 6   x_goal %.2f\n' "$threads" \
+      "$(awk -v t="$threads" 'BEGIN { print t / 6 }')"
+    printf '          OpenGL driver loaded: %s   goal no   %s\n' "$opengl" \
+      "$([ "$opengl" = no ] && echo met || echo MISSED)"
+  done
+fi
+
 [ "$idle" -eq 1 ] || exit 0
 
 echo "== idle game CPU, whole process, 10 s under Xvfb on a 1920 x 1080 screen"
-for tool in xvfb-run xdotool; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (bash scripts/deps.sh installs it)" >&2; exit 1; }
-done
 
 
 # A village that is one closed room: nothing on screen moves.
@@ -86,7 +210,7 @@ trap 'rm -rf "$closed"' EXIT
 printf 'FFFFFFFFFFF\nF.........F\nF....<....F\nF.........F\nFFFFFFFFFFF\n' > "$closed/village_closed.map"
 
 measure() {
-  xvfb-run -a -s "-screen 0 1920x1080x24" bash "$root/scripts/bench.sh" --measure "$1" "$2" | tail -1
+  xvfb-run -a -s "$screen_args" bash "$root/scripts/bench.sh" --measure "$1" "$2" | tail -1
 }
 report() {
   local label=$1 bin=$2 newgame quiet
@@ -95,7 +219,7 @@ report() {
   printf '  %-8s new game, coin pile still: %5s %%   closed room, nothing moving: %5s %%\n' \
     "$label" "$newgame" "$quiet"
   awk -v n="$newgame" -v q="$quiet" -v l="$label" 'BEGIN {
-    if (l == "after") printf "  goals (at most 15 and 5): %s\n", (n <= 15 && q <= 5) ? "met" : "MISSED" }'
+    printf "           goal 5 %%   x_goal %.2f and %.2f\n", n / 5, q / 5 }'
 }
 echo "percent of one core:"
 if [ -n "${KORBALUND_GAME_BEFORE:-}" ]; then

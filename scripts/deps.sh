@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the window tests need, only those that
 # are missing, so a machine that has them all does not pay for an apt-get update.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libtcod-dev libsdl2-dev libfreetype-dev libx11-dev libgtest-dev libbenchmark-dev
+packages=(cmake g++ make pkg-config libtcod-dev libsdl2-dev libfreetype-dev libx11-dev libxext-dev libgtest-dev libbenchmark-dev
           xvfb xauth xdotool x11-apps x11-utils tesseract-ocr imagemagick fonts-dejavu-core clang libclang-rt-14-dev python3
           dpkg-dev file lintian desktop-file-utils appstream tesseract-ocr-eng)
 missing=()

@@ -154,9 +154,11 @@ TEST(CmdlineGame, RefusedCommandLinesShowTheHelpAndEndWithTwo)
 
 TEST(CmdlineGame, ValuesReachTheGame)
 {
-    ARGV args({"--user", "/u", "--data=/d", "--seed", "18446744073709551615", "--replay=r.rec"});
+    ARGV args({"--user", "/u", "--data=/d", "--seed", "18446744073709551615", "--replay=r.rec",
+               "--accelerated"});
     GAME_ARGS game;
     EXPECT_EQ(cmdline_parsegame(args.argc(), args.argv(), game), -1);
+    EXPECT_TRUE(game.myAccelerated);
     EXPECT_EQ(game.myUserDir, "/u");
     EXPECT_EQ(game.myDataDir, "/d");
     EXPECT_TRUE(game.myHasSeed);
@@ -167,6 +169,7 @@ TEST(CmdlineGame, ValuesReachTheGame)
     GAME_ARGS plain;
     EXPECT_EQ(cmdline_parsegame(none.argc(), none.argv(), plain), -1);
     EXPECT_FALSE(plain.myHasSeed);
+    EXPECT_FALSE(plain.myAccelerated);
     EXPECT_TRUE(plain.myUserDir.empty());
     EXPECT_TRUE(plain.myDataDir.empty());
 }

@@ -1,4 +1,4 @@
-// The window's geometry rules, the input queue and its mouse codes, the menu's mouse handling and
+// The window's geometry rules and renderer setting, the input queue and its mouse codes, the menu's mouse handling and
 // the message history's scrolling; none of them needs a window.
 
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ui/chooser.h"
+#include "ui/config.h"
 #include "ui/gfxengine.h"
 #include "ui/history.h"
 #include "ui/input.h"
@@ -86,6 +87,65 @@ TEST(WindowCell, PixelsToCellsThroughTheBorders)
     EXPECT_EQ(r.myY, 20);
     EXPECT_EQ(r.myWidth, 960);
     EXPECT_EQ(r.myHeight, 1000);
+}
+
+// The smallest window is 80 x 50 of the smallest cell; nothing smaller is kept for the next
+// start (a window dragged down to 1 x 1 would otherwise open that way again).
+TEST(WindowSize, NothingBelowTheSmallestCellIsRemembered)
+{
+    WINDOW_CELL smallest = window_smallestCell();
+    EXPECT_EQ(smallest.myWidth, 5);
+    EXPECT_EQ(smallest.myHeight, 8);
+    EXPECT_EQ(window_minimumWidth(), 400);
+    EXPECT_EQ(window_minimumHeight(), 400);
+    struct CASE
+    {
+        int w, h;
+        bool kept;
+    };
+    const CASE cases[] = {
+        {1, 1, false},      {0, 0, false},    {-400, 400, false}, {399, 400, false},
+        {400, 399, false},  {400, 400, true}, {640, 700, true},   {960, 1000, true},
+        {16384, 400, true},
+    };
+    for (const CASE &c : cases)
+        EXPECT_EQ(window_isRememberable(c.w, c.h), c.kept) << c.w << "x" << c.h;
+}
+
+// The accelerated renderer is asked for by hand in the settings; a file that does not ask
+// holds exactly what earlier games write, since they refuse any setting they do not know.
+TEST(WindowRenderer, TheSettingIsReadAndWrittenOnlyWhenAsked)
+{
+    const std::string earlier = "coins\n{\n    dynamic = false\n}\n\nmusic\n{\n    enable = false\n"
+                                "    file = \"\"\n    volume = 0\n}\n\nscreen\n{\n    full = false\n"
+                                "    width = 960\n    height = 1000\n}\n\n";
+    CONFIG config;
+    ASSERT_EQ(config.parse(earlier), nullptr);
+    EXPECT_FALSE(config.myAccelerated);
+    EXPECT_EQ(config.text(), earlier);
+
+    std::string asked = earlier;
+    asked.insert(asked.find("    width"), "    accelerated = true\n");
+    ASSERT_EQ(config.parse(asked), nullptr);
+    EXPECT_TRUE(config.myAccelerated);
+    EXPECT_EQ(config.myWindowWidth, 960);
+    std::string written = config.text();
+    EXPECT_NE(written.find("    accelerated = true\n"), std::string::npos) << written;
+    CONFIG again;
+    ASSERT_EQ(again.parse(written), nullptr);
+    EXPECT_TRUE(again.myAccelerated);
+
+    asked.replace(asked.find("true\n    width"), 4, "false");
+    ASSERT_EQ(config.parse(asked), nullptr);
+    EXPECT_FALSE(config.myAccelerated);
+    EXPECT_EQ(config.text().find("accelerated"), std::string::npos);
+
+    CONFIG *before = glbConfig;
+    glbConfig = &again;
+    EXPECT_TRUE(window_isAccelerated());
+    glbConfig = &config;
+    EXPECT_FALSE(window_isAccelerated());
+    glbConfig = before;
 }
 
 INPUT_EVENT inputOf(INPUT_KIND kind, int x = -1, int y = -1)

@@ -37,6 +37,7 @@ const CONFIG_SETTING theSettings[] = {
     {"screen", "full", &CONFIG::myFullScreen, nullptr, true},
     {"screen", "width", nullptr, &CONFIG::myWindowWidth, false},
     {"screen", "height", nullptr, &CONFIG::myWindowHeight, false},
+    {"screen", "accelerated", &CONFIG::myAccelerated, nullptr, false},
 };
 const int NUM_SETTINGS = (int)(sizeof(theSettings) / sizeof(theSettings[0]));
 
@@ -274,6 +275,7 @@ void CONFIG::setDefaults()
     myFullScreen = false;
     myWindowWidth = 0;
     myWindowHeight = 0;
+    myAccelerated = false;
 }
 
 void CONFIG::setMusicFile(const char *name)
@@ -352,6 +354,7 @@ const char *CONFIG::parse(const std::string &text)
     setMusicFile(read.myMusicFile);
     myMusicVolume = read.myMusicVolume;
     myFullScreen = read.myFullScreen;
+    myAccelerated = read.myAccelerated;
     if (read.myWindowWidth > 0 && read.myWindowHeight > 0 && read.myWindowWidth <= CONFIG_MAXWINDOW &&
         read.myWindowHeight <= CONFIG_MAXWINDOW)
     {
@@ -409,6 +412,9 @@ std::string CONFIG::text() const
         out += "    width = " + std::to_string(myWindowWidth) + "\n";
         out += "    height = " + std::to_string(myWindowHeight) + "\n";
     }
+    // Earlier games refuse a setting they do not know, so this one is written only when asked.
+    if (myAccelerated)
+        out += "    accelerated = true\n";
     out += "}\n\n";
     return out;
 }

@@ -41,6 +41,9 @@ struct CONFIG
     // chosen.  Files without them read as before.
     int myWindowWidth;
     int myWindowHeight;
+    // The window draws with an accelerated renderer ("screen.accelerated = true", set by hand).
+    // Written only when set: a file without it is what earlier games write and read.
+    bool myAccelerated;
 
 private:
     void setMusicFile(const char *name);

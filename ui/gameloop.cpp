@@ -74,6 +74,13 @@ int theExitStatus = 0;
 const int RESTART_WAITMS = 250;
 // The death fade is drawn at this many milliseconds a frame.
 const int FADE_FRAMEMS = 33;
+// Before the first frame the interface looks this often whether the first world is built (a
+// few milliseconds' work), and waits at most this long for the coin pile to show it.
+const int FIRSTWORLD_WAITMS = 2;
+const int FIRSTPICTURE_MAXMS = 250;
+// With --seed, whether a saved game waited when the game started: it is loaded, and the player
+// asked over its village whether to give it up.
+bool theSaveWaitedAtStart = false;
 
 void redrawAndWait()
 {
@@ -81,22 +88,26 @@ void redrawAndWait()
     input_waitForChange(RESTART_WAITMS);
 }
 
-// Waits, redrawing, until every posted restart has finished; true when the last one continued
-// the saved game.
-bool awaitRestarts()
+// Whether the last restart taken from the engine continued the saved game.
+bool theLastLoaded = false;
+
+// Waits until every posted restart has finished, redrawing meanwhile when asked to; true when
+// the last one continued the saved game.
+bool awaitRestarts(bool redraw = true)
 {
-    bool loaded = false;
     while (theRestartsPending > 0) {
         int result = 0;
         if (glbEngine->myRebuildDone.remove(result)) {
             theRestartsPending--;
-            loaded = result != 0;
-        } else {
+            theLastLoaded = result != 0;
+        } else if (redraw) {
             redrawWorld();
             input_waitForChange(RESTART_WAITMS);
+        } else {
+            input_waitForChange(FIRSTWORLD_WAITMS);
         }
     }
-    return loaded;
+    return theLastLoaded;
 }
 
 MOB *currentAvatar()
@@ -127,8 +138,6 @@ void showAbout()
 // one; "n" (or closing the window) keeps it.
 bool giveUpSavedGame()
 {
-    if (!theArgs.myHasSeed || !fileio_exists(paths_save().c_str()))
-        return false;
     BUF question;
     question.sprintf("A saved game is waiting.  Give it up and start a new game from seed %llu? "
                      "(y/n)", theArgs.mySeed);
@@ -182,6 +191,40 @@ bool escapeKey()
         }
     }
     return optionsMenu();
+}
+
+// Whether the still coin pile's texture shows the coins the world screen last asked for.  A
+// pile never built is empty, as a pile of no coins is; a falling pile shows its coins falling.
+bool coinPileShown()
+{
+    if (!glbCoinStack || !glbCoinStack->myConstant)
+        return true;
+    float built = glbCoinStack->myLastRatio, wanted = glbCoinStack->myRatioLiving;
+    return built == wanted || (built < 0 && wanted == 0);
+}
+
+// The first frame on screen is a whole one: it waits for the first world, and for the coin pile
+// to be built for it (the pile's animator works on a thread of its own), with the screen drawn
+// but not presented.  Presented any earlier, the picture would change under the player's eyes.
+void awaitFirstPicture()
+{
+    awaitRestarts(false);
+    redrawWorldNoFlush();
+    int until = gfx_millis() + FIRSTPICTURE_MAXMS;
+    while (!coinPileShown() && gfx_millis() < until && !gfx_hasTestClock())
+        SDL_Delay(1);
+}
+
+// Start-up from the first world to the options menu: the question over the saved game's
+// village when --seed would replace it, and the new game's world when the player gives it up.
+void startFirstGame()
+{
+    awaitFirstPicture();
+    if (!theSaveWaitedAtStart || !theLastLoaded || !giveUpSavedGame())
+        return;
+    glbEngine->setSeed(theArgs.mySeed);
+    game_postCommand(COMMAND(ACTION_RESTART, 1, 0, 1, 0));
+    awaitFirstPicture();
 }
 
 }  // namespace
@@ -268,6 +311,8 @@ void game_createEngineAndFires()
     glbCoinStack = new FIREFLY(0, 20, 50, FIRECURVE_GOLD, false);
     glbCoinStack->myLastRatio = -1.0f;
     glbCoinStack->myConstant = !glbConfig->myDynamicCoins;
+    // No coins until a world says otherwise: a still pile is not first built full.
+    glbCoinStack->setRatioLiving(0.0f);
 }
 
 #pragma GCC diagnostic push
@@ -297,7 +342,10 @@ void game_startup()
         glbEngine->setSeed(theArgs.mySeed);
 
     viewmemory_readAtStart();
-    game_postCommand(COMMAND(ACTION_RESTART, 1, 0, giveUpSavedGame() ? 1 : 0, 0));
+    // The saved game is loaded even when --seed may replace it, so that the question whether to
+    // give it up stands over its village.
+    theSaveWaitedAtStart = theArgs.myHasSeed && fileio_exists(paths_save().c_str());
+    game_postCommand(COMMAND(ACTION_RESTART, 1, 0, 0, 0));
 }
 
 // A turn every 200 ms, caught up after a slow frame.
@@ -453,6 +501,7 @@ bool reloadLevel(bool alreadyRequested)
 
 void game_run()
 {
+    startFirstGame();
     if (optionsMenu() || reloadLevel(true)) {
         shutdownEverything();
         return;
@@ -494,6 +543,8 @@ int game_main(int argc, char **argv)
         std::fprintf(stderr, "korbalund: %s\n", why.c_str());
         return 1;
     }
+    if (args.myAccelerated)
+        window_askAccelerated();
     if (!args.myReplay.empty()) {
         status = replay_main(args.myReplay);
         std::fflush(nullptr);

@@ -38,7 +38,9 @@ void game_createScreen();
 // The engine (its thread starts at once) and the three fire animators.
 void game_createEngineAndFires();
 
-// Options menu, welcome and the main loop; returns after the exit sequence has run.
+// The first frame once the first world is there (over it, with --seed and a saved game waiting,
+// the question whether to give that game up), then the options menu, welcome and the main loop;
+// returns after the exit sequence has run.
 void game_run();
 
 // One key of the main loop: direction keys become bumps, the others run the key table.

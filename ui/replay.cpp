@@ -11,12 +11,12 @@
 #include "support/paths.h"
 #include "support/text.h"
 #include "ui/config.h"
-#include "ui/font.h"
 #include "ui/gameloop.h"
 #include "ui/gfxengine.h"
 #include "ui/infoline.h"
 #include "ui/msg.h"
 #include "ui/panel.h"
+#include "ui/window.h"
 #include "ui/worldscreen.h"
 #include "world/fragmentset.h"
 #include "world/map.h"
@@ -68,14 +68,12 @@ void tellReplay(const MAP *world)
 
 void openWindow()
 {
-    TCOD_sys_set_fps(60);
-    // The settings are read for the screen mode, never written back.
+    // The settings are read for the window, never written back.
     glbConfig = new CONFIG();
     glbConfig->load(paths_config().c_str());
-    if (!font_load(FONT_DEFAULT_PATH, FONT_CELL_WIDTH, FONT_CELL_HEIGHT))
-        std::fprintf(stderr, "Could not load the font %s; using the built-in one.\n",
-                     FONT_DEFAULT_PATH);
-    TCODConsole::initRoot(80, 50, "Korbalund", glbConfig->myFullScreen, TCOD_RENDERER_SDL2);
+    // The game's own window: its size, font, renderer and resizing.
+    window_open(glbConfig->myFullScreen);
+    TCOD_sys_set_fps(60);
     gfx_init();
     MAP::init();
     text_init();

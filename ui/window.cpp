@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <unistd.h>
 #include <vector>
 
 #include <libtcod.hpp>
@@ -41,6 +44,26 @@ WINDOW_RECT window_consoleRect(int windowWidth, int windowHeight, WINDOW_CELL ce
     return WINDOW_RECT{(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
 }
 
+WINDOW_CELL window_smallestCell()
+{
+    return window_cellForArea(0, 0);
+}
+
+int window_minimumWidth()
+{
+    return WINDOW_COLUMNS * window_smallestCell().myWidth;
+}
+
+int window_minimumHeight()
+{
+    return WINDOW_ROWS * window_smallestCell().myHeight;
+}
+
+bool window_isRememberable(int width, int height)
+{
+    return width >= window_minimumWidth() && height >= window_minimumHeight();
+}
+
 bool window_pixelToCell(int windowWidth, int windowHeight, WINDOW_CELL cell, int px, int py,
                         int &cx, int &cy)
 {
@@ -69,6 +92,8 @@ bool theForcePresent = true;
 std::vector<TCOD_ConsoleTile> thePresented;
 uint8_t thePresentedFade = 255;
 TCOD_ViewportOptions *theViewport = nullptr;
+bool theAccelerationAsked = false;
+bool theFirstPresentTold = false;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -76,27 +101,6 @@ TCOD_ViewportOptions *theViewport = nullptr;
 SDL_Window *sdlWindow()
 {
     return theOpen ? TCOD_sys_get_sdl_window() : nullptr;
-}
-
-// A software OpenGL (as in a virtual X display or a machine without a graphics driver) costs
-// far more per frame than SDL's own software renderer, so the game then renders without it.
-bool openglIsSoftware()
-{
-    SDL_Window *probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!probe)
-        return true;
-    bool software = true;
-    SDL_GLContext context = SDL_GL_CreateContext(probe);
-    if (context) {
-        typedef const unsigned char *(*GETSTRING)(unsigned int);
-        GETSTRING getString = (GETSTRING)SDL_GL_GetProcAddress("glGetString");
-        const char *name = getString ? (const char *)getString(0x1F01 /* GL_RENDERER */) : nullptr;
-        software = !name || std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
-                   std::strstr(name, "Software") || std::strstr(name, "SWR");
-        SDL_GL_DeleteContext(context);
-    }
-    SDL_DestroyWindow(probe);
-    return software;
 }
 
 // The window's drawable pixels (which differ from its size on a high-density screen).
@@ -158,6 +162,41 @@ bool windowManagerRuns(SDL_Window *window)
 #endif
 }
 
+// With KORBALUND_STAMP set: when the first frame was presented, on the monotonic clock (to set
+// against a watcher's time of the exec) and after the process began (to 10 ms, as the kernel
+// counts it).
+void tellFirstPresent()
+{
+    if (theFirstPresentTold)
+        return;
+    theFirstPresentTold = true;
+    const char *asked = std::getenv("KORBALUND_STAMP");
+    if (!asked || !*asked)
+        return;
+    struct timespec now, boot;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+    double sinceStart = -1;
+    if (FILE *f = std::fopen("/proc/self/stat", "r")) {
+        char text[1024];
+        size_t n = std::fread(text, 1, sizeof(text) - 1, f);
+        std::fclose(f);
+        text[n] = '\0';
+        // Field 22, the start time in clock ticks since boot, counted after the name's ")".
+        const char *p = std::strrchr(text, ')');
+        for (int field = 2; p && field < 22; field++)
+            p = std::strchr(p + 1, ' ');
+        long ticks = sysconf(_SC_CLK_TCK);
+        if (p && ticks > 0) {
+            double started = std::strtod(p + 1, nullptr) * 1000.0 / (double)ticks;
+            sinceStart = boot.tv_sec * 1000.0 + boot.tv_nsec / 1e6 - started;
+        }
+    }
+    std::fprintf(stderr, "korbalund: first frame presented at %.3f ms on the monotonic clock, "
+                 "%.0f ms after the program started\n", nowMs, sinceStart);
+}
+
 void setOwnSize(int w, int h)
 {
     theOwnW = w;
@@ -172,8 +211,24 @@ void setOwnSize(int w, int h)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
+void window_askAccelerated()
+{
+    theAccelerationAsked = true;
+}
+
+bool window_isAccelerated()
+{
+    return theAccelerationAsked || (glbConfig && glbConfig->myAccelerated);
+}
+
 void window_open(bool fullScreen)
 {
+    // The hints are read when the console makes its renderer; libtcod's own parameters name no
+    // render driver.
+    if (!window_isAccelerated()) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     SDL_Rect usable = {0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
@@ -181,15 +236,17 @@ void window_open(bool fullScreen)
     int areaW = usable.w - WINDOW_FRAMEWIDTH, areaH = usable.h - WINDOW_FRAMEHEIGHT;
     int savedW = glbConfig ? glbConfig->myWindowWidth : 0;
     int savedH = glbConfig ? glbConfig->myWindowHeight : 0;
-    bool useSaved = savedW > 0 && savedH > 0 && savedW <= areaW && savedH <= areaH;
+    bool useSaved = window_isRememberable(savedW, savedH) && savedW <= areaW && savedH <= areaH;
+    // A size below the smallest window (an earlier game kept any) is forgotten; one too large
+    // for this screen is kept for a larger one.
+    if (glbConfig && (savedW > 0 || savedH > 0) && !window_isRememberable(savedW, savedH)) {
+        glbConfig->myWindowWidth = 0;
+        glbConfig->myWindowHeight = 0;
+    }
     WINDOW_CELL cell = {FONT_CELL_WIDTH, FONT_CELL_HEIGHT};
     if (usable.w > 0 && usable.h > 0)
         cell = window_cellForArea(useSaved ? savedW : areaW, useSaved ? savedH : areaH);
 
-    if (openglIsSoftware()) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
     if (font_load(FONT_DEFAULT_PATH, cell.myWidth, cell.myHeight))
         theCell = cell;
     else
@@ -210,6 +267,7 @@ void window_open(bool fullScreen)
     if (!window)
         return;
     SDL_SetWindowResizable(window, SDL_TRUE);
+    SDL_SetWindowMinimumSize(window, window_minimumWidth(), window_minimumHeight());
     int w, h;
     SDL_GetWindowSize(window, &w, &h);
     if (useSaved) {
@@ -276,7 +334,7 @@ void window_handleEvent(const SDL_Event &event)
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             int w = event.window.data1, h = event.window.data2;
             bool ours = w == theOwnW && h == theOwnH;
-            if (!theFullScreen && !ours && glbConfig && w > 0 && h > 0) {
+            if (!theFullScreen && !ours && glbConfig && window_isRememberable(w, h)) {
                 glbConfig->myWindowWidth = w;
                 glbConfig->myWindowHeight = h;
             }
@@ -346,6 +404,7 @@ bool window_present()
     thePresentedFade = TCOD_console_get_fade();
     theForcePresent = false;
     TCOD_console_flush_ex(nullptr, theViewport);
+    tellFirstPresent();
     return true;
 }
 

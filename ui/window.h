@@ -40,9 +40,28 @@ WINDOW_RECT window_consoleRect(int windowWidth, int windowHeight, WINDOW_CELL ce
 bool window_pixelToCell(int windowWidth, int windowHeight, WINDOW_CELL cell, int px, int py,
                         int &cx, int &cy);
 
-// Opens the root console titled "Korbalund": the cell size from the usable desktop (or the
-// size the player chose last, when it still fits), the font drawn at it, then full screen when
-// asked.  The size chosen by the player is kept in glbConfig as it changes.
+// The smallest window: 80 x 50 of the smallest cell the rule gives (5 x 8), 400 x 400 pixels.
+// The window cannot be made smaller, and no smaller size is remembered.
+WINDOW_CELL window_smallestCell();
+int window_minimumWidth();
+int window_minimumHeight();
+// Whether a window of this size is one to remember for the next start.
+bool window_isRememberable(int width, int height);
+
+// The window draws with SDL's software renderer unless an accelerated one (SDL's choice, as a
+// rule OpenGL) is asked for: a frame is presented only when the console changed, so the 80 x 50
+// console needs no graphics driver, and none is loaded.  The settings ask with
+// glbConfig->myAccelerated, the command line with this call before the window opens.
+void window_askAccelerated();
+// Whether the window opened (or will open) with the accelerated renderer.
+bool window_isAccelerated();
+
+// Opens the root console titled "Korbalund", as the game and its replays both do: the cell size
+// from the usable desktop (or the size the player chose last, when it still fits), the font
+// drawn at it, the renderer, then full screen when asked.  The window is never smaller than the
+// minimum; the size chosen by the player is kept in glbConfig as it changes.  With the
+// environment variable KORBALUND_STAMP set, the moment of the first frame presented goes to
+// standard error.
 void window_open(bool fullScreen);
 bool window_isOpen();
 
