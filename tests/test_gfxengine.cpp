@@ -373,6 +373,24 @@ TEST(GfxWaits, WaitsOnATestClockEndWithoutSleeping)
     EXPECT_EQ(gfx_getKey(false), 'a');
 }
 
+// An engine wake-up taken by a pump between two waits still ends the next wait.  Lost, the
+// wait would last its whole hour (the test's time limit would end it).
+TEST(GfxWaits, AWakeUpTakenByAPumpEndsTheNextWait)
+{
+    openConsole();
+    gfx_clearKeyBuf();
+    gfx_setClock(nullptr);
+    input_frameDrawn();
+    input_start();
+    input_wakeInterface();
+    input_pump();
+    int before = gfx_millis();
+    input_waitForChange(3600 * 1000);
+    EXPECT_LT(gfx_millis() - before, 3600 * 1000);
+    input_stop();
+    gfx_setClock(fakeClock);
+}
+
 TEST(GfxJoystick, StickAndButtonRepeats)
 {
     openConsole();

@@ -190,7 +190,7 @@ void sleepUntil(Uint32 until, bool forInput)
 {
     if (!consoleOpen() || !SDL_WasInit(SDL_INIT_EVENTS))
         return;
-    theWoken = false;
+    // A wake-up taken by an earlier pump is still owed: it ends this wait, once.
     theWindowChanged = false;
     bool queued = pumpAll();
     Uint32 engineFrom = theLastFrame + INPUT_ENGINEFRAMEMS;
@@ -198,8 +198,10 @@ void sleepUntil(Uint32 until, bool forInput)
         if ((forInput && queued) || theWindowChanged)
             return;
         Uint32 now = ticks();
-        if (theWoken && (int)(now - engineFrom) >= 0)
+        if (theWoken && (int)(now - engineFrom) >= 0) {
+            theWoken = false;
             return;
+        }
         Uint32 end = until;
         if (theWoken && (int)(engineFrom - end) < 0)
             end = engineFrom;
