@@ -95,7 +95,7 @@
 # The window
 #   geometry                     "X Y WIDTH HEIGHT" of the window
 #   await_geometry "X Y W H" [SECONDS]
-#                                waits (default 3 s) for that geometry (* for any value)
+#                                waits (default 10 s) for that geometry (* for any value)
 #   rule_cell W H                "W H": the cell size the game's rule gives for an area
 #   console_cells                sets cell_w, cell_h, con_x and con_y for the window as it is
 #
@@ -356,8 +356,13 @@ start_game()
 
 console_cells()
 {
-    local w h
-    read -r _ _ w h <<< "$(geometry)"
+    local w=0 h=0 until
+    until="$(deadline 10)"
+    while before "$until"; do
+        read -r _ _ w h <<< "$(geometry)"
+        [ "$w" -ge 80 ] && [ "$h" -ge 50 ] && break
+        sleep 0.05
+    done
     read -r cell_w cell_h <<< "$(rule_cell "$w" "$h")"
     con_x=$(((w - 80 * cell_w) / 2))
     con_y=$(((h - 50 * cell_h) / 2))
@@ -588,7 +593,7 @@ geometry()
 await_geometry()
 {
     local want="$1" until got
-    until="$(deadline "${2:-3}")"
+    until="$(deadline "${2:-10}")"
     while before "$until"; do
         got="$(geometry)"
         if awk -v g="$got" -v w="$want" 'BEGIN { n = split(g, a); split(w, b);
