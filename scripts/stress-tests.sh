@@ -12,7 +12,7 @@
 #   ... --suite-only / --tsan-only                 only the one or the other
 #
 # Both builds are brought up to date first.  The log of every failed run is kept in
-# build-stress/.  Exit status 0 when every run passed.
+# build-stress/, named by the invocation's start.  Exit status 0 when every run passed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -34,6 +34,8 @@ cores=$(nproc)
 threaded=(test_ptrlist test_thread test_text test_engine test_firefly test_wholegame)
 
 mkdir -p build-stress
+# The logs of this invocation's failed runs: build-stress/STAMP-RUNNER-N.log.
+stamp=$(date +%Y%m%d-%H%M%S)
 [ "$suite" = 1 ] && { bash scripts/build.sh build > /dev/null || exit 1; }
 if [ "$tsan" = 1 ]; then
   cmake -S . -B build-tsan -DKORBALUND_SANITIZE=thread > /dev/null || exit 1
@@ -96,23 +98,24 @@ tsan_run()
 # Runs $2 (suite_run or tsan_run) N times and prints the figures under the title $1.
 measure()
 {
-  local title=$1 run=$2 i start took status failed=0 times=() names=()
+  local title=$1 run=$2 i start took status log failed=0 times=() names=()
   echo "== $title: $runs runs$([ "$busy" = 1 ] && echo ", machine busy")"
   for i in $(seq "$runs"); do
     start=$(date +%s.%N)
     status=0
-    "$run" "build-stress/$run-$i.log" "build-stress/$run-$i.names" || status=$?
-    mapfile -t failing < "build-stress/$run-$i.names"
-    rm -f "build-stress/$run-$i.names"
+    log="build-stress/$stamp-$run-$i.log"
+    "$run" "$log" "$log.names" || status=$?
+    mapfile -t failing < "$log.names"
+    rm -f "$log.names"
     took=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')
     times+=("$took")
     if [ "$status" = 0 ]; then
-      rm -f "build-stress/$run-$i.log"
+      rm -f "$log"
       echo "  run $i: passed in $took s"
     else
       failed=$((failed + 1))
       names+=("${failing[@]}")
-      echo "  run $i: FAILED in $took s: ${failing[*]} (log: build-stress/$run-$i.log)"
+      echo "  run $i: FAILED in $took s: ${failing[*]} (log: $log)"
     fi
   done
   printf '%s\n' "${times[@]}" | sort -n | awk -v t="$title" -v f="$failed" -v n="$runs" '

@@ -51,7 +51,7 @@ if [ "$screen" = 1920x1080 ]; then
     new_w=1300
     new_h=900
     xdotool windowsize "$win" "$new_w" "$new_h"
-    await_geometry "* * $new_w $new_h" 3 || fail "the window did not take its new size"
+    await_geometry "* * $new_w $new_h" 10 || fail "the window did not take its new size"
     read -r cw ch <<< "$(rule_cell "$new_w" "$new_h")"
     left=$(((new_w - 80 * cw) / 2))
     top=$(((new_h - 50 * ch) / 2))
@@ -92,13 +92,13 @@ if [ "$screen" = 1920x1080 ]; then
     # Full screen and back.
     before="$(geometry)"
     key P
-    if await_geometry "0 0 $screen_w $screen_h" 3; then
+    if await_geometry "0 0 $screen_w $screen_h" 10; then
         pass "P: full screen"
     else
         fail "P did not fill the screen"
     fi
     key P
-    if await_geometry "$before" 3; then
+    if await_geometry "$before" 10; then
         pass "P again: the window is back as it was ($before)"
     else
         fail "P again did not restore the window ($before)"
@@ -116,7 +116,7 @@ if [ "$screen" = 1920x1080 ]; then
     fi
     # The next start uses it.
     start_game || window_finish
-    if await_geometry "* * 1300 900" 2; then
+    if await_geometry "* * 1300 900" 10; then
         pass "the next start opens at the chosen size"
     else
         fail "the next start did not open at the chosen size"

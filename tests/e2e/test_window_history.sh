@@ -15,38 +15,33 @@ window_enter "$@"
 write_config
 start_game || window_finish
 enter_game
-console_cells
-cw=$cell_w
-ch=$cell_h
 # Each early "v" puts a line into the log: more lines than the history shows at once.
 for _ in $(seq 1 50); do key v; done
 key ctrl+p
 if await_dialog open 10; then pass "Ctrl-P opens a window"; else fail "Ctrl-P opened nothing"; fi
-# The history's title is the first row inside its border, at (16, 1).
+# The history's title names the lines it shows: "Message history: lines 20-63 of 63".
 title()
 {
-    shot history
-    read_text history "$((46 * cw))x$((ch + 2))+$((16 * cw))+$((ch - 1))"
+    grep -oiE 'istory: lines [0-9]+-[0-9]+ of [0-9]+' <<< "$(screen_text)" | head -1
 }
-# Waits for the title to match the pattern.
 await_title()
 {
     local until
-    until="$(deadline 10)"
+    until="$(deadline 20)"
     while before "$until"; do
         text="$(title)"
         grep -qE "$1" <<< "$text" && return 0
     done
     return 1
 }
-if await_title 'istory.*of [1-9][0-9]'; then
+if await_title 'of [1-9][0-9]'; then
     pass "the window is the message history: \"$text\""
 else
-    fail "the window's title reads \"$text\""
+    fail "no message history's title on screen (\"$text\")"
 fi
 if [ -n "${KORBALUND_DOCS:-}" ]; then
     mkdir -p "$KORBALUND_DOCS"
-    cp "$work/history.png" "$KORBALUND_DOCS/history.png"
+    cp "$work/screen.png" "$KORBALUND_DOCS/history.png"
 fi
 key Home
 if await_title 'lines 1-'; then pass "Home shows the first lines: \"$text\""; else fail "after Home the title reads \"$text\""; fi

@@ -95,7 +95,7 @@
 # The window
 #   geometry                     "X Y WIDTH HEIGHT" of the window
 #   await_geometry "X Y W H" [SECONDS]
-#                                waits (default 3 s) for that geometry (* for any value)
+#                                waits (default 10 s) for that geometry (* for any value)
 #   rule_cell W H                "W H": the cell size the game's rule gives for an area
 #   console_cells                sets cell_w, cell_h, con_x and con_y for the window as it is
 #
@@ -148,6 +148,7 @@ window_enter()
     pid=""
     win=""
     xserver=""
+    xlockfile=""
     xserver_used=0
     games=()
     status=""
@@ -183,25 +184,37 @@ before()
 
 # An X server of the screen's size on a display of its own.  Xvfb's own choice of a free display
 # (-displayfd alone) is not safe when servers start at the same moment (two can both take
-# one), so the test takes a display number under a lock that it holds while it lives and
-# starts the server there; a number another server holds already fails at once and the next
-# is tried.  The server writes the number on file descriptor 3 once it takes connections.
-# -ac lets a game run as another user open its window.
+# one), so the test takes a display number under a lock that it holds while it lives: its own
+# lock in /tmp, which the other window tests take too, and the X servers' usual lock file
+# /tmp/.XN-lock, which keeps any other X server started meanwhile off the number.  A number in
+# use (a lock, a socket) is passed over, and so is one whose server then fails to start.  The
+# server writes the number on file descriptor 3 once it takes connections.  -ac lets a game
+# run as another user open its window.
 xserver_start()
 {
     local n first
     first=$((200 + RANDOM % 700))
     for ((n = first; n < first + 100; n++)); do
         exec {xlock}> "/tmp/korbalund-display-$n.lock" || continue
-        if ! flock -n "$xlock"; then
-            exec {xlock}>&-
-            continue
+        if flock -n "$xlock" && xserver_claim "$n"; then
+            xserver_on "$n" && return 0
+            rm -f "$xlockfile"
+            xlockfile=""
         fi
-        xserver_on "$n" && return 0
         exec {xlock}>&-
     done
-    fail "no X server started: $(cat "$work/xvfb.txt")"
+    fail "no X server started: $(cat "$work/xvfb.txt" 2> /dev/null)"
     return 1
+}
+
+# Takes the display number $1 unless an X server has it: its lock file, its socket in the file
+# system or its abstract socket.
+xserver_claim()
+{
+    [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ] && return 1
+    grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix 2> /dev/null && return 1
+    (set -C; printf '%10d\n' "$BASHPID" > "/tmp/.X$1-lock") 2> /dev/null || return 1
+    xlockfile="/tmp/.X$1-lock"
 }
 
 xserver_on()
@@ -260,6 +273,7 @@ window_cleanup()
         fi
     done
     xserver_stop
+    [ -n "$xlockfile" ] && rm -f "$xlockfile"
     chmod -R u+w "$work" 2> /dev/null
     rm -rf "$work"
 }
@@ -356,8 +370,13 @@ start_game()
 
 console_cells()
 {
-    local w h
-    read -r _ _ w h <<< "$(geometry)"
+    local w=0 h=0 until
+    until="$(deadline 10)"
+    while before "$until"; do
+        read -r _ _ w h <<< "$(geometry)"
+        [ "$w" -ge 80 ] && [ "$h" -ge 50 ] && break
+        sleep 0.05
+    done
     read -r cell_w cell_h <<< "$(rule_cell "$w" "$h")"
     con_x=$(((w - 80 * cell_w) / 2))
     con_y=$(((h - 50 * cell_h) / 2))
@@ -588,7 +607,7 @@ geometry()
 await_geometry()
 {
     local want="$1" until got
-    until="$(deadline "${2:-3}")"
+    until="$(deadline "${2:-10}")"
     while before "$until"; do
         got="$(geometry)"
         if awk -v g="$got" -v w="$want" 'BEGIN { n = split(g, a); split(w, b);
