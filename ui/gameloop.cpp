@@ -291,6 +291,10 @@ void game_startup()
     game_createScreen();
     engine_setWakeHook(input_wakeInterface);
     game_createEngineAndFires();
+    // A damaged settings file is told in the window, with the save's own notices.
+    std::string notice = glbConfig->takeNotice();
+    if (!notice.empty())
+        glbEngine->popupText(notice.c_str());
     gfx_setScreenRedraw(redrawWorldNoFlush);
     glbEngine->setRecordingPath(paths_saverecording());
     if (theArgs.myHasSeed)
