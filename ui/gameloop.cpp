@@ -15,6 +15,7 @@
 #include "support/fileio.h"
 #include "support/paths.h"
 #include "support/rand.h"
+#include "support/refusal.h"
 #include "support/signals.h"
 #include "support/text.h"
 #include "ui/chooser.h"
@@ -26,6 +27,7 @@
 #include "ui/infoline.h"
 #include "ui/input.h"
 #include "ui/inventory.h"
+#include "ui/messagebox.h"
 #include "ui/mouse.h"
 #include "ui/msg.h"
 #include "ui/options.h"
@@ -494,8 +496,10 @@ int game_main(int argc, char **argv)
     where.myUserDir = args.myUserDir;
     where.myDataDir = args.myDataDir;
     std::string why;
+    // A game started from a desktop icon has no terminal: its refusals show in a box too.
+    refusal_sethook(messagebox_refusal);
     if (!paths_init(where, &why)) {
-        std::fprintf(stderr, "korbalund: %s\n", why.c_str());
+        refusal_tell("korbalund: " + why);
         return 1;
     }
     if (!args.myReplay.empty()) {
@@ -507,7 +511,7 @@ int game_main(int argc, char **argv)
     // Two games on one save would each overwrite the other's.
     SAVELOCK_RESULT lock = savefiles_lock(&why);
     if (lock == SAVELOCK_BUSY) {
-        std::fprintf(stderr, "korbalund: %s.\n", why.c_str());
+        refusal_tell("korbalund: " + why + ".");
         return 1;
     }
     if (lock == SAVELOCK_NONE)
