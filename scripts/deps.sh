@@ -3,7 +3,7 @@
 # are missing, so a machine that has them all does not pay for an apt-get update.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libtcod-dev libsdl2-dev libfreetype-dev libx11-dev libgtest-dev libbenchmark-dev
-          xvfb xauth xdotool x11-apps x11-utils tesseract-ocr imagemagick fonts-dejavu-core clang libclang-rt-14-dev python3
+          xvfb xauth xfonts-base xdotool x11-apps x11-utils tesseract-ocr imagemagick fonts-dejavu-core clang libclang-rt-14-dev python3
           dpkg-dev file lintian desktop-file-utils appstream tesseract-ocr-eng)
 missing=()
 for p in "${packages[@]}"; do

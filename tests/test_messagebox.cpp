@@ -42,14 +42,16 @@ TEST(MessageBox, TheBoxSaysTheRefusalAsASentence)
 {
     struct CASE
     {
-        const char *told;
-        const char *shown;
+        std::string told;
+        std::string shown;
     };
     const CASE cases[] = {
         {"korbalund: another Korbalund game is already being played on the save in /home/a/.local/share/korbalund; "
          "only one game at a time can use it.",
-         "Another Korbalund game is already being played on the save in /home/a/.local/share/korbalund; only one "
+         "Another Korbalund game is already being played on the save in\n/home/a/.local/share/korbalund; only one "
          "game at a time can use it."},
+        {"korbalund: a-path-longer-than-any-line-of-the-box/" + std::string(70, 'x') + " stays whole",
+         "A-path-longer-than-any-line-of-the-box/" + std::string(70, 'x') + "\nstays whole."},
         {"korbalund: cannot make the folder /x/korbalund", "Cannot make the folder /x/korbalund."},
         {"No .map files found in ../rooms\n", "No .map files found in ../rooms."},
         {"", ""},

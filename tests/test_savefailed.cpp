@@ -134,7 +134,7 @@ TEST_F(SaveFailedTest, TheQuestionTellsWhatIsKeptOfTheGame)
     delete world;
     ASSERT_TRUE(savefiles_holding());
     std::string kept = savefailed_text("Permission denied");
-    EXPECT_NE(kept.find("next start continues"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("start continues from that save"), std::string::npos) << kept;
     EXPECT_EQ(kept.find("never been saved"), std::string::npos) << kept;
     // Every line fits the box on the 80-column screen.
     size_t start = 0;
@@ -170,7 +170,7 @@ TEST_F(SaveFailedTest, ASaveLeftInPlaceIsToldWithItsTurn)
             return 1;
         delete map;
         std::string text = savefailed_text("Permission denied");
-        const std::string said = "Your last save, from turn " + std::to_string(turn) + ",\nstays; the turns played since are lost";
+        const std::string said = "Your last save, from turn " + std::to_string(turn) + ", stays;\nthe turns played since are lost";
         return text.find(said) == std::string::npos ? 2 : text.find("never been saved") != std::string::npos ? 3 : 0;
     });
     ASSERT_EQ(chmod(".", 0755), 0);

@@ -9,6 +9,9 @@
 
 namespace
 {
+// The widest line of the box, in characters.
+const size_t MESSAGEBOX_WIDTH = 72;
+
 bool set(const char *value)
 {
     return value && value[0];
@@ -45,7 +48,27 @@ std::string messagebox_text(const std::string &text)
     out[0] = (char)std::toupper((unsigned char)out[0]);
     if (out.back() != '.' && out.back() != '!' && out.back() != '?')
         out += '.';
-    return out;
+    // The box does not wrap its text: lines are broken between words.
+    std::string wrapped;
+    size_t line = 0;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find(' ', start);
+        if (end == std::string::npos)
+            end = out.size();
+        const std::string word = out.substr(start, end - start);
+        if (line > 0 && line + 1 + word.size() > MESSAGEBOX_WIDTH) {
+            wrapped += '\n';
+            line = 0;
+        } else if (line > 0) {
+            wrapped += ' ';
+            line++;
+        }
+        wrapped += word;
+        line += word.size();
+        start = end + 1;
+    }
+    return wrapped;
 }
 
 void messagebox_refusal(const std::string &text)

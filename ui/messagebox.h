@@ -19,6 +19,6 @@ bool messagebox_wanted();
 bool messagebox_wantedby(const char *display, const char *wayland, const char *videodriver,
                          const char *nobox, bool stderrIsTerminal);
 
-// The box's text: without the program's "korbalund: " prefix, beginning with a capital and
-// ending with a full stop.
+// The box's text: without the program's "korbalund: " prefix, beginning with a capital, ending
+// with a full stop, and broken into lines between words (the box does not wrap).
 std::string messagebox_text(const std::string &text);

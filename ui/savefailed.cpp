@@ -50,9 +50,10 @@ std::string keptText(bool lines)
     if (kept == SAVEKEPT_NOTHING)
         return std::string("This game has never been saved: quitting now") + br + "loses it." +
                (lines ? "\n" : "");
-    std::string save = turn >= 0 ? "Your last save, from turn " + std::to_string(turn) + "," : "Your last save";
-    return save + br + "stays; the turns played since are lost, and" + br +
-           "the next start continues from that save." + (lines ? "\n" : "");
+    std::string save = turn >= 0 ? "Your last save, from turn " + std::to_string(turn) + ", stays;"
+                                 : "Your last save stays;";
+    return save + br + "the turns played since are lost, and the next" + br +
+           "start continues from that save." + (lines ? "\n" : "");
 }
 
 }  // namespace

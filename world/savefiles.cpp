@@ -230,10 +230,10 @@ savefiles_setaside(int turn)
     const std::string folder = fileio_dirname(save);
     std::fprintf(stderr, "The save %s could not be set aside while it is played (%s); it stays "
                  "where it is.\n", save.c_str(), std::strerror(err));
-    addNotice("Your saved game could not be set aside while you play (" +
-              std::string(std::strerror(err)) + "), so it stays as it is in " + folder +
-              ".  This game may not be saved there when you quit; if it is not, the next start "
-              "continues from that save.");
+    addNotice("Your saved game could not be set aside in " + folder + " while you play (" +
+              std::string(std::strerror(err)) + "), so it stays where it is.  This game may not "
+              "be saved there when you quit; if it is not, the next start continues from the save "
+              "as it is now.");
     theKept = KEPT_INPLACE;
 }
 
