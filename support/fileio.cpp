@@ -145,14 +145,22 @@ fileio_mkdirs(const std::string &dir, unsigned mode)
     if (dir.empty())
         return false;
     struct stat st;
-    if (stat(dir.c_str(), &st) == 0)
+    if (stat(dir.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            errno = ENOTDIR;
         return S_ISDIR(st.st_mode);
+    }
     std::string parent = fileio_dirname(dir);
-    if (parent != dir && parent != "." && parent != "/")
-        fileio_mkdirs(parent, mode);
+    if (parent != dir && parent != "." && parent != "/" && !fileio_mkdirs(parent, mode))
+        return false;
     if (::mkdir(dir.c_str(), mode) == 0)
         return true;
-    return errno == EEXIST && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (errno != EEXIST)
+        return false;
+    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    errno = ENOTDIR;
+    return false;
 }
 
 namespace

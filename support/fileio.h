@@ -91,5 +91,6 @@ void fileio_syncfolder(const std::string &dir);
 std::string fileio_dirname(const std::string &path);
 std::string fileio_join(const std::string &dir, const std::string &name);
 
-// Makes a folder and its parents with the given mode; true when it exists afterwards.
+// Makes a folder and its parents with the given mode; true when it exists afterwards, else
+// false with errno telling why.
 bool fileio_mkdirs(const std::string &dir, unsigned mode = 0700);

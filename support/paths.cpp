@@ -1,6 +1,8 @@
 #include "support/paths.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -147,10 +149,10 @@ paths_init(const PATHS_OPTIONS &options, std::string *why)
             return failWith(why, "no home folder for the settings; name one with --user DIR");
         theLayout.myConfig = fileio_join(configDir, "korbalund.cfg");
         if (!fileio_mkdirs(configDir, 0700))
-            return failWith(why, "cannot make the folder " + configDir);
+            return failWith(why, "cannot make the folder " + configDir + " (" + std::strerror(errno) + ")");
     }
     if (!fileio_mkdirs(paths_userdir(), 0700))
-        return failWith(why, "cannot make the folder " + paths_userdir());
+        return failWith(why, "cannot make the folder " + paths_userdir() + " (" + std::strerror(errno) + ")");
     return true;
 }
 

@@ -266,7 +266,8 @@ TEST_F(PathRule, UserFolderThatCannotBeMadeIsRefused)
 {
     std::ofstream(myRoot + "/afile") << "x";
     EXPECT_FALSE(startIn(makeStart("elsewhere", false), buildTreeProgram(), myRoot + "/afile/user"));
-    EXPECT_NE(myWhy.find("cannot make the folder"), std::string::npos) << myWhy;
+    EXPECT_NE(myWhy.find("cannot make the folder " + myRoot + "/afile/user (Not a directory)"), std::string::npos)
+        << myWhy;
 }
 
 // XDG_DATA_HOME and XDG_CONFIG_HOME: only an absolute value counts.
