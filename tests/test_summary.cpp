@@ -182,6 +182,7 @@ TEST_F(SummaryTest, ADamagedHallIsToldInTheWindow)
     summary_showHall();
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(theHallSeen);
+    EXPECT_GE(findRow("The new hall holds no game yet."), 0);
     EXPECT_EQ(slurp(hall + ".damaged"), "not a hall\n");
 
     // At the end of a game.

@@ -133,7 +133,7 @@ void summary_showHall()
     if (!readable) {
         prequel += "The hall of smiths is damaged and could not be\nmoved aside; it is left as it is.\n";
     } else if (!hall.entries()) {
-        prequel += "No game has ended yet.\n";
+        prequel += aside.empty() ? "No game has ended yet.\n" : "The new hall holds no game yet.\n";
     } else {
         if (hall.latestPlace() >= 0)
             prequel += "Your latest game is shown in yellow.\n\n";
