@@ -3,8 +3,8 @@
 # are missing, so a machine that has them all does not pay for an apt-get update.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libtcod-dev libsdl2-dev libfreetype-dev libx11-dev libgtest-dev libbenchmark-dev
-          xvfb xauth xfonts-base xdotool x11-apps x11-utils tesseract-ocr imagemagick fonts-dejavu-core clang libclang-rt-14-dev python3
-          dpkg-dev file lintian desktop-file-utils appstream tesseract-ocr-eng)
+          xvfb xauth xdotool x11-apps x11-utils tesseract-ocr imagemagick fonts-dejavu-core clang libclang-rt-14-dev python3
+          dpkg-dev file lintian desktop-file-utils appstream tesseract-ocr-eng xfonts-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
