@@ -518,10 +518,7 @@ chronicle_today()
 std::string
 chronicle_filename(const std::string &date, long seed, int n)
 {
-    std::string name = "chronicle-" + date + (seed ? fmt("-seed-%ld", seed) : "-game");
-    if (n > 1)
-        name += fmt("-%d", n);
-    return name + ".txt";
+    return paths_chroniclename(date, seed, n);
 }
 
 bool

@@ -464,13 +464,11 @@ void ENGINE::restart(int level, int difficulty, bool giveUpSave)
             const LEDGER &ledger = static_cast<const MAP *>(myLiveMap)->getLedger();
             int end = ledger.isClosed() && ledger.myEndTurn >= 0 ? ledger.myEndTurn
                                                                  : spd_gettime();
-            std::string name = "korbalund-" + std::to_string(state.mySeed) + "-" +
-                               std::to_string(end) + ".rec";
+            const std::string kept = paths_keptrecording(state.mySeed, end);
             std::string why;
-            if (myRecorder->entries() > 0 &&
-                !myRecorder->keepAs(paths_userfile(name), &why))
+            if (myRecorder->entries() > 0 && !myRecorder->keepAs(kept, &why))
                 std::fprintf(stderr, "Could not keep the recording as %s (%s).\n",
-                             paths_userfile(name).c_str(), why.c_str());
+                             kept.c_str(), why.c_str());
         }
         // Another world replaces the game being played; a replay never touches the save.
         if (!myRecorder->playback())

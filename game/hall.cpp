@@ -233,19 +233,18 @@ hall_load(const std::string &path, HALL &hall, std::string *aside)
     if (why.empty() && hall.parse(text, &why))
         return true;
 
-    // Nothing of the player's is thrown away: the damaged hall is kept beside the new one.
-    std::string moved = path + ".damaged";
-    for (int n = 2; fileio_exists(moved.c_str()) && n < 1000; n++)
-        moved = path + ".damaged-" + std::to_string(n);
-    if (std::rename(path.c_str(), moved.c_str()) == 0) {
+    // Nothing of the player's is thrown away: the damaged hall is kept beside the new one, by
+    // the rule every damaged file of the game is kept by.
+    std::string moved, whyNot;
+    if (fileio_keepdamaged(path, &moved, &whyNot)) {
         std::fprintf(stderr, "The hall of smiths %s is damaged (%s).  It is kept as %s and a new "
                      "hall begins.\n", path.c_str(), why.c_str(), moved.c_str());
         if (aside)
             *aside = moved;
         return true;
     }
-    std::fprintf(stderr, "The hall of smiths %s is damaged (%s) and could not be moved aside.\n",
-                 path.c_str(), why.c_str());
+    std::fprintf(stderr, "The hall of smiths %s is damaged (%s) and could not be moved aside "
+                 "(%s).\n", path.c_str(), why.c_str(), whyNot.c_str());
     return false;
 }
 
@@ -261,11 +260,12 @@ hall_save(const std::string &path, const HALL &hall, std::string *why)
 }
 
 bool
-hall_record(const std::string &path, const HALL_ENTRY &entry, int &place, std::string *why)
+hall_record(const std::string &path, const HALL_ENTRY &entry, int &place, std::string *why,
+            std::string *aside)
 {
     HALL hall;
     place = -1;
-    if (!hall_load(path, hall)) {
+    if (!hall_load(path, hall, aside)) {
         if (why)
             *why = "the damaged hall could not be moved aside";
         return false;

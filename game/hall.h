@@ -58,5 +58,7 @@ bool hall_load(const std::string &path, HALL &hall, std::string *aside = nullptr
 // Writes the hall crash-safely; false (with why) when it could not be written.
 bool hall_save(const std::string &path, const HALL &hall, std::string *why);
 // Loads the hall, enters the game and writes the hall back; place is the game's as HALL::add
-// gives it.  False (with why) when the hall could not be written.
-bool hall_record(const std::string &path, const HALL_ENTRY &entry, int &place, std::string *why);
+// gives it, aside the name a damaged hall was kept as (as hall_load).  False (with why) when the
+// hall could not be written.
+bool hall_record(const std::string &path, const HALL_ENTRY &entry, int &place, std::string *why,
+                 std::string *aside = nullptr);

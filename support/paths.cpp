@@ -1,6 +1,8 @@
 #include "support/paths.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -147,10 +149,10 @@ paths_init(const PATHS_OPTIONS &options, std::string *why)
             return failWith(why, "no home folder for the settings; name one with --user DIR");
         theLayout.myConfig = fileio_join(configDir, "korbalund.cfg");
         if (!fileio_mkdirs(configDir, 0700))
-            return failWith(why, "cannot make the folder " + configDir);
+            return failWith(why, "cannot make the folder " + configDir + " (" + std::strerror(errno) + ")");
     }
     if (!fileio_mkdirs(paths_userdir(), 0700))
-        return failWith(why, "cannot make the folder " + paths_userdir());
+        return failWith(why, "cannot make the folder " + paths_userdir() + " (" + std::strerror(errno) + ")");
     return true;
 }
 
@@ -191,3 +193,18 @@ paths_userfile(const std::string &name)
 }
 
 std::string paths_hall() { return paths_userfile("hall.txt"); }
+
+std::string
+paths_chroniclename(const std::string &date, long seed, int n)
+{
+    std::string name = "chronicle-" + date + (seed ? "-seed-" + std::to_string(seed) : "-game");
+    if (n > 1)
+        name += "-" + std::to_string(n);
+    return name + ".txt";
+}
+
+std::string
+paths_keptrecording(unsigned long long seed, int endTurn)
+{
+    return paths_userfile("korbalund-" + std::to_string(seed) + "-" + std::to_string(endTurn) + ".rec");
+}

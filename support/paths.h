@@ -1,6 +1,8 @@
 #pragma once
 
-// Where every file the game reads or writes lives; no other code builds a path.
+// Where every file the game reads or writes lives; no other code builds a path.  (The names a
+// file takes by rule on its way, the temporary while it is written and its damaged copies, come
+// from fileio, and a save's set-aside copy from savefiles, each from the path given here.)
 //
 // Two layouts:
 //  - the working-folder layout, used by the tests, the tools and a game that runs from its build
@@ -47,6 +49,13 @@ std::string paths_userdir();     // the user's folder (made on first use, owner 
 std::string paths_userrooms();   // the player's own villages
 std::string paths_userfile(const std::string &name); // a file in the user's folder
 std::string paths_hall();        // the hall of smiths, in the user's folder
+// A chronicle's file name (in the user's folder): "chronicle-DATE-seed-S.txt" for a game of a
+// known seed, "chronicle-DATE-game.txt" for one whose seed is not known (seed 0), with "-N"
+// before ".txt" for the N-th of the day and name (N > 1).
+std::string paths_chroniclename(const std::string &date, long seed, int n);
+// Where a finished game's recording is kept: "korbalund-SEED-TURN.rec" in the user's folder,
+// named after the game's seed and the turn it ended at.
+std::string paths_keptrecording(unsigned long long seed, int endTurn);
 
 // An XDG base folder from the variable's value (null when unset), the home folder and the
 // default below home: only an absolute value counts.  Empty without a value and a home.

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/helpers/asplayer.h"
 #include "tests/helpers/testgame.h"
 
 namespace
@@ -260,6 +261,80 @@ TEST_F(ConfigFile, DamagedFileIsKeptAsideWhenTheSettingsAreWritten)
     EXPECT_TRUE(d.load(myPath.c_str()));
 }
 
+// Damaged files are kept by the rule every damaged file of the game is kept by: a second one
+// does not replace the first.  The window is told, once.
+TEST_F(ConfigFile, EveryDamagedFileIsKeptAndTold)
+{
+    for (const char *text : {"first damaged\n", "second damaged\n"})
+    {
+        write(text);
+        CONFIG c;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(c.load(myPath.c_str()));
+        testing::internal::GetCapturedStderr();
+        std::string notice = c.takeNotice();
+        EXPECT_NE(notice.find("is damaged"), std::string::npos) << notice;
+        EXPECT_NE(notice.find(myPath + ".damaged"), std::string::npos) << notice;
+        EXPECT_EQ(c.takeNotice(), "");
+        EXPECT_TRUE(c.save(myPath.c_str()));
+    }
+    std::ifstream newest(myPath + ".damaged"), older(myPath + ".damaged.1");
+    std::stringstream a, b;
+    a << newest.rdbuf();
+    b << older.rdbuf();
+    EXPECT_EQ(a.str(), "second damaged\n");
+    EXPECT_EQ(b.str(), "first damaged\n");
+    CONFIG good;
+    EXPECT_TRUE(good.load(myPath.c_str()));
+    EXPECT_EQ(good.takeNotice(), "");
+}
+
+// A damaged file behind the player's own link is kept aside in the game's folder, as the link;
+// nothing is written beside the file it points to, which stays as it was.
+TEST_F(ConfigFile, ADamagedFileBehindALinkIsKeptInTheGamesFolder)
+{
+    const std::string dotfiles = myDir + "/dotfiles";
+    ASSERT_EQ(mkdir(dotfiles.c_str(), 0700), 0);
+    std::ofstream(dotfiles + "/korbalund.cfg") << "screen { full = sometimes }\n";
+    ASSERT_EQ(symlink((dotfiles + "/korbalund.cfg").c_str(), myPath.c_str()), 0);
+    CONFIG c;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(c.load(myPath.c_str()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(c.save(myPath.c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(myPath + ".damaged"));
+    EXPECT_FALSE(std::filesystem::exists(dotfiles + "/korbalund.cfg.damaged"));
+    std::ifstream kept(dotfiles + "/korbalund.cfg");
+    std::stringstream ss;
+    ss << kept.rdbuf();
+    EXPECT_EQ(ss.str(), "screen { full = sometimes }\n");
+    CONFIG d;
+    EXPECT_TRUE(d.load(myPath.c_str()));
+}
+
+// Whole numbers are read by the game's one number reader: the full range of an int, nothing
+// beyond it, and nothing that is not all digits.
+TEST_F(ConfigFile, NumbersAreReadWithTheirBounds)
+{
+    struct CASE { const char *volume; bool ok; int value; };
+    const CASE cases[] = {
+        {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1}, {"0", true, 0},
+        {"-0", true, 0}, {"2147483648", false, 0}, {"-2147483649", false, 0}, {"1.5", false, 0},
+        {"12abc", false, 0}, {"-", false, 0}, {"--1", false, 0}, {"1-2", false, 0}, {"+3", false, 0},
+    };
+    for (const CASE &c : cases)
+    {
+        SCOPED_TRACE(c.volume);
+        write(std::string("coins { dynamic = true }\nmusic { enable = true file = \"a\" volume = ") + c.volume +
+              " }\nscreen { full = true }\n");
+        CONFIG config;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(config.load(myPath.c_str()), c.ok);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(config.myMusicVolume, c.value);
+    }
+}
+
 // A pipe or a device where the file should be is not waited on: the defaults, and the game
 // starts.  (Reading it once blocked the start for ever.)
 TEST_F(ConfigFile, PipeAsTheFileDoesNotStopTheStart)
@@ -351,3 +426,69 @@ TEST_F(ConfigFile, UnwritableFolderLeavesNothingBehind)
 }
 
 } // namespace
+
+namespace
+{
+
+// In a folder others may write (a shared --user folder), another user planted the settings
+// file as a link to a file of the player's.  The game neither writes through it nor keeps
+// anything beside the file it points to; it says so at the start and at the end.  Played as an
+// unprivileged user, for whom owners count, and the planted link belongs to someone else.
+TEST_F(ConfigFile, ALinkSomeoneElsePlantedIsNeverWrittenThrough)
+{
+    if (!asplayer_root())
+        GTEST_SKIP() << "only root can plant a link as another user";
+    ASSERT_EQ(chmod(myDir.c_str(), 0755), 0);
+    const std::string shared = myDir + "/shared";
+    const std::string home = myDir + "/home";
+    ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_TRUE(asplayer_give(home));
+    const std::string victim = home + "/notes.txt";
+    const std::string notes = "the player's own notes\n";
+    std::ofstream(victim) << notes;
+    ASSERT_TRUE(asplayer_give(victim));
+    const std::string cfg = shared + "/korbalund.cfg";
+
+    for (bool damagedRead : {false, true})
+    {
+        SCOPED_TRACE(damagedRead ? "the file read as damaged" : "no file read");
+        ::unlink(cfg.c_str());
+        ASSERT_EQ(symlink(damagedRead ? victim.c_str() : (home + "/missing.cfg").c_str(), cfg.c_str()), 0);
+        ASSERT_EQ(lchown(cfg.c_str(), ASPLAYER_INTRUDER, ASPLAYER_INTRUDER), 0);
+        int pipeErr[2];
+        ASSERT_EQ(pipe(pipeErr), 0);
+        int status = asplayer_run([&] {
+            dup2(pipeErr[1], 2);
+            CONFIG c;
+            c.load(cfg.c_str());
+            std::string notice = c.takeNotice();
+            if (notice.find("will not be kept") == std::string::npos || notice.find(cfg) == std::string::npos)
+                return 1;
+            c.myMusicVolume = 5;
+            return c.save(cfg.c_str()) ? 2 : 0;
+        });
+        close(pipeErr[1]);
+        std::string err;
+        char buf[512];
+        for (ssize_t n; (n = ::read(pipeErr[0], buf, sizeof buf)) > 0;)
+            err.append(buf, (size_t)n);
+        close(pipeErr[0]);
+        if (status == ASPLAYER_CANNOT)
+            GTEST_SKIP() << "cannot play as an unprivileged user";
+        EXPECT_EQ(status, 0) << err;
+        EXPECT_NE(err.find("The settings are not written: " + cfg + " is a link that another user made"),
+                  std::string::npos)
+            << err;
+        std::ifstream in(victim);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        EXPECT_EQ(ss.str(), notes);
+        EXPECT_FALSE(std::filesystem::exists(victim + ".damaged"));
+        EXPECT_FALSE(std::filesystem::exists(home + "/missing.cfg"));
+        EXPECT_TRUE(std::filesystem::is_symlink(cfg));
+    }
+}
+
+}  // namespace

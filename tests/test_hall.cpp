@@ -152,16 +152,19 @@ TEST_F(HallTest, ADamagedHallIsKeptAsideAndANewOneBegins)
         std::remove((myPath + ".damaged").c_str());
     }
 
-    // A second damaged hall does not replace the first one kept aside.
+    // A second damaged hall does not replace the first one kept aside: the newest is
+    // ".damaged", the one before it ".damaged.1", as every damaged file of the game.
     spit(myPath, "first\n");
     testing::internal::CaptureStderr();
     HALL hall;
     hall_load(myPath, hall);
     spit(myPath, "second\n");
-    hall_load(myPath, hall);
+    std::string aside;
+    hall_load(myPath, hall, &aside);
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(slurp(myPath + ".damaged"), "first\n");
-    EXPECT_EQ(slurp(myPath + ".damaged-2"), "second\n");
+    EXPECT_EQ(aside, myPath + ".damaged");
+    EXPECT_EQ(slurp(myPath + ".damaged"), "second\n");
+    EXPECT_EQ(slurp(myPath + ".damaged.1"), "first\n");
 
     // A folder where the hall should be is not a hall, and is moved aside too.
     std::remove(myPath.c_str());

@@ -129,6 +129,22 @@ TEST_F(PathRule, WithoutAStartEveryPathIsTheWorkingFolderLayout)
     EXPECT_EQ(paths_userrooms(), paths_userdir() + "/rooms");
 }
 
+// The names of the files a game leaves behind come from here too, in the user's folder.
+TEST_F(PathRule, ChroniclesAndKeptRecordingsAreNamedHere)
+{
+    struct CASE { long seed; int n; const char *name; };
+    const CASE cases[] = {
+        {7, 1, "chronicle-2026-12-25-seed-7.txt"},
+        {7, 3, "chronicle-2026-12-25-seed-7-3.txt"},
+        {0, 1, "chronicle-2026-12-25-game.txt"},
+        {0, 2, "chronicle-2026-12-25-game-2.txt"},
+    };
+    for (const CASE &c : cases)
+        EXPECT_EQ(paths_chroniclename("2026-12-25", c.seed, c.n), c.name);
+    EXPECT_EQ(paths_keptrecording(777, 5516), paths_userdir() + "/korbalund-777-5516.rec");
+    EXPECT_EQ(paths_keptrecording(4294967295ULL, 1), paths_userdir() + "/korbalund-4294967295-1.rec");
+}
+
 TEST_F(PathRule, BuildTreeProgramBesideTheDataUsesTheWorkingFolder)
 {
     std::string start = makeStart("tree", true);
@@ -250,7 +266,8 @@ TEST_F(PathRule, UserFolderThatCannotBeMadeIsRefused)
 {
     std::ofstream(myRoot + "/afile") << "x";
     EXPECT_FALSE(startIn(makeStart("elsewhere", false), buildTreeProgram(), myRoot + "/afile/user"));
-    EXPECT_NE(myWhy.find("cannot make the folder"), std::string::npos) << myWhy;
+    EXPECT_NE(myWhy.find("cannot make the folder " + myRoot + "/afile/user (Not a directory)"), std::string::npos)
+        << myWhy;
 }
 
 // XDG_DATA_HOME and XDG_CONFIG_HOME: only an absolute value counts.

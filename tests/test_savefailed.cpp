@@ -6,9 +6,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/fileio.h"
 #include "support/paths.h"
+#include "tests/helpers/asplayer.h"
 #include "ui/savefailed.h"
 #include "world/savefiles.h"
+#include "world/speed.h"
 
 using namespace dialogtest;
 
@@ -131,7 +134,7 @@ TEST_F(SaveFailedTest, TheQuestionTellsWhatIsKeptOfTheGame)
     delete world;
     ASSERT_TRUE(savefiles_holding());
     std::string kept = savefailed_text("Permission denied");
-    EXPECT_NE(kept.find("next start continues"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("start continues from that save"), std::string::npos) << kept;
     EXPECT_EQ(kept.find("never been saved"), std::string::npos) << kept;
     // Every line fits the box on the 80-column screen.
     size_t start = 0;
@@ -147,6 +150,34 @@ TEST_F(SaveFailedTest, TheQuestionTellsWhatIsKeptOfTheGame)
     savefailed_report("Permission denied");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("/" + savefiles_asidepath(paths_save())), std::string::npos) << err;
+}
+
+// A save folder that was read-only from the start: the save could not be set aside, so it
+// stays where it is, untouched, and the question says so with its turn instead of calling the
+// game never saved.  Played as an unprivileged user, for whom the folder's mode counts.
+TEST_F(SaveFailedTest, ASaveLeftInPlaceIsToldWithItsTurn)
+{
+    MAP *world = testgame_newWorld();
+    ASSERT_TRUE(world->save());
+    const int turn = spd_gettime();
+    delete world;
+    savefiles_reset();
+    ASSERT_TRUE(asplayer_give(".") && asplayer_give(paths_save()));
+    ASSERT_EQ(chmod(".", 0555), 0);
+    int status = asplayer_run([turn] {
+        MAP *map = MAP::load();
+        if (!map)
+            return 1;
+        delete map;
+        std::string text = savefailed_text("Permission denied");
+        const std::string said = "Your last save, from turn " + std::to_string(turn) + ", stays;\nthe turns played since are lost";
+        return text.find(said) == std::string::npos ? 2 : text.find("never been saved") != std::string::npos ? 3 : 0;
+    });
+    ASSERT_EQ(chmod(".", 0755), 0);
+    if (status == ASPLAYER_CANNOT)
+        GTEST_SKIP() << "cannot play as an unprivileged user";
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fileio_exists(paths_save().c_str()));
 }
 
 }  // namespace

@@ -6,18 +6,22 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "creatures/mob.h"
 #include "game/autoplay.h"
+#include "support/fileio.h"
 #include "support/paths.h"
+#include "tests/helpers/asplayer.h"
 #include "tests/helpers/testgame.h"
 #include "ui/msg.h"
 #include "ui/panel.h"
@@ -299,6 +303,198 @@ TEST_F(SAVEFILES, ASecondGameOnTheSaveIsRefused)
     ASSERT_GE(other, 0);
     EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
     close(other);
+}
+
+// Whatever becomes of the lock file, no second game runs on the save beside the first: not
+// when a link stands where the lock file goes, nor when the lock file is deleted or replaced
+// while the first game runs.  Each game is a process of its own, played by an unprivileged user.
+TEST_F(SAVEFILES, TheLockCannotBeBypassed)
+{
+    struct CASE
+    {
+        const char *what;
+        bool linkBefore;     // the lock file is a link before the first game starts
+        bool removeDuring;   // the lock file is deleted while it runs
+        bool linkDuring;     // ... and a link put in its place
+    };
+    const CASE cases[] = {
+        {"a second game", false, false, false},
+        {"the lock file a link", true, false, false},
+        {"the lock file deleted while a game runs", false, true, false},
+        {"the lock file replaced by a link while a game runs", false, true, true},
+    };
+    ASSERT_TRUE(asplayer_give("."));
+    spit("elsewhere", "not a lock");
+    ASSERT_TRUE(asplayer_give("elsewhere"));
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(paths_savelock().c_str());
+        if (c.linkBefore) {
+            ASSERT_EQ(symlink("elsewhere", paths_savelock().c_str()), 0);
+            ASSERT_TRUE(asplayer_give(paths_savelock()));
+        }
+        int ready[2], go[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(go), 0);
+        pid_t first = asplayer_start([&] {
+            char result = (char)savefiles_lock();
+            char ignored;
+            bool told = write(ready[1], &result, 1) == 1;
+            return told && read(go[0], &ignored, 1) >= 0 ? 0 : 1;
+        });
+        char result = -1;
+        close(ready[1]);
+        if (read(ready[0], &result, 1) != 1) {
+            close(go[1]);
+            ASSERT_EQ(asplayer_wait(first), ASPLAYER_CANNOT);
+            GTEST_SKIP() << "cannot play as an unprivileged user";
+        }
+        EXPECT_EQ(result, (char)SAVELOCK_HELD);
+        if (c.removeDuring)
+            ::unlink(paths_savelock().c_str());
+        if (c.linkDuring) {
+            EXPECT_EQ(symlink("elsewhere", paths_savelock().c_str()), 0);
+        }
+
+        int second = asplayer_run([] {
+            std::string why;
+            return savefiles_lock(&why) == SAVELOCK_BUSY &&
+                           why.find("already being played") != std::string::npos
+                       ? 0
+                       : 1;
+        });
+        EXPECT_EQ(second, 0) << "a second game started";
+        EXPECT_EQ(write(go[1], "x", 1), 1);
+        EXPECT_EQ(asplayer_wait(first), 0);
+        for (int fd : {ready[0], go[0], go[1]})
+            close(fd);
+        // With the first game gone, the next one plays.
+        EXPECT_EQ(asplayer_run([] { return savefiles_lock() == SAVELOCK_HELD ? 0 : 1; }), 0);
+    }
+    EXPECT_EQ(slurp("elsewhere"), "not a lock");
+}
+
+// A save killed while it was written leaves its temporary behind; the next game that holds the
+// lock removes it, and only such temporaries.
+TEST_F(SAVEFILES, UnfinishedWritesOfTheSaveGoOnceTheLockIsHeld)
+{
+    spit("korbalund.sav.backup", "the player's own copy");
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // The write stops half way, as a kill would stop it.
+        struct rlimit small = {4096, 4096};
+        signal(SIGXFSZ, SIG_DFL);
+        setrlimit(RLIMIT_FSIZE, &small);
+        fileio_writeatomic(paths_save().c_str(), std::string(1 << 20, 's'));
+        fileio_writeatomic(paths_savememory().c_str(), std::string(1 << 20, 'm'));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto leftovers = [] {
+        int n = 0;
+        DIR *dir = opendir(".");
+        while (struct dirent *entry = dir ? readdir(dir) : nullptr)
+            n += std::string(entry->d_name).find(".writing-") != std::string::npos;
+        if (dir)
+            closedir(dir);
+        return n;
+    };
+    ASSERT_EQ(leftovers(), 1);
+
+    // A game refused for another's lock removes nothing.
+    int other = open(paths_savelock().c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(savefiles_lock(), SAVELOCK_BUSY);
+    EXPECT_EQ(leftovers(), 1);
+    close(other);
+
+    EXPECT_EQ(savefiles_lock(), SAVELOCK_HELD);
+    EXPECT_EQ(leftovers(), 0);
+    EXPECT_EQ(slurp("korbalund.sav.backup"), "the player's own copy");
+}
+
+// Something that is no file where a side file of the save belongs (a folder named
+// korbalund.mem, a pipe named korbalund.rec, a folder where a side file is set aside) is kept
+// aside as damaged and told; the save is set aside all the same, on this start and every later.
+TEST_F(SAVEFILES, ASideFileThatIsNoFileNeverBlocksTheSave)
+{
+    struct CASE
+    {
+        const char *what;
+        std::string path;
+        bool fifo;
+    };
+    const CASE cases[] = {
+        {"a folder named like the map memory", paths_savememory(), false},
+        {"a folder named like the recording", paths_saverecording(), false},
+        {"a pipe named like the recording", paths_saverecording(), true},
+        {"a folder where the map memory is set aside", aside(paths_savememory()), false},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSave(3, "memory", "recording");
+        ::unlink(c.path.c_str());
+        ASSERT_EQ(c.fifo ? mkfifo(c.path.c_str(), 0600) : mkdir(c.path.c_str(), 0700), 0);
+        for (int start = 0; start < 3; start++) {
+            newRun();
+            ASSERT_EQ(load(), 3) << "start " << start;
+            EXPECT_TRUE(savefiles_holding()) << "start " << start;
+            EXPECT_TRUE(exists(aside(paths_save()))) << "start " << start;
+            std::string notice = savefiles_takenotice();
+            if (start == 0) {
+                struct stat st;
+                ASSERT_EQ(lstat(damaged(c.path, 0).c_str(), &st), 0);
+                EXPECT_TRUE(c.fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+                EXPECT_NE(notice.find(c.path + " is not a file"), std::string::npos) << notice;
+            }
+            // The game is saved, with its side files as the game writes them.
+            MAP *world = testgame_newWorld();
+            for (int i = 0; i < 3; i++)
+                world->killAdventurer();
+            ASSERT_TRUE(world->save());
+            delete world;
+            EXPECT_TRUE(nothingAside());
+            spit(paths_savememory(), "memory");
+            spit(paths_saverecording(), "recording");
+        }
+        for (const std::string &file : paths_savefiles()) {
+            ::unlink(file.c_str());
+            std::filesystem::remove_all(damaged(file, 0));
+        }
+        newRun();
+    }
+}
+
+// A save in a folder the player may not write cannot be set aside: it stays in place, the
+// window is told at the start, and what is kept of the game is the save and its turn.
+TEST_F(SAVEFILES, ASaveThatCannotBeSetAsideStaysAndIsTold)
+{
+    const std::string bytes = writeSave(2, "memory");
+    ASSERT_TRUE(asplayer_give("."));
+    for (const std::string &file : {paths_save(), paths_savememory()})
+        ASSERT_TRUE(asplayer_give(file));
+    ASSERT_EQ(chmod(".", 0555), 0);
+    int status = asplayer_run([] {
+        MAP *map = MAP::load();
+        if (!map)
+            return 1;
+        int turn = -2;
+        bool kept = savefiles_kept(&turn) == SAVEKEPT_SAVE && turn == spd_gettime() && turn > 0;
+        std::string notice = savefiles_takenotice();
+        bool told = notice.find("could not be set aside") != std::string::npos &&
+                    notice.find("Permission denied") != std::string::npos;
+        delete map;
+        return !kept ? 2 : !told ? 3 : savefiles_holding() ? 4 : 0;
+    });
+    ASSERT_EQ(chmod(".", 0755), 0);
+    if (status == ASPLAYER_CANNOT)
+        GTEST_SKIP() << "cannot play as an unprivileged user";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(slurp(paths_save()), bytes);
+    EXPECT_EQ(slurp(paths_savememory()), "memory");
 }
 
 // -- the engine ends what is kept of a game at the moment it is over --

@@ -151,4 +151,72 @@ TEST_F(SummaryTest, DeathAndVictoryBothEndInTheSummary)
     EXPECT_TRUE(theSeen[1]);
 }
 
+// A damaged hall is told in the window, where the player looks, both when the hall is shown and
+// when a game ends; it is kept by the rule of every damaged file.  A hall that cannot be written
+// at the end is told with its reason.
+bool theHallSeen = false;
+int theHallFrames = 0;
+int hallClock()
+{
+    theNow += 20;
+    if (glbChooserActive) {
+        theHallSeen = theHallSeen || (findRow("The hall of smiths was damaged.") >= 0 &&
+                                      findRow("hall.txt.damaged in") >= 0 &&
+                                      findRow("and a new hall begins.") >= 0);
+        if (++theHallFrames == 10)
+            pressChar('x');
+    }
+    return theNow;
+}
+
+TEST_F(SummaryTest, ADamagedHallIsToldInTheWindow)
+{
+    const std::string hall = paths_hall();
+    ASSERT_TRUE(fileio_mkdirs(fileio_dirname(hall)));
+    std::ofstream(hall) << "not a hall\n";
+    theNow = 0;
+    theHallSeen = false;
+    theHallFrames = 0;
+    testing::internal::CaptureStderr();
+    gfx_setClock(hallClock);
+    summary_showHall();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(theHallSeen);
+    EXPECT_GE(findRow("The new hall holds no game yet."), 0);
+    EXPECT_EQ(slurp(hall + ".damaged"), "not a hall\n");
+
+    // At the end of a game.
+    spd_settime(40);
+    MAP *map = newArena();
+    map->getAvatar()->myHP = 0;
+    std::ofstream(hall) << "damaged again\n";
+    watch({"The hall of smiths was damaged.  It is kept as", "hall.txt.damaged in",
+           "The hall of smiths: 1st of the 20 best."}, "x");
+    testing::internal::CaptureStderr();
+    summary_endOfGame(glbMap);
+    testing::internal::GetCapturedStderr();
+    for (size_t i = 0; i < theWatched.size(); i++)
+        EXPECT_TRUE(theSeen[i]) << theWatched[i];
+    EXPECT_EQ(slurp(hall + ".damaged"), "damaged again\n");
+    EXPECT_EQ(slurp(hall + ".damaged.1"), "not a hall\n");
+
+    // A user's folder that cannot be made: the hall is not written, and the window says why.
+    const char *before = std::getenv("XDG_DATA_HOME");
+    const std::string kept = before ? before : "";
+    TESTGAME_FOLDER blocked(TESTGAME_FOLDER::STAY);
+    std::ofstream(blocked.file("korbalund")) << "a file where the folder belongs";
+    setenv("XDG_DATA_HOME", blocked.path().c_str(), 1);
+    watch({"The hall of smiths could not be written:", "cannot make the folder"}, "x");
+    testing::internal::CaptureStderr();
+    summary_endOfGame(glbMap);
+    testing::internal::GetCapturedStderr();
+    setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    for (size_t i = 0; i < theWatched.size(); i++)
+        EXPECT_TRUE(theSeen[i]) << theWatched[i];
+
+    for (const std::string &file : {hall, hall + ".damaged", hall + ".damaged.1"})
+        std::remove(file.c_str());
+    std::remove(paths_userfile(chronicle_filename(chronicle_today(), 0, 1)).c_str());
+}
+
 }  // namespace

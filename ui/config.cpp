@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "support/fileio.h"
+#include "support/number.h"
 
 CONFIG *glbConfig = nullptr;
 
@@ -48,7 +49,6 @@ const int CONFIG_MAXWINDOW = 16384;
 
 bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int hexValue(char c)
 {
@@ -135,28 +135,16 @@ public:
 
     bool number(int &out)
     {
-        size_t start = myPos;
-        bool negative = peek() == '-';
-        if (negative)
-            myPos++;
-        if (!isDigit(peek()))
-        {
-            myPos = start;
-            return fail("a whole number has another value");
-        }
-        long long value = 0;
-        while (isDigit(peek()))
-        {
-            value = value * 10 + (myText[myPos++] - '0');
-            if (value > (long long)INT_MAX + 1)
-                return fail("a number is too large");
-        }
-        if (isNameChar(peek()) || peek() == '.')
-            return fail("a whole number has another value");
-        value = negative ? -value : value;
-        if (value > INT_MAX || value < INT_MIN)
+        // The whole word is the number: "5x" or "1.5" is no whole number.
+        size_t end = myPos;
+        while (end < myText.size() && (isNameChar(myText[end]) || myText[end] == '-' || myText[end] == '.'))
+            end++;
+        NUMBER_NAMES read = num_read(std::string_view(myText).substr(myPos, end - myPos), INT_MIN, INT_MAX, out);
+        if (read == NUMBER_TOOSMALL || read == NUMBER_TOOLARGE)
             return fail("a number is too large");
-        out = (int)value;
+        if (read != NUMBER_OK)
+            return fail("a whole number has another value");
+        myPos = end;
         return true;
     }
 
@@ -368,6 +356,11 @@ bool CONFIG::load(const char *path)
 {
     setDefaults();
     myKeepDamaged = false;
+    myNotice.clear();
+    // Settings that could never be written are better known at the start than lost at the end.
+    std::string target, refused;
+    if (!fileio_writetarget(path, target, &refused))
+        myNotice = "Your settings will not be kept: " + refused + ", and the game does not write through it.";
     if (!fileio_exists(path))
         return true;
 
@@ -390,13 +383,31 @@ bool CONFIG::load(const char *path)
         damage = parse(text);
     if (damage)
     {
-        std::fprintf(stderr, "The configuration file %s is damaged (%s); using the default settings "
-                     "and keeping it as %s.damaged.\n", path, damage, path);
         setDefaults();
+        // A file behind a link the game will not write through is left as it is.
+        if (!refused.empty())
+        {
+            std::fprintf(stderr, "The configuration file %s is damaged (%s); using the default settings.\n",
+                         path, damage);
+            return false;
+        }
+        const std::string kept = fileio_damagedpath(path, 0);
+        std::fprintf(stderr, "The configuration file %s is damaged (%s); using the default settings "
+                     "and keeping it as %s.\n", path, damage, kept.c_str());
+        myNotice = std::string("Your settings file ") + path + " is damaged (" + damage +
+                   "), so the game plays with the default settings.  When it ends, the file is kept as " +
+                   kept + ".";
         myKeepDamaged = true;
         return false;
     }
     return true;
+}
+
+std::string CONFIG::takeNotice()
+{
+    std::string notice;
+    notice.swap(myNotice);
+    return notice;
 }
 
 std::string CONFIG::text() const
@@ -422,12 +433,13 @@ std::string CONFIG::text() const
 bool CONFIG::save(const char *path)
 {
     // A configuration kept behind a symlink (in a dotfiles folder, say) is written where the
-    // link points, and the link stays.
-    std::string target = path;
-    if (char *real = realpath(path, nullptr))
+    // link points, and the link stays; but only through a link the player may trust.
+    std::string target, refused;
+    if (!fileio_writetarget(path, target, &refused))
     {
-        target = real;
-        std::free(real);
+        std::fprintf(stderr, "The settings are not written: %s, and the game does not write through it.\n",
+                     refused.c_str());
+        return false;
     }
 
     unsigned mode = 0644;
@@ -440,16 +452,19 @@ bool CONFIG::save(const char *path)
         if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || access(target.c_str(), W_OK) != 0)
             return true;
         mode = st.st_mode & 07777;
-        if (myKeepDamaged)
+    }
+    if (myKeepDamaged && fileio_exists(path))
+    {
+        // Kept in the game's own folder, as every damaged file is: a link moves aside as the
+        // link, and the file it points to stays as it was.
+        std::string kept, why;
+        if (!fileio_keepdamaged(path, &kept, &why))
         {
-            std::string aside = target + ".damaged";
-            if (std::rename(target.c_str(), aside.c_str()) != 0)
-            {
-                std::fprintf(stderr, "Could not keep the damaged configuration file %s as %s (%s); "
-                             "it is left as it was.\n", target.c_str(), aside.c_str(), std::strerror(errno));
-                return false;
-            }
+            std::fprintf(stderr, "Could not keep the damaged configuration file %s aside (%s); "
+                         "it is left as it was.\n", path, why.c_str());
+            return false;
         }
+        target = path;
     }
     myKeepDamaged = false;
 

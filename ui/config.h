@@ -15,6 +15,10 @@ struct CONFIG
     // only for the damaged file.
     bool load(const char *path);
 
+    // What the player should be told in the window about the file load() read (a damaged file,
+    // or one the game will not write through), once; empty when there is nothing.
+    std::string takeNotice();
+
     // Reads the settings from the bytes of a configuration file.  Accepts only the settings the
     // game writes, each of its type; anything else refuses the whole text.  Returns null when
     // the text was accepted, otherwise why not; every field then holds its default.
@@ -25,8 +29,10 @@ struct CONFIG
 
     // Writes the settings through a fresh temporary, so a failed write leaves the old file as it
     // was.  A file the player made read-only, or something that is not a regular file, is left
-    // untouched; a damaged file read at start is kept beside it as ".damaged" first.  Returns
-    // false when the file was to be written and could not be.
+    // untouched; a damaged file read at start is first kept aside in the game's folder by the
+    // one rule for damaged files (".damaged", ".damaged.1" ...).  A symlink is written through
+    // only when the player may trust it (fileio_writetarget); any other is refused with a
+    // message.  Returns false when the file was to be written and could not be.
     bool save(const char *path);
 
     // Sets the values a player gets without a configuration file.
@@ -50,6 +56,7 @@ private:
 
     std::string myMusicFileText;
     std::string myParseError;
+    std::string myNotice;
     // The file read by load() was damaged and is still to be kept aside.
     bool myKeepDamaged = false;
 };

@@ -15,6 +15,7 @@
 #include "support/fileio.h"
 #include "support/paths.h"
 #include "support/rand.h"
+#include "support/refusal.h"
 #include "support/signals.h"
 #include "support/text.h"
 #include "ui/chooser.h"
@@ -26,6 +27,7 @@
 #include "ui/infoline.h"
 #include "ui/input.h"
 #include "ui/inventory.h"
+#include "ui/messagebox.h"
 #include "ui/mouse.h"
 #include "ui/msg.h"
 #include "ui/options.h"
@@ -336,6 +338,10 @@ void game_startup()
     game_createScreen();
     engine_setWakeHook(input_wakeInterface);
     game_createEngineAndFires();
+    // A damaged settings file is told in the window, with the save's own notices.
+    std::string notice = glbConfig->takeNotice();
+    if (!notice.empty())
+        glbEngine->popupText(notice.c_str());
     gfx_setScreenRedraw(redrawWorldNoFlush);
     glbEngine->setRecordingPath(paths_saverecording());
     if (theArgs.myHasSeed)
@@ -539,8 +545,10 @@ int game_main(int argc, char **argv)
     where.myUserDir = args.myUserDir;
     where.myDataDir = args.myDataDir;
     std::string why;
+    // A game started from a desktop icon has no terminal: its refusals show in a box too.
+    refusal_sethook(messagebox_refusal);
     if (!paths_init(where, &why)) {
-        std::fprintf(stderr, "korbalund: %s\n", why.c_str());
+        refusal_tell("korbalund: " + why);
         return 1;
     }
     if (args.myAccelerated)
@@ -554,7 +562,7 @@ int game_main(int argc, char **argv)
     // Two games on one save would each overwrite the other's.
     SAVELOCK_RESULT lock = savefiles_lock(&why);
     if (lock == SAVELOCK_BUSY) {
-        std::fprintf(stderr, "korbalund: %s.\n", why.c_str());
+        refusal_tell("korbalund: " + why + ".");
         return 1;
     }
     if (lock == SAVELOCK_NONE)

@@ -40,6 +40,22 @@ std::string shortPath(const std::string &path)
     return "..." + path.substr(path.size() - (room - 3));
 }
 
+// What is kept of the game should it end unsaved now, in lines that fit the box (or, for
+// standard error, on one line).
+std::string keptText(bool lines)
+{
+    int turn = -1;
+    SAVEKEPT_NAMES kept = savefiles_kept(&turn);
+    const char *br = lines ? "\n" : " ";
+    if (kept == SAVEKEPT_NOTHING)
+        return std::string("This game has never been saved: quitting now") + br + "loses it." +
+               (lines ? "\n" : "");
+    std::string save = turn >= 0 ? "Your last save, from turn " + std::to_string(turn) + ", stays;"
+                                 : "Your last save stays;";
+    return save + br + "the turns played since are lost, and the next" + br +
+           "start continues from that save." + (lines ? "\n" : "");
+}
+
 }  // namespace
 
 std::string savefailed_text(const std::string &why)
@@ -49,12 +65,7 @@ std::string savefailed_text(const std::string &why)
     text += ".\n\nIt was to be written to\n";
     text += shortPath(savePath());
     text += "\n\n";
-    if (savefiles_holding())
-        text += "The game as it was when you started playing is\n"
-                "kept, and the next start continues from there.\n";
-    else
-        text += "This game has never been saved: quitting now\n"
-                "loses it.\n";
+    text += keptText(true);
     text += "\nFree some disk space or let the game write to\n"
             "that folder, then try again.\n\n";
     return text;
@@ -92,10 +103,8 @@ void savefailed_report(const std::string &why)
 {
     std::fprintf(stderr, "Your game could not be saved to %s (%s).\n", savePath().c_str(),
                  why.empty() ? "the file could not be written" : why.c_str());
-    if (savefiles_holding())
-        std::fprintf(stderr, "The game as it was when you started playing is kept as %s; the "
-                     "next start continues from there.\n",
-                     savefiles_asidepath(savePath()).c_str());
-    else
-        std::fprintf(stderr, "This game had never been saved, so nothing of it is kept.\n");
+    std::string kept = keptText(false);
+    if (savefiles_kept() == SAVEKEPT_ASIDE)
+        kept += "  It is kept as " + savefiles_asidepath(savePath()) + ".";
+    std::fprintf(stderr, "%s\n", kept.c_str());
 }

@@ -61,6 +61,13 @@ HALL_ENTRY hallEntry(const MAP *world, const std::string &chronicle)
     return e;
 }
 
+// A damaged hall found on the way, in lines that fit the pop-up.
+std::string damagedHallText(const std::string &aside)
+{
+    return "The hall of smiths was damaged.  It is kept as\n" + baseName(aside) + " in\n" +
+           shownFolder(fileio_dirname(aside)) + "\nand a new hall begins.\n";
+}
+
 }  // namespace
 
 void summary_endOfGame(const MAP *world)
@@ -74,14 +81,18 @@ void summary_endOfGame(const MAP *world)
     if (chronicle.empty())
         std::fprintf(stderr, "Could not write the chronicle of this game (%s).\n", why.c_str());
     int place = -1;
-    std::string hallWhy;
-    bool entered = hall_record(paths_hall(), hallEntry(world, chronicle), place, &hallWhy);
+    std::string hallWhy, hallAside;
+    bool entered = hall_record(paths_hall(), hallEntry(world, chronicle), place, &hallWhy, &hallAside);
     if (!entered)
         std::fprintf(stderr, "Could not write the hall of smiths (%s).\n", hallWhy.c_str());
 
     BUF text = chronicle_summary(world);
+    if (!hallAside.empty())
+        text.strcat(damagedHallText(hallAside).c_str());
     if (!entered) {
-        text.strcat("The hall of smiths could not be written.\n");
+        text.strcat("The hall of smiths could not be written: ");
+        text.strcat(hallWhy.c_str());
+        text.strcat(".\n");
     } else if (place >= 0) {
         BUF line;
         line.sprintf("The hall of smiths: %s of the %d best.\n",
@@ -111,13 +122,18 @@ void summary_endOfGame(const MAP *world)
 void summary_showHall()
 {
     HALL hall;
-    hall_load(paths_hall(), hall);
+    std::string aside;
+    bool readable = hall_load(paths_hall(), hall, &aside);
 
     glbChooser->clear();
     glbChooser->myPrequelAttr = ATTR_WHITE;
     std::string prequel = "\nTHE HALL OF SMITHS\n\n";
-    if (!hall.entries()) {
-        prequel += "No game has ended yet.\n";
+    if (!aside.empty())
+        prequel += damagedHallText(aside) + "\n";
+    if (!readable) {
+        prequel += "The hall of smiths is damaged and could not be\nmoved aside; it is left as it is.\n";
+    } else if (!hall.entries()) {
+        prequel += aside.empty() ? "No game has ended yet.\n" : "The new hall holds no game yet.\n";
     } else {
         if (hall.latestPlace() >= 0)
             prequel += "Your latest game is shown in yellow.\n\n";

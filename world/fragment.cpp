@@ -16,6 +16,7 @@
 #include "support/fileio.h"
 #include "support/paths.h"
 #include "support/rand.h"
+#include "support/refusal.h"
 #include "world/map.h"
 #include "world/speed.h"
 
@@ -58,7 +59,7 @@ FRAGMENT::FRAGMENT() : myWidth(0), myHeight(0), myData(nullptr)
 FRAGMENT::FRAGMENT(const char *path) : FRAGMENT()
 {
     if (const char *error = read(path)) {
-        std::fprintf(stderr, "%s%s\n", error, path);
+        refusal_tell(std::string(error) + path);
         std::exit(-1);
     }
 }
@@ -397,14 +398,14 @@ MAP::init()
     if (!error) {
         loadUserVillages(paths_userrooms().c_str());
         if (!theFragRooms[ROOMTYPE_X].entries()) {
-            std::fprintf(stderr, "No .map files found in %s\n", rooms.c_str());
+            refusal_tell("No .map files found in " + rooms);
             error = "";
         } else if (!theFragRooms[ROOMTYPE_VILLAGE].entries()) {
-            std::fprintf(stderr, "No village*.map files found in %s\n", rooms.c_str());
+            refusal_tell("No village*.map files found in " + rooms);
             error = "";
         }
     } else {
-        std::fprintf(stderr, "%s%s\n", error, badpath.buffer());
+        refusal_tell(std::string(error) + badpath.buffer());
     }
     if (error) {
         freeFragments();

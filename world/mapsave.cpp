@@ -111,7 +111,7 @@ MAP::save(std::string *whyFailed) const
             *whyFailed = why;
         return false;
     }
-    savefiles_saved();
+    savefiles_saved(spd_gettime());
     return true;
 }
 
@@ -416,7 +416,7 @@ MAP::load()
             MAP *map = new MAP(is);
             if (!map->loadError()) {
                 // Not deleted: the loaded game stays on disk until it is over or saved anew.
-                savefiles_setaside();
+                savefiles_setaside(spd_gettime());
                 return map;
             }
             savefiles_keepdamaged(map->loadError(), false);

@@ -16,6 +16,9 @@
 #   finish           window_finish
 
 WINDOW_SCREENS="1024x1000"
+# A refused start (the second game on a save) shows no message box here, which nobody would
+# close; test_save_refusals.sh lets the boxes show.
+export KORBALUND_NO_MESSAGE_BOX=1
 WINDOW_EXTRA_TOOLS="tesseract setpriv"
 script="$1"
 shift

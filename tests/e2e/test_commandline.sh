@@ -5,6 +5,8 @@
 #
 # Usage: test_commandline.sh BUILD_FOLDER
 set -uo pipefail
+# A refused start must not wait for a click in a message box.
+export KORBALUND_NO_MESSAGE_BOX=1
 build="$(cd "${1:?usage: test_commandline.sh BUILD_FOLDER}" && pwd)"
 game="$build/korbalund"
 work="$(mktemp -d "${TMPDIR:-/tmp}/korbalund-cmdline.XXXXXX")"

@@ -2,7 +2,8 @@
 # The hall of smiths in the real window, as a player opens it from the options menu:
 #   1. a hall of three games: the menu's "Hall of Smiths" line shows it (read back with OCR),
 #      the latest game in yellow; any key closes it, Quit ends the game, the hall is unchanged;
-#   2. a damaged hall file: the hall shows no games, and the damaged file is kept aside.
+#   2. a damaged hall file: the window says so, the hall shows no games, and the damaged file is
+#      kept aside.
 # The game runs in a temporary copy of the build tree's layout with its own user folder, so no
 # player's files are touched.
 #
@@ -81,7 +82,10 @@ fi
 echo "this is no hall" > "$hall"
 if start_game; then
     open_hall
-    if await_text "No game has ended yet" 10; then pass "a damaged hall shows no games"
+    if await_text "hall of smiths was damaged.*kept as hall.txt.damaged" 10; then
+        pass "the window tells the damaged hall and where it is kept"
+    else fail "the window does not tell the damaged hall"; fi
+    if await_text "The new hall holds no game yet" 5; then pass "a damaged hall shows no games"
     else fail "the damaged hall shows other than no games"; fi
     quit_from_menu "No game has ended"
     if [ "$(cat "$hall.damaged" 2> /dev/null)" = "this is no hall" ]; then
