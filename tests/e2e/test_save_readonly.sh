@@ -68,7 +68,8 @@ saved="$(md5sum < "$work/run/korbalund.sav")"
 chmod a-w "$work/run"
 if start_game; then
     into_the_game back
-    if await_text "could not be set aside" 20; then
+    # The folder's long name can put the rest of the sentence on another line.
+    if await_text "saved game could not be set" 20; then
         pass "the window tells at the start that the save could not be set aside"
     else
         fail "no word at the start that the save could not be set aside"
