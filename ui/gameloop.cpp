@@ -473,7 +473,7 @@ void game_run()
              text = glbEngine->getNextPopup())
             popupText(text, 1000);
         for (int id = glbEngine->getNextShopper(); id != -1; id = glbEngine->getNextShopper()) {
-            travel_interrupt(nullptr);
+            travel_interrupt("A visitor stops you on your way.");
             runShop(id);
         }
 

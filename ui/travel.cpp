@@ -28,8 +28,13 @@ namespace
 const int STEPS[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
 // A journey longer than this has lost its way; it stops.
 const int MAX_STEPS = 2000;
-// While the engine carries out a step, the screen looks again this often.
+// The engine carries a step out in moments: the screen waits for it this long at most before
+// it draws again, rather than drawing every world published on the way.
+const int STEP_WAIT_MS = 40;
+// While the engine is still at work after that, the screen looks again this often.
 const int STEP_POLL_MS = 5;
+// The smith walks at most a step in this many milliseconds, so that the walk can be followed.
+const int STEP_PACE_MS = 20;
 
 // Whether travel steps onto a tile on its way: one may walk on it, and it neither does
 // something (the stairs, the snowy pass) nor is shunned by creatures (ice).
@@ -500,6 +505,9 @@ void takeStep()
 {
     if (!theTraveller.active())
         return;
+    int start = gfx_millis();
+    while (!engineIdle() && gfx_millis() - start < STEP_WAIT_MS)
+        input_waitForChange(STEP_POLL_MS);
     if (!engineIdle()) {
         input_frameDueIn(STEP_POLL_MS);
         return;
@@ -519,7 +527,13 @@ void takeStep()
     std::string why;
     if (glbDisplay && theTraveller.next(world, glbDisplay->memory(), glbEngine->orcSightings(),
                                         dx, dy, why))
+    {
         game_postCommand(COMMAND(ACTION_BUMP, dx, dy, 0, 0));
+        // The screen draws the step and looks again after a moment, so that the walk is seen
+        // (and a key stops it at once); the engine's word that the step is done may come while
+        // the screen draws, and a wait would not hear it.
+        input_frameDueIn(STEP_PACE_MS);
+    }
     else
         tell(why);
     if (world)
