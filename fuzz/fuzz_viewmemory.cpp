@@ -18,16 +18,26 @@
 namespace
 {
 
+MAP *theVillage = nullptr;
+
+// The village and the fragments go before the leak check at the end.
+void freeVillage()
+{
+    theVillage->decRef();
+    theVillage = nullptr;
+    MAP::freeFragments();
+}
+
 MAP *village()
 {
-    static MAP *world = nullptr;
-    if (!world) {
+    if (!theVillage) {
         MAP::init();
         ITEM::initSystem();
-        world = new MAP(1, DIFFICULTY_NORMAL, MOB::create(MOBTYPE_YOU), nullptr);
-        world->incRef();
+        theVillage = new MAP(1, DIFFICULTY_NORMAL, MOB::create(MOBTYPE_YOU), nullptr);
+        theVillage->incRef();
+        std::atexit(freeVillage);
     }
-    return world;
+    return theVillage;
 }
 
 std::string withChecksum(std::string data)

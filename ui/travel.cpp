@@ -597,7 +597,11 @@ void travel_menu()
     glbChooser->myChoiceAttr = ATTR_LIGHTGREY;
     glbChooser->appendChoice("[Esc] Stay here");
     values.append(COMMAND());
-    glbChooser->setChoice(0);
+    // The highlight starts on the first place the smith can go to.
+    size_t first = 0;
+    while (first < places.size() && !places[first].myFound)
+        first++;
+    glbChooser->setChoice((int)first);
     glbChooserActive = true;
 
     COMMAND chosen = runMenuSelection(values, COMMAND(), keys);
