@@ -331,10 +331,13 @@ TEST_F(JOURNEYS, ToASquareAndBack)
     int steps = 0;
     EXPECT_EQ(journey(game, toSquare(map, 12, 1), &steps), "You arrive.");
     EXPECT_EQ(steps, 20);
+    // Every step published a world of its own.
+    map = const_cast<MAP *>(game.world());
     EXPECT_TRUE(smithAt(game).sameSquare(testgame_square(map, 12, 1)));
     EXPECT_GE(game.turn() - turn, 20);
     map = const_cast<MAP *>(game.world());
     EXPECT_EQ(journey(game, toSquare(map, 1, 1), &steps), "You arrive.");
+    map = const_cast<MAP *>(game.world());
     EXPECT_TRUE(smithAt(game).sameSquare(testgame_square(map, 1, 1)));
     map = const_cast<MAP *>(game.world());
     EXPECT_EQ(journey(game, toSquare(map, 1, 1), &steps), "You are there already.");
