@@ -59,7 +59,8 @@ public:
     {
         switch (goal.myKind) {
             case TRAVEL_GOAL::SQUARE: {
-                myTarget = goal.mySquare;
+                // The square as this world has it: the goal's own position may name a world
+                // that is gone by now.
                 if (world && goal.mySquare.roomId() >= 0 &&
                     goal.mySquare.roomId() < world->getNumRooms())
                     myTarget = world->getRoom(goal.mySquare.roomId())
