@@ -296,7 +296,8 @@ void ENGINE::mainLoop()
             if (!awaitReplayTurn())
                 return;
         }
-        if (!myRecorder->isPlayback() && myLiveMap && spd_gettime() == myHoldTurn.load()) {
+        // The world first: the playback may still be being set before the first command.
+        if (myLiveMap && !myRecorder->isPlayback() && spd_gettime() == myHoldTurn.load()) {
             // The world was published at the end of the last pass; it stands still until a
             // command comes, and that command takes its place as if it had been waiting here.
             myHoldTurn = INT_MAX;
