@@ -57,9 +57,25 @@ bool MOB::aiForcedAction()
                 if (!item->runHeartbeat())
                     continue;
                 bool finishedJob = item->getDefinition() == ITEM_WORKING;
-                removeItem(item, false);
-                delete item;
                 MAP *map = myPos.map();
+                bool told = false;
+                if (finishedJob && map && map->myAvatar) {
+                    // The smith hears of his work wherever he is: the forge may lie far out of
+                    // his sight.  The work is what was put in last, as checking the forge says;
+                    // its line takes the place of the forge's cooling down.
+                    ITEM *work = nullptr;
+                    for (int w = myInventory.entries() - 1; w >= 0 && !work; w--) {
+                        if (myInventory(w) != item)
+                            work = myInventory(w);
+                    }
+                    if (work) {
+                        msg_format("Your forge has finished %O.", nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, work, nullptr);
+                        told = true;
+                    }
+                }
+                removeItem(item, told);
+                delete item;
                 if (finishedJob && map && map->myAvatar)
                     map->myAvatar->myIsWaiting = false;
             }

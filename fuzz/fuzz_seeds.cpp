@@ -14,6 +14,7 @@
 #include "game/autoplay.h"
 #include "support/text.h"
 #include "ui/config.h"
+#include "ui/viewmemory.h"
 #include "world/fragment.h"
 #include "world/map.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
     std::string out = argv[1];
     mkdir((out + "/savefile").c_str(), 0755);
     mkdir((out + "/config").c_str(), 0755);
+    mkdir((out + "/viewmemory").c_str(), 0755);
 
     MAP::init();
     text_init();
@@ -36,6 +38,15 @@ int main(int argc, char **argv)
         world->incRef();
         std::ofstream os(out + "/savefile/new_" + std::to_string(type), std::ios::binary);
         world->save(os);
+        if (type == 0) {
+            // What the smith remembers of the first view of a new game.
+            world->rebuildFOV();
+            MAPMEMORY memory;
+            memory.follow(world);
+            memory.learn(world, world->getAvatar()->getPos(), false);
+            std::ofstream mem(out + "/viewmemory/new", std::ios::binary);
+            mem << memory.save(world);
+        }
         world->decRef();
     }
 
@@ -56,6 +67,12 @@ int main(int argc, char **argv)
         world->incRef();
         std::ofstream os(out + "/savefile/small", std::ios::binary);
         world->save(os);
+        world->rebuildFOV();
+        MAPMEMORY memory;
+        memory.follow(world);
+        memory.learn(world, world->getAvatar()->getPos(), false);
+        std::ofstream mem(out + "/viewmemory/small", std::ios::binary);
+        mem << memory.save(world);
         world->decRef();
     }
     // The same tiny village with an adventurer below (with its kill and return events) and

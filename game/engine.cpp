@@ -20,6 +20,7 @@
 #include "world/savefiles.h"
 #include "world/simulator.h"
 #include "world/speed.h"
+#include "world/warnings.h"
 
 ENGINE *glbEngine = nullptr;
 
@@ -124,6 +125,8 @@ ENGINE::ENGINE(DISPLAY *display, long seed)
       myThread(nullptr),
       mySeed(seed),
       myWaitHP(0),
+      myOrcsSighted(false),
+      myOrcSightings(0),
       myHasGameSeed(seed >= 0),
       myGameSeed(seed >= 0 ? (uint64_t)seed : 0),
       myRecorder(new RECORDER()),
@@ -293,7 +296,8 @@ void ENGINE::mainLoop()
             if (!awaitReplayTurn())
                 return;
         }
-        if (!myRecorder->isPlayback() && myLiveMap && spd_gettime() == myHoldTurn.load()) {
+        // The world first: the playback may still be being set before the first command.
+        if (myLiveMap && !myRecorder->isPlayback() && spd_gettime() == myHoldTurn.load()) {
             // The world was published at the end of the last pass; it stands still until a
             // command comes, and that command takes its place as if it had been waiting here.
             myHoldTurn = INT_MAX;
@@ -352,10 +356,13 @@ void ENGINE::mainLoop()
                 myLiveMap->doHeartbeat();
                 // The avatar may have died or left the map during the turn.
                 avatar = myLiveMap->myAvatar;
-                if (avatar && avatar->myIsWaiting)
+                bool waited = avatar && avatar->myIsWaiting;
+                if (waited)
                     checkWaitedTurn(avatar);
                 if (avatar && avatar->myHP > 0 && !avatar->myIsWaiting)
                     myLiveMap->rebuildFOV();
+                if (avatar && !waited)
+                    announceOrcs(avatar, nullptr);
             } else {
                 myLiveMap->doMoveNPC();
                 myLiveMap->doHeartbeat();
@@ -538,6 +545,11 @@ void ENGINE::restart(int level, int difficulty, bool giveUpSave)
     myLiveMap->myDisplay = myDisplay;
     myLiveMap->rebuildFOV();
     myLiveMap->cacheItemPos();
+    // A game continued with orcs already in sight has seen them; otherwise the first orc of
+    // its invasion is announced.
+    PTRLIST<int> inView;
+    orcsInView(myLiveMap, inView);
+    myOrcsSighted = myLiveMap->getOrcInvasion() && inView.entries() > 0;
     // Whoever waits for the rebuild finds the new world published.
     updateMap();
     myRebuildDone.append(result);
@@ -549,18 +561,38 @@ void ENGINE::noteWaitStart(const MOB *avatar)
     orcsInView(myLiveMap, myWaitOrcs);
 }
 
+bool ENGINE::announceOrcs(MOB *avatar, const PTRLIST<int> *seen)
+{
+    if (myOrcsSighted || !myLiveMap->getOrcInvasion() || avatar->myHP <= 0)
+        return false;
+    PTRLIST<int> inView;
+    if (!seen) {
+        orcsInView(myLiveMap, inView);
+        seen = &inView;
+    }
+    if (!seen->entries())
+        return false;
+    myOrcsSighted = true;
+    myOrcSightings++;
+    msg_report(warn_orcsSighted(myLiveMap, avatar->myPos, *seen));
+    return true;
+}
+
 void ENGINE::checkWaitedTurn(MOB *avatar)
 {
     PTRLIST<int> seen;
     orcsInView(myLiveMap, seen);
     if (avatar->myHP < myWaitHP)
         avatar->myIsWaiting = false;
+    // The first orcs of the invasion are announced together, instead of one by one.
+    bool announced = announceOrcs(avatar, &seen);
     for (int i = 0; i < seen.entries() && avatar->myIsWaiting; i++) {
         bool known = false;
         for (int j = 0; j < myWaitOrcs.entries() && !known; j++)
             known = myWaitOrcs(j) == seen(i);
         if (!known) {
-            msg_format("%S <come> into view.", myLiveMap->findMob(seen(i)));
+            if (!announced)
+                msg_format("%S <come> into view.", myLiveMap->findMob(seen(i)));
             avatar->myIsWaiting = false;
         }
     }

@@ -147,6 +147,9 @@ public:
     // the next command.  A headless driver that posted n commands sees their outcome once this
     // reaches n + 1.
     int idleCount() const { return myIdleCount.load(); }
+    // How many times the first orcs of an invasion have been announced ("Orcs! ..."), so that
+    // the interface need not tell the same sight again.
+    int orcSightings() const { return myOrcSightings.load(); }
 
 private:
     // One command of the loop; returns whether the avatar's turn was used.
@@ -169,6 +172,9 @@ private:
     // waited turn against that.
     void noteWaitStart(const MOB *avatar);
     void checkWaitedTurn(MOB *avatar);
+    // The first orcs the smith sees after the invasion begins are announced in the log ("Orcs!
+    // ..."), once a game; seen, when given, are the orcs in his view.  True when announced now.
+    bool announceOrcs(MOB *avatar, const PTRLIST<int> *seen);
     // Ends what is kept on disk of a game that is over: the smith died, fled or won.
     void noteGameOver();
     // The live world's game has ended (the smith died or fled): its ledger is closed.
@@ -191,6 +197,8 @@ private:
     long mySeed;
     int myWaitHP;               // engine thread only, like the two below
     PTRLIST<int> myWaitOrcs;    // uids of the orcs in the smith's view
+    bool myOrcsSighted;         // this game's first orcs have been announced
+    std::atomic<int> myOrcSightings;
     bool myHasGameSeed;
     uint64_t myGameSeed;
     RECORDER *myRecorder;

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Fuzzes the game's file readers with libFuzzer: the save file, the text database, a map
-# fragment, the configuration file and a game's recording.
+# fragment, the configuration file, a game's recording and the map memory beside the save.
 #
 #   bash scripts/fuzz.sh              CI mode: a fixed number of runs per target (10000, or
 #                                     KORBALUND_FUZZ_RUNS), the targets side by side
 #   bash scripts/fuzz.sh 600          about 600 seconds per target
 #   bash scripts/fuzz.sh 600 config   only the named targets (savefile textdb fragment config
-#                                     recording)
+#                                     recording viewmemory)
 #   bash scripts/fuzz.sh --runs 10000000
 #                                     that many executions of each target, the targets side by
 #                                     side (one process each, four at most)
 #   bash scripts/fuzz.sh --seeds      rewrites the seeds in fuzz/corpus from the shipped files and
-#                                     from save and configuration files the game writes
+#                                     from save, configuration and map memory files the game
+#                                     writes
 #
 # Builds into build-fuzz with clang.  Each target starts from the seeds in fuzz/corpus/NAME
 # and keeps what it learns in build-fuzz/corpus/NAME, so the repository's seeds stay as they
@@ -33,7 +34,7 @@ else
   shift || true
 fi
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(savefile textdb fragment config recording)
+[ ${#targets[@]} -gt 0 ] || targets=(savefile textdb fragment config recording viewmemory)
 ci_runs=${KORBALUND_FUZZ_RUNS:-10000}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORBALUND_FUZZ=ON -DKORBALUND_TESTS=OFF \

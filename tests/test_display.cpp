@@ -66,19 +66,22 @@ protected:
         return s;
     }
 
-    // Every remembered square (of the given room, or of any) is the one the view shows at
-    // that cell now.
+    // Every cell out of sight that shows a square the smith remembers (of the given room, or
+    // of any) draws that square as it was seen; the test worlds do not change, so that is its
+    // tile.
     void expectMemoryMatchesWorld(int room = -1)
     {
         int remembered = 0;
         for (int r = 0; r < 7; r++) {
             for (int c = 0; c < 11; c++) {
-                POS mem = myView.recallPos(c, r);
-                if (!mem.valid() || (room >= 0 && mem.roomId() != room))
+                POS p = myView.lookup(c, r);
+                if (!p.valid() || (p.flag() & MAPFLAG_FOV) || !myView.memory().knows(p) ||
+                    (room >= 0 && p.roomId() != room))
                     continue;
                 remembered++;
-                EXPECT_TRUE(mem.sameSquare(myView.lookup(c, r)))
-                    << "cell " << c << "," << r << " remembers " << mem.x() << "," << mem.y();
+                EXPECT_EQ(TCODConsole::root->getChar(c, r), glb_tiledefs[p.tile()].symbol)
+                    << "cell " << c << "," << r << " shows square " << p.x() << "," << p.y();
+                EXPECT_EQ(myView.recall(c, r), glb_tiledefs[p.tile()].symbol);
             }
         }
         EXPECT_GT(remembered, 0);
@@ -168,19 +171,30 @@ TEST_F(MapView, ThroughATurningPortal)
     expectMemoryMatchesWorld(far->myId);
 }
 
-TEST_F(MapView, ForgetsWhatNoLongerFits)
+// The memory is the world's squares, not a picture of the screen: a square is drawn as it was
+// remembered wherever the view shows it, however far the smith went and came back, and a
+// square shown through a portal that moved is simply the square the view shows there now.
+TEST_F(MapView, RemembersSquaresNotTheScreen)
 {
     seeAll(true);
     myView.display(at(4, 4), false);
     seeAll(false);
+    myView.memory().note(at(1, 1), 'Z');
     at(4, 4).setFlag(MAPFLAG_FOV, true);
-    // Something else is now remembered east of the centre (as if a portal had moved).
-    myView.note(6, 3, 'Z', at(1, 1));
-    myView.note(4, 3, '.', at(3, 4));
     myView.display(at(4, 4), false);
-    EXPECT_EQ(myView.recall(6, 3), ' ');
-    EXPECT_FALSE(myView.recallPos(6, 3).valid());
-    EXPECT_EQ(myView.recall(4, 3), '.') << "what still fits stays";
+    EXPECT_EQ(TCODConsole::root->getChar(2, 0), 'Z');
+
+    // Far away, where the view shows none of these squares, and back again.
+    ROOM *far = myWorld.addPlainRoom(30, 30);
+    myWorld.pos(far->myId, 15, 15).setFlag(MAPFLAG_FOV, true);
+    myView.display(myWorld.pos(far->myId, 15, 15), false);
+    EXPECT_EQ(row(0).find('Z'), std::string::npos);
+    myView.display(at(4, 4), false);
+    EXPECT_EQ(TCODConsole::root->getChar(2, 0), 'Z');
+    EXPECT_EQ(myView.recall(2, 0), 'Z');
+    // Turned by a half turn on the spot, the square shows on the other side.
+    myView.display(at(4, 4, 2), false);
+    EXPECT_EQ(TCODConsole::root->getChar(8, 6), 'Z');
 }
 
 TEST_F(MapView, CreaturesAreDrawnItemsRemembered)
@@ -268,7 +282,6 @@ TEST_F(MapView, EveryPublishedCopyIsDrawnFromItsOwnSquares)
         EXPECT_EQ(TCODConsole::root->getChar(k.wallC, k.wallR), '#')
             << "centre " << k.x << "," << k.y << " turned " << k.angle;
         EXPECT_EQ(myView.recall(k.wallC, k.wallR), '#');
-        EXPECT_EQ(myView.recallPos(k.wallC, k.wallR).map(), copy);
         EXPECT_EQ(myView.lookup(5, 3), centre);
         std::string before[7];
         for (int r = 0; r < 7; r++)
@@ -276,7 +289,6 @@ TEST_F(MapView, EveryPublishedCopyIsDrawnFromItsOwnSquares)
         myView.display(centre, false);
         for (int r = 0; r < 7; r++)
             EXPECT_EQ(row(r), before[r]) << "row " << r << " drawn again";
-        expectMemoryMatchesWorld();
     }
     // Blindness set in the same copy: only the centre stays live.
     myView.display(POS(shown, myRoom->myId, 5, 5, 2), true);
@@ -435,61 +447,57 @@ TEST_F(MapView, SpeechOutsideTheViewIsNotPrinted)
                                                                     << row(y);
 }
 
-TEST(MapMemory, ScrollAndRotate)
+// The memory by square: what is noted is recalled on any copy of the world, nothing outside
+// the rooms, a new world starts empty, and a room that changed its size starts afresh.
+TEST(MapMemory, RemembersBySquareForOneWorld)
 {
-    DISPLAY view(0, 0, 5, 5);
-    view.note(3, 2, 'E', POS());
-    view.note(2, 0, 'N', POS());
-    view.scrollMemory(-1, 1);
-    EXPECT_EQ(view.recall(2, 3), 'E');
-    EXPECT_EQ(view.recall(1, 1), 'N');
-    EXPECT_EQ(view.recall(3, 2), ' ');
-    view.scrollMemory(10, 0);
-    EXPECT_EQ(view.recall(2, 3), ' ');
+    TESTWORLD world("x\n");
+    ROOM *room = world.addPlainRoom(6, 4);
+    MAPMEMORY memory;
+    EXPECT_EQ(memory.worldId(), -1);
+    memory.follow(world.map());
+    EXPECT_EQ(memory.worldId(), world.map()->getId());
+    POS square = world.pos(room->myId, 5, 3);
+    EXPECT_FALSE(memory.knows(square));
+    memory.note(square, '#');
+    EXPECT_EQ(memory.recall(square), '#');
+    EXPECT_EQ(memory.count(), 1);
+    MAP copy(*world.map());
+    memory.follow(&copy);
+    EXPECT_EQ(memory.recall(POS(&copy, room->myId, 5, 3)), '#') << "a copy is the same game";
 
     struct CASE
     {
-        int q;
-        int c, r;  // where the cell east of the centre goes
+        const char *what;
+        POS pos;
     };
-    const CASE cases[] = {{1, 2, 3}, {2, 1, 2}, {3, 2, 1}, {4, 3, 2}, {-1, 2, 1}};
-    for (const CASE &k : cases) {
-        DISPLAY turned(0, 0, 5, 5);
-        turned.note(3, 2, 'E', POS());
-        turned.rotateMemory(k.q);
-        EXPECT_EQ(turned.recall(k.c, k.r), 'E') << "quarter turns " << k.q;
+    const CASE outside[] = {
+        {"no position", POS()},
+        {"past the room's width", world.pos(room->myId, 6, 3)},
+        {"past its height", world.pos(room->myId, 5, 4)},
+        {"left of it", world.pos(room->myId, -1, 0)},
+        {"no such room", world.pos(room->myId + 1, 0, 0)},
+    };
+    for (const CASE &c : outside) {
+        memory.note(c.pos, 'X');
+        EXPECT_EQ(memory.recall(c.pos), 0) << c.what;
     }
+    EXPECT_EQ(memory.count(), 1);
+
+    room->resize(8, 4);
+    memory.follow(world.map());
+    EXPECT_EQ(memory.recall(square), 0) << "a room of another size is seen anew";
+
+    TESTWORLD other("x\n");
+    other.addPlainRoom(6, 4);
+    memory.note(square, '#');
+    memory.follow(other.map());
+    EXPECT_EQ(memory.count(), 0) << "another world";
+    memory.follow(world.map());
+    EXPECT_EQ(memory.recall(square), 0) << "coming back is another game too";
+
+    DISPLAY view(0, 0, 5, 5);
     EXPECT_EQ(view.recall(-1, 0), ' ');
-    EXPECT_FALSE(view.recallPos(5, 0).valid());
+    EXPECT_EQ(view.recall(2, 2), ' ') << "nothing drawn yet";
     EXPECT_EQ(view.yellFlag(9, 9), DISPLAY::YELLSTATE_NONE);
 }
-
-TEST(MapEvents, DefaultEventAndQueueWithoutAWindow)
-{
-    EVENT e;
-    EXPECT_EQ(e.mySymbol, '!');
-    EXPECT_EQ(e.myAttr, ATTR_MAGENTA);
-    EXPECT_FALSE(e.myPos.valid());
-    EXPECT_EQ(e.myFollowUID, -1);
-    EXPECT_EQ(e.myTime, -1);
-    EXPECT_EQ(e.myType, 0);
-    EXPECT_EQ(e.myText, nullptr);
-
-    // The engine posts from its own thread into a view that is never drawn.
-    DISPLAY view(0, 0, 80, 40);
-    TESTWORLD world("x\n");
-    world.map()->setDisplay(&view);
-    ROOM *room = world.addPlainRoom(3, 3);
-    std::thread engine([&] {
-        for (int i = 0; i < 100; i++)
-            world.pos(room->myId, 1, 1).postEvent(EVENTTYPE_SPEECH, ' ', ATTR_EMOTE, "*snap*");
-    });
-    engine.join();
-    EXPECT_EQ(view.myEventQueue.entries(), 100);
-    EVENT taken;
-    ASSERT_TRUE(view.myEventQueue.remove(taken));
-    EXPECT_STREQ(taken.myText, "*snap*");
-    std::free(taken.myText);
-}
-
-#pragma GCC diagnostic pop

@@ -497,7 +497,8 @@ TEST_F(FORGE, TheJobBurnsDownInUpkeepPhasesAndTheWorkIsCollectedByChatting)
         myForge->aiForcedAction();
     }
     EXPECT_EQ(upkeeps, 4);
-    EXPECT_TRUE(logged("A forge cools down.")) << log();
+    EXPECT_TRUE(logged("Your forge has finished a copper sword.")) << log();
+    EXPECT_FALSE(logged("cools down")) << "the finished work is told instead";
     EXPECT_FALSE(myAvatar->isWaiting());
 
     // Each chat hands over one piece; an empty forge opens its dialog.

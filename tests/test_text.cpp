@@ -399,7 +399,7 @@ TEST_F(ShippedTextTest, HelpNamesEveryKey)
     const char *mentions[] = {"[?]", "[F1]", "[a]", "[W]", "[O]", "[P]", "[Q]", "[R]", "[i]", "[w]",
                               "[x]", "[v]", "[Esc]", "[5]", "[.]", "[y]", "[u]", "[b]", "[n]",
                               "[h]", "[j]", "[k]", "[l]", "[B]", "[D]", "[E]", "[T]", "[X]",
-                              "[Enter]", "[Space]", "[PgUp]", "[PgDn]"};
+                              "[Enter]", "[Space]", "[PgUp]", "[PgDn]", "[_]"};
     for (const char *mention : mentions)
         EXPECT_NE(std::string::npos, help.find(mention)) << mention;
 }

@@ -9,6 +9,7 @@
 
 #include "support/ptrlist.h"
 #include "ui/gfxengine.h"
+#include "ui/viewmemory.h"
 #include "world/displayevent.h"
 #include "world/pos.h"
 
@@ -41,8 +42,9 @@ public:
     // Draws one frame around centre; blind lets only the centre square be seen live.
     // Interface thread only.  The world at centre is taken as unchanging (a published copy):
     // while the world, the centre and blindness stay those of the last frame, the screen map
-    // and the remembered squares are not worked out again.  The view holds a reference on
-    // that world until it draws another one or is destroyed.
+    // is not worked out again.  Every new world drawn first teaches the memory what the smith
+    // sees in it.  The view holds a reference on that world until it draws another one or is
+    // destroyed.
     void display(POS centre, bool blind);
 
     // The world square under screen cell (sx, sy) in the last frame; invalid before the first.
@@ -51,28 +53,13 @@ public:
     // Starts ten seconds of fading the view in from white.
     void fadeFromWhite();
 
-    // Moves the remembered picture by (dx, dy) cells, or turns it by quarter turns clockwise
-    // on the screen about the centre cell.
-    void scrollMemory(int dx, int dy);
-    void rotateMemory(int quarterTurns);
-
-    // View cells (c, r) run from (0, 0) at the view's top-left; outside the view the memory
-    // is blank and invalid and writes are ignored.  Changing the memory from outside makes the
-    // next frame check it afresh.
-    void note(int c, int r, unsigned char symbol, POS pos);
+    // What the smith remembers, square by square; drawn wherever the view shows a square out
+    // of his sight.
+    MAPMEMORY &memory() { return myMemory; }
+    const MAPMEMORY &memory() const { return myMemory; }
+    // The remembered character the last frame showed at view cell (c, r), ' ' for none (also
+    // outside the view).  View cells run from (0, 0) at the view's top-left.
     unsigned char recall(int c, int r) const;
-    POS recallPos(int c, int r) const;
-
-    // The memory as it stood in the last frame, with the size, clock and view centre of the
-    // world drawn, as the contents of the memory file; empty when no world has been drawn.
-    std::string saveMemory() const;
-    // Takes a memory file's contents; the first frame that draws a world afterwards starts
-    // from it when that world has the same rooms, clock and view centre, and from an empty
-    // memory otherwise.  False (with why) when the contents are damaged; nothing is kept then.
-    bool restoreMemory(const std::string &data, std::string *why = nullptr);
-    // Whether a restored memory still waits for its world.
-    bool hasPendingMemory() const { return !myPendingMemory.empty(); }
-    void forgetPendingMemory() { myPendingMemory.clear(); }
 
     // Speech layout, in view cells.
     YELL_STATE yellFlag(int c, int r) const;
@@ -98,34 +85,26 @@ public:
 private:
     bool inside(int c, int r) const { return c >= 0 && r >= 0 && c < myWidth && r < myHeight; }
     bool seesLive(POS pos, bool blind, bool isCentre) const;
-    void forgetInconsistent(bool blind);
-    void remember(int c, int r, unsigned char symbol, POS pos);
-    // Makes the next frame build its screen map and check the memory afresh.
+    // Makes the next frame build its screen map afresh.
     void forgetFrame();
     void drawCells(bool blind, float fade);
     void takeNewEvents(int now);
     void drawEvents(POS centre, bool blind, int now);
     void layOutSpeech(bool blind);
     bool eventOnView(const EVENT &e, bool blind, int &ox, int &oy) const;
-    // Installs the restored memory when it belongs to this world and centre; drops it anyway.
-    void takePendingMemory(MAP *map, POS centre);
     static void freeEvent(EVENT &e);
 
-    unsigned char *myMemory;
-    POS *myMemoryPos;
+    MAPMEMORY myMemory;
     unsigned char *myYellFlags;
     int myX, myY;
     int myWidth, myHeight;
-    int myMapId;
     SCRPOS *myScrPos;
-    // The world, centre and blindness myScrPos and the memory were last worked out for.
+    // The world, centre and blindness myScrPos was last worked out for.
     MAP *myFrameWorld;
     POS myFrameCentre;
     bool myFrameBlind;
     int myFadeStart;
     bool myFading;
-    // A restored memory file waiting for the first frame of its world.
-    std::string myPendingMemory;
     PTRLIST<EVENT> myEvents;
 
 public:

@@ -38,6 +38,7 @@
 #include "ui/viewmemory.h"
 #include "ui/window.h"
 #include "ui/summary.h"
+#include "ui/travel.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
 #include "world/savefiles.h"
@@ -454,6 +455,13 @@ bool game_handleKey(int key)
         case GFX_KEYMOUSEMOVE:
             mouse_pointAt(gfx_mouseX(), gfx_mouseY());
             break;
+        case '_':
+            travel_menu();
+            break;
+        case GFX_KEYMOUSECLICK:
+        case GFX_KEYMOUSERIGHTCLICK:
+            travel_click(key == GFX_KEYMOUSECLICK ? 1 : 3, gfx_mouseX(), gfx_mouseY());
+            break;
         default:
             break;
     }
@@ -519,14 +527,20 @@ void game_run()
         for (BUF text = glbEngine->getNextPopup(); text.isstring();
              text = glbEngine->getNextPopup())
             popupText(text, 1000);
-        for (int id = glbEngine->getNextShopper(); id != -1; id = glbEngine->getNextShopper())
+        for (int id = glbEngine->getNextShopper(); id != -1; id = glbEngine->getNextShopper()) {
+            travel_interrupt("A visitor stops you on your way.");
             runShop(id);
+        }
 
         bool quit = false;
         if (game_checkEndOfGame(quit))
             return;
 
-        if (game_handleKey(gfx_getInput(false)))
+        int key = gfx_getInput(false);
+        // While the smith travels, a key stops him and does nothing else.
+        if (travel_pass(key))
+            key = 0;
+        if (game_handleKey(key))
             quit = true;
         if (quit || gfx_isWindowClosed()) {
             shutdownEverything();

@@ -427,6 +427,8 @@ static TCOD_key_t readInput(bool mouse, int &mouseCode)
                         mouseCode = GFX_KEYMOUSEMOVE;
                     else if (event.myButton == SDL_BUTTON_LEFT)
                         mouseCode = GFX_KEYMOUSECLICK;
+                    else if (event.myButton == SDL_BUTTON_RIGHT)
+                        mouseCode = GFX_KEYMOUSERIGHTCLICK;
                     else
                         continue;
                 }

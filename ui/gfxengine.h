@@ -42,7 +42,8 @@ enum GFX_KEYS
     GFX_KEYMOUSEMOVE = 280,     // the pointer moved (off the console: cell -1, -1)
     GFX_KEYMOUSECLICK = 281,    // the left button went down
     GFX_KEYWHEELUP = 282,
-    GFX_KEYWHEELDOWN = 283
+    GFX_KEYWHEELDOWN = 283,
+    GFX_KEYMOUSERIGHTCLICK = 284    // the right button went down
 };
 
 // Which keys gfx_cookDir accepts.

@@ -15,6 +15,7 @@
 #include "ui/mouse.h"
 #include "ui/msg.h"
 #include "ui/panel.h"
+#include "ui/travel.h"
 #include "ui/worldscreen.h"
 #include "world/map.h"
 #include "world/tiles.h"
@@ -344,6 +345,8 @@ void doExamine()
     // chosen with Enter goes into the log.
     bool drawn = false;
     bool described = false;
+    // "_" travels to the square under the cursor.
+    POS travelTo;
     while (!gfx_isWindowClosed()) {
         redrawWorld();
         drawn = true;
@@ -356,6 +359,10 @@ void doExamine()
         if (!key)
             continue;
         int dx = 0, dy = 0;
+        if (key == '_') {
+            travelTo = glbDisplay->lookup(glbInvertX, glbInvertY);
+            break;
+        }
         if (key == 10) {
             POS pos = glbDisplay->lookup(glbInvertX, glbInvertY);
             if (pos.valid() && (pos.flag() & MAPFLAG_FOV))
@@ -379,6 +386,12 @@ void doExamine()
     }
     info_clear();
 
+    if (travelTo.valid()) {
+        glbInvertX = -1;
+        glbInvertY = -1;
+        travel_toSquare(travelTo);
+        return;
+    }
     if (drawn) {
         POS pos = glbDisplay->lookup(glbInvertX, glbInvertY);
         if (pos.valid()) {
@@ -421,7 +434,7 @@ int popupText(const char *text, int minMs)
         // A click outside the pop-up closes it as Escape does; other mouse input is no key.
         if (k == GFX_KEYMOUSECLICK && !mouse_onPanel(glbPopUp, gfx_mouseX(), gfx_mouseY()))
             k = 27;
-        if (!k || (k >= GFX_KEYMOUSEMOVE && k <= GFX_KEYWHEELDOWN))
+        if (!k || (k >= GFX_KEYMOUSEMOVE && k <= GFX_KEYMOUSERIGHTCLICK))
             continue;
         key = k;
         if (minMs <= 0 || gfx_millis() - start >= minMs)

@@ -12,8 +12,10 @@
 #include "world/displayevent.h"
 #include "world/map.h"
 #include "world/report.h"
+#include "world/requests.h"
 #include "world/simulator.h"
 #include "world/speed.h"
+#include "world/warnings.h"
 
 void
 MAP::doHeartbeat()
@@ -60,6 +62,10 @@ MAP::triggerOrcInvasion()
     if (myAvatar) {
         myAvatar->setWaiting(false);
         myAvatar->formatAndReport("%S <hear> a distant rumble.");
+        // The rumble alone is easily missed: the player is told what it means and what is left
+        // to do, once.
+        if (myAvatar->getHP() > 0)
+            req_popupText(warn_invasionNotice(myAvatar->getPos(), myNumOrcs));
     }
 }
 
