@@ -283,3 +283,18 @@ savefiles_reset()
     theKept = KEPT_NOTHING;
     theNotice.clear();
 }
+
+bool
+savefiles_lockheld()
+{
+    std::lock_guard<std::mutex> hold(theLock);
+    if (theLockFd >= 0)
+        return true;
+    int fd = ::open(paths_savelock().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    // A shared lock is refused only while a game holds its own; closing gives back what it got.
+    bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
