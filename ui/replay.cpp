@@ -82,13 +82,17 @@ void tellReplay(const MAP *world)
 {
     if (!glbEngine || !glbEngine->replay())
         return;
+    // The verdict is the engine thread's until it says the replay has finished.
     const REPLAYER *r = glbEngine->replay();
-    REPLAY_NAMES verdict = glbEngine->replayFinished() ? r->verdict() : REPLAY_PLAYING;
+    bool finished = glbEngine->replayFinished();
+    REPLAY_NAMES verdict = finished ? r->verdict() : REPLAY_PLAYING;
     if (verdict == REPLAY_STOPS && theReplay.myInPlay < 0)
         theReplay.myInPlay = r->ofGameInPlay() ? 1 : 0;
     int turn = world ? world->getPublishedTurn() : spd_gettime();
     info_set(replay_statusline(turn, REPLAY_SPEEDS[theReplay.mySpeed], theReplay.myPaused,
-                               verdict, r->verdictTurn(), r->ending(), theReplay.myInPlay > 0));
+                               verdict, finished ? r->verdictTurn() : 0,
+                               finished ? r->ending() : LEDGER_END_NONE,
+                               theReplay.myInPlay > 0));
 }
 
 #pragma GCC diagnostic push
@@ -135,6 +139,7 @@ replay_main(const std::string &path)
     bool &paused = theReplay.myPaused;
     speed = 3;
     paused = false;
+    theReplay.myInPlay = -1;
     // The engine goes no further than the interface allows; this replay's engine records
     // nothing and never reads or writes the save.
     glbEngine = new ENGINE(glbDisplay);
