@@ -308,33 +308,34 @@ RECWRITER::stopsWait(int turn, bool pending)
     return pending;
 }
 
+// An entry that carries the world's hash: a hash, a save or the closing entry.
+void
+RECWRITER::addHashed(RECENTRY_KIND kind, int turn, LEDGER_END how, MAP *world)
+{
+    world->mySeedState.capture();
+    RECENTRY e;
+    e.myKind = kind;
+    e.myTurn = turn;
+    e.myEnd = how;
+    e.myHash = recording_worldhash(world);
+    add(e, true);
+}
+
 void
 RECWRITER::turnDone(int turn, MAP *world)
 {
     if (turn % RECORDING_HASHEVERY != 0 || myPath.empty() || myEnded || myGaveUp)
         return;
     // The closing entry, not a hash, tells the world of a game that ended this turn.
-    if (static_cast<const MAP *>(world)->getLedger().isClosed())
-        return;
-    world->mySeedState.capture();
-    RECENTRY e;
-    e.myKind = RECENTRY_HASH;
-    e.myTurn = turn;
-    e.myHash = recording_worldhash(world);
-    add(e, true);
+    if (!static_cast<const MAP *>(world)->getLedger().isClosed())
+        addHashed(RECENTRY_HASH, turn, LEDGER_END_NONE, world);
 }
 
 void
 RECWRITER::saved(int turn, MAP *world)
 {
-    if (myPath.empty() || myEnded || myGaveUp)
-        return;
-    world->mySeedState.capture();
-    RECENTRY e;
-    e.myKind = RECENTRY_SAVED;
-    e.myTurn = turn;
-    e.myHash = recording_worldhash(world);
-    add(e, true);
+    if (!myPath.empty() && !myEnded && !myGaveUp)
+        addHashed(RECENTRY_SAVED, turn, LEDGER_END_NONE, world);
 }
 
 void
@@ -343,13 +344,7 @@ RECWRITER::gameEnded(int turn, LEDGER_END how, MAP *world)
     if (myEnded)
         return;
     if (!myPath.empty() && !myGaveUp) {
-        world->mySeedState.capture();
-        RECENTRY e;
-        e.myKind = RECENTRY_END;
-        e.myTurn = turn;
-        e.myEnd = how;
-        e.myHash = recording_worldhash(world);
-        add(e, true);
+        addHashed(RECENTRY_END, turn, how, world);
         if (isSaveFile())
             keepFinished(turn);
     }

@@ -60,6 +60,7 @@ public:
 
 private:
     void add(const RECENTRY &entry, bool sync);
+    void addHashed(RECENTRY_KIND kind, int turn, LEDGER_END how, MAP *world);
     bool flush(bool sync);
     // A file written anew: the header, then the entries (lines); with write false it is not
     // written at all (the game goes unrecorded).

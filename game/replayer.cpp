@@ -161,7 +161,7 @@ REPLAYER::checkHash(int turn, const RECENTRY &entry, uint64_t hash, const char *
 }
 
 bool
-REPLAYER::nextCommand(int turn, const MAP *world, COMMAND &cmd)
+REPLAYER::nextCommand(int turn, MAP *world, COMMAND &cmd)
 {
     const RECENTRY *next = peek();
     if (!next)
@@ -179,11 +179,7 @@ REPLAYER::nextCommand(int turn, const MAP *world, COMMAND &cmd)
                              ", this one is not");
             return false;
         }
-        MAP *live = const_cast<MAP *>(world);
-        live->mySeedState.capture();
-        uint64_t hash = recording_worldhash(world);
-        RECENTRY end = *next;
-        checkHash(turn, end, hash, "the won world's hash");
+        checkEntry(RECENTRY_END, turn, world, "", "the won world's hash");
         myEnding = LEDGER_END_VICTORY;
         finish(REPLAY_ENDED, turn);
         return false;
@@ -218,36 +214,38 @@ REPLAYER::stopsWait(int turn)
 }
 
 void
-REPLAYER::turnDone(int turn, MAP *world)
+REPLAYER::checkEntry(RECENTRY_KIND kind, int turn, MAP *world, const char *missing,
+                     const char *what)
 {
-    if (turn % RECORDING_HASHEVERY != 0 || !playing())
-        return;
-    // Since version 2 the closing entry, not a hash, tells the world of a game that ended.
-    if (header().myVersion >= 2 && static_cast<const MAP *>(world)->getLedger().isClosed())
-        return;
     const RECENTRY *next = peek();
-    if (next->myKind != RECENTRY_HASH || next->myTurn != turn) {
-        differ(turn, "the recording holds no hash for this turn");
+    if (!next)
+        return;
+    if (next->myKind != kind || next->myTurn != turn) {
+        differ(turn, missing);
         return;
     }
     world->mySeedState.capture();
     RECENTRY entry = *next;
-    checkHash(turn, entry, recording_worldhash(world), "the world's hash");
+    checkHash(turn, entry, recording_worldhash(world), what);
+}
+
+void
+REPLAYER::turnDone(int turn, MAP *world)
+{
+    if (turn % RECORDING_HASHEVERY != 0)
+        return;
+    // Since version 2 the closing entry, not a hash, tells the world of a game that ended.
+    if (header().myVersion >= 2 && static_cast<const MAP *>(world)->getLedger().isClosed())
+        return;
+    checkEntry(RECENTRY_HASH, turn, world, "the recording holds no hash for this turn",
+               "the world's hash");
 }
 
 void
 REPLAYER::saved(int turn, MAP *world)
 {
-    const RECENTRY *next = peek();
-    if (!next)
-        return;
-    if (next->myKind != RECENTRY_SAVED || next->myTurn != turn) {
-        differ(turn, "the recording holds no save at this turn");
-        return;
-    }
-    world->mySeedState.capture();
-    RECENTRY entry = *next;
-    checkHash(turn, entry, recording_worldhash(world), "the saved world's hash");
+    checkEntry(RECENTRY_SAVED, turn, world, "the recording holds no save at this turn",
+               "the saved world's hash");
 }
 
 void
@@ -272,9 +270,7 @@ REPLAYER::gameEnded(int turn, LEDGER_END how, MAP *world)
                          std::to_string(next->myTurn));
         return;
     }
-    world->mySeedState.capture();
-    RECENTRY entry = *next;
-    checkHash(turn, entry, recording_worldhash(world), "the world's hash at the end");
+    checkEntry(RECENTRY_END, turn, world, "", "the world's hash at the end");
     myEnding = how;
     finish(REPLAY_ENDED, turn);
 }

@@ -51,7 +51,7 @@ public:
     // The next recorded command, when the game is at the turn it was given; false at the end of
     // the recording, at a difference, or when the next entry is no command.  A closing entry of
     // a victory is carried out here: the game must stand won at its turn.
-    bool nextCommand(int turn, const MAP *world, COMMAND &cmd);
+    bool nextCommand(int turn, MAP *world, COMMAND &cmd);
     // The avatar waits and the world is at `turn`: whether the recorded player broke it off now.
     bool stopsWait(int turn);
     // Every turn after the heartbeat: every RECORDING_HASHEVERY turns the hash is checked.
@@ -88,6 +88,10 @@ private:
     void finish(REPLAY_NAMES verdict, int turn);
     // Checks a hash the recording holds (a hash or a save entry) against the world's.
     void checkHash(int turn, const RECENTRY &entry, uint64_t hash, const char *what);
+    // The next entry must be of this kind at this turn (else the game differs: `missing`), and
+    // its hash the world's (else it differs: `what` is ...).
+    void checkEntry(RECENTRY_KIND kind, int turn, MAP *world, const char *missing,
+                    const char *what);
 
     std::string myPath;
     RECREADER myReader;

@@ -449,7 +449,11 @@ TEST_F(ENDEDGAME, AClaimedVictoryEndsTheRecordingAsWon)
     {
         AUTOPLAY game(DIFFICULTY_NORMAL, std::nullopt, AUTOPLAY_IDLE, paths_saverecording());
         ASSERT_TRUE(game.wasLoaded());
+        // Saved once, then played on: the won game's save goes with its next turn, and the
+        // recording's name beside it with it; the open recording is kept all the same.
+        ASSERT_TRUE(game.save());
         game.post(COMMAND(ACTION_PASSTURN, 0, 0, 0, 0));
+        EXPECT_FALSE(myFolder.saveExists());
         int turn = game.turn();
         game.post(COMMAND(ACTION_CLAIM, 0, 0, 0, 0));
         // Nothing after the claim is part of the game.
@@ -458,9 +462,10 @@ TEST_F(ENDEDGAME, AClaimedVictoryEndsTheRecordingAsWon)
     }
     RECORDING rec = readBack(kept);
     EXPECT_TRUE(rec.myBeginsSaved);
-    ASSERT_EQ(rec.myEntries.size(), 2u);
-    EXPECT_EQ(rec.myEntries[1].myKind, RECENTRY_END);
-    EXPECT_EQ(rec.myEntries[1].myEnd, LEDGER_END_VICTORY);
+    ASSERT_EQ(rec.myEntries.size(), 3u);
+    EXPECT_EQ(rec.myEntries[0].myKind, RECENTRY_SAVED);
+    EXPECT_EQ(rec.myEntries[2].myKind, RECENTRY_END);
+    EXPECT_EQ(rec.myEntries[2].myEnd, LEDGER_END_VICTORY);
 }
 
 // A closing entry of a victory is carried out where the replay asks for its next command: the
