@@ -303,7 +303,7 @@ void ENGINE::mainLoop()
             if (!awaitReplayTurn())
                 return;
         }
-        if (!myReplay && myLiveMap && spd_gettime() == myHoldTurn.load()) {
+        if (myLiveMap && !myReplay && spd_gettime() == myHoldTurn.load()) {
             // The world was published at the end of the last pass; it stands still until a
             // command comes, and that command takes its place as if it had been waiting here.
             myHoldTurn = INT_MAX;
