@@ -11,8 +11,8 @@
 //   seed 1234
 //   type 0
 //   turn 1
-//   begins seed            ("begins save": the recording begins at a saved game, so it cannot
-//                          be played from its seed)
+//   begins seed            ("begins save": the recording begins at a saved game, whose save
+//                          entry comes first; it cannot be played from its seed)
 //   fragment 0123456789abcdef village_korbalund.map
 //   entries
 //   c 57 2 1 0 0 0         a command at turn 57: action, then its four arguments

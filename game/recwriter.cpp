@@ -240,13 +240,19 @@ RECWRITER::continueGame(const MAP *world, int turn)
         // Nothing may write over a recording that could not be moved aside.
         keep = !kept.empty() || where != myPath;
     }
+    // A recording that begins at a saved game holds that save first, so that the game can go
+    // on from it again after a crash.
     RECHEADER header;
     header.mySeed = state.mySeed;
     header.myType = world->getDifficulty();
     header.myStartTurn = turn;
     header.myBeginsSaved = true;
     header.myFragments = fragmentset_list();
-    startFresh(header, std::string(), keep);
+    RECENTRY save;
+    save.myKind = RECENTRY_SAVED;
+    save.myTurn = turn;
+    save.myHash = hash;
+    startFresh(header, recording_entrytext(save), keep);
     return notice;
 }
 
@@ -359,32 +365,22 @@ RECWRITER::keepFinished(int turn)
     std::string kept = paths_userfile("korbalund-" + std::to_string(myHeader.mySeed) + "-" +
                                       std::to_string(turn) + ".rec");
     fileio_mkdirs(fileio_dirname(kept));
-    std::string why;
-    bool ok = false;
-    if (!myWaiting.empty() || myFresh) {
-        // Nothing or not all of it could be written beside the save: the player's folder may
-        // still take it whole.
-        std::string lines = myWaiting;
-        if (!myFresh) {
-            std::string written;
-            ok = fileio_readall(("/proc/self/fd/" + std::to_string(myFd)).c_str(), written,
-                                RECWRITER_MAXWAITING * 16, &why);
-            lines = written + lines;
-        }
-        ok = (myFresh || ok) &&
-             fileio_writeatomic(kept.c_str(), myFresh ? myHeader.headerText() + lines : lines,
-                                &why, 0600);
-    } else if (sameFile(myPath, "/proc/self/fd/" + std::to_string(myFd)) &&
+    // The open file, even when its name has already gone with the save.
+    const std::string open = "/proc/self/fd/" + std::to_string(myFd);
+    std::string why, written;
+    bool ok;
+    if (myFresh) {
+        // None of it could be written beside the save: the player's folder may take it whole.
+        ok = fileio_writeatomic(kept.c_str(), myHeader.headerText() + myWaiting, &why, 0600);
+    } else if (myWaiting.empty() && sameFile(myPath, open) &&
                std::rename(myPath.c_str(), kept.c_str()) == 0) {
         fileio_syncfolder(fileio_dirname(kept));
         fileio_syncfolder(fileio_dirname(myPath));
         ok = true;
     } else {
-        // Another file system, or its name already went with the save: the open file is copied.
-        std::string bytes;
-        ok = fileio_readall(("/proc/self/fd/" + std::to_string(myFd)).c_str(), bytes,
-                            RECWRITER_MAXWAITING * 16, &why) &&
-             fileio_writeatomic(kept.c_str(), bytes, &why, 0600);
+        // Another file system, its name gone, or lines that still wait: a copy is made.
+        ok = fileio_readall(open.c_str(), written, RECWRITER_MAXWAITING * 16, &why) &&
+             fileio_writeatomic(kept.c_str(), written + myWaiting, &why, 0600);
     }
     closeFile();
     if (ok) {

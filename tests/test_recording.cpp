@@ -460,12 +460,14 @@ TEST_F(ENDEDGAME, AClaimedVictoryEndsTheRecordingAsWon)
         game.post(COMMAND(ACTION_PASSTURN, 0, 0, 0, 0));
         kept = paths_userfile("korbalund-77-" + std::to_string(turn) + ".rec");
     }
+    // The save it began at, the save made, the turn passed, the end.
     RECORDING rec = readBack(kept);
     EXPECT_TRUE(rec.myBeginsSaved);
-    ASSERT_EQ(rec.myEntries.size(), 3u);
+    ASSERT_EQ(rec.myEntries.size(), 4u);
     EXPECT_EQ(rec.myEntries[0].myKind, RECENTRY_SAVED);
-    EXPECT_EQ(rec.myEntries[2].myKind, RECENTRY_END);
-    EXPECT_EQ(rec.myEntries[2].myEnd, LEDGER_END_VICTORY);
+    EXPECT_EQ(rec.myEntries[1].myKind, RECENTRY_SAVED);
+    EXPECT_EQ(rec.myEntries[3].myKind, RECENTRY_END);
+    EXPECT_EQ(rec.myEntries[3].myEnd, LEDGER_END_VICTORY);
 }
 
 // A closing entry of a victory is carried out where the replay asks for its next command: the
@@ -693,6 +695,22 @@ TEST_F(RECORDINGS, ARecordingThatMissedItsSaveIsKeptAsideAndANewOneBegins)
     RECORDING fresh = readBack(paths_saverecording());
     EXPECT_TRUE(fresh.myBeginsSaved);
     EXPECT_EQ(fresh.myStartTurn, turn);
+    ASSERT_FALSE(fresh.myEntries.empty());
+    EXPECT_EQ(fresh.myEntries[0].myKind, RECENTRY_SAVED);
+
+    // That session ended without a save, as a crash does: the next one goes on with the new
+    // recording from the save it began at, without a word.
+    savefiles_reset();
+    {
+        AUTOPLAY third(DIFFICULTY_NORMAL, std::nullopt, AUTOPLAY_SMITH, paths_saverecording());
+        ASSERT_TRUE(third.wasLoaded());
+        EXPECT_EQ(popupsOf(third).find("cannot go on"), std::string::npos) << popupsOf(third);
+        third.playUntil(turn + 150);
+    }
+    EXPECT_FALSE(fileio_exists("korbalund.rec.damaged.1"));
+    RECORDING after = readBack(paths_saverecording());
+    EXPECT_EQ(after.myStartTurn, turn);
+    EXPECT_FALSE(hashes(after).empty());
 }
 
 TEST_F(RECORDINGS, ADamagedRecordingIsKeptAsideWithAMessage)
