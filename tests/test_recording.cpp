@@ -529,7 +529,7 @@ TEST_F(RECORDINGS, ARecordingCutAtALineIsNoFinishedGame)
 }
 
 // Whether a game holds the save's lock is asked of the lock itself: here another process
-// holds it, as a game being played does.
+// holds it as a game being played does, on the save's folder and on the lock file beside it.
 TEST_F(RECORDINGS, TheRecordingOfTheGameBeingPlayedStopsWithoutFault)
 {
     play(5, 300, paths_saverecording().c_str());
@@ -541,7 +541,11 @@ TEST_F(RECORDINGS, TheRecordingOfTheGameBeingPlayedStopsWithoutFault)
     ASSERT_GE(child, 0);
     if (child == 0) {
         int fd = open(paths_savelock().c_str(), O_RDWR | O_CREAT, 0600);
-        char c = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        int folder = open(".", O_RDONLY | O_DIRECTORY);
+        char c = fd >= 0 && flock(fd, LOCK_EX) == 0 && folder >= 0 &&
+                         flock(folder, LOCK_EX) == 0
+                     ? 'y'
+                     : 'n';
         if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) < 0)
             _exit(1);
         _exit(0);
