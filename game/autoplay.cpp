@@ -148,7 +148,8 @@ void sleepBriefly()
 
 }  // namespace
 
-AUTOPLAY::AUTOPLAY(int difficulty, long seed, AUTOPLAY_STYLE style, const std::string &recording)
+AUTOPLAY::AUTOPLAY(int difficulty, std::optional<SEED> seed, AUTOPLAY_STYLE style,
+                   const std::string &recording)
     : myEngine(nullptr),
       myWorld(nullptr),
       myLog(nullptr),
@@ -156,7 +157,7 @@ AUTOPLAY::AUTOPLAY(int difficulty, long seed, AUTOPLAY_STYLE style, const std::s
       myLoaded(false),
       myPosted(0)
 {
-    myEngine = new ENGINE(nullptr, seed);
+    myEngine = seed ? new ENGINE(nullptr, *seed) : new ENGINE(nullptr);
     myEngine->setRecordingPath(recording);
     glbEngine = myEngine;
     post(COMMAND(ACTION_RESTART, 1, difficulty, 0, 0));

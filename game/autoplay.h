@@ -15,11 +15,13 @@
 // Only one AUTOPLAY may run at a time: it installs its engine as glbEngine.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "game/engine.h"
 #include "support/ptrlist.h"
 #include "world/pos.h"
+#include "world/seedstate.h"
 
 class ITEM;
 class MAP;
@@ -60,10 +62,10 @@ enum AUTOPLAY_STYLE
 class AUTOPLAY
 {
 public:
-    // Starts an engine (seeded with `seed` when it is not negative, else from the clock) and
-    // a game of that type: the saved game when "korbalund.sav" exists, else a new world.  The
-    // game is recorded into `recording` when it is not empty.
-    AUTOPLAY(int difficulty, long seed, AUTOPLAY_STYLE style = AUTOPLAY_SMITH,
+    // Starts an engine (its first new game from `seed` when one is given, else from the clock)
+    // and a game of that type: the saved game when "korbalund.sav" exists, else a new world.
+    // The game is recorded into `recording` when it is not empty.
+    AUTOPLAY(int difficulty, std::optional<SEED> seed, AUTOPLAY_STYLE style = AUTOPLAY_SMITH,
              const std::string &recording = "");
     // Stops the engine thread and releases everything.
     ~AUTOPLAY();

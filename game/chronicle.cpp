@@ -399,9 +399,8 @@ chronicle_text(const MAP *world, int width)
     std::string out = "THE CHRONICLE OF THE SMITH OF KORBALUND\n";
     out += "=======================================\n\n";
 
-    long seed = world->getSeed();
-    if (seed)
-        out += fmt("Seed:        %ld\n", seed);
+    if (world->knowsSeed())
+        out += "Seed:        " + std::to_string(world->getSeed()) + "\n";
     else if (l.myBeganLate)
         out += wrap(width, "Seed:        ", "unknown (the game began before recordings)", 13);
     else
@@ -516,9 +515,9 @@ chronicle_today()
 }
 
 std::string
-chronicle_filename(const std::string &date, long seed, int n)
+chronicle_filename(const std::string &date, bool seedKnown, SEED seed, int n)
 {
-    return paths_chroniclename(date, seed, n);
+    return paths_chroniclename(date, seedKnown, seed, n);
 }
 
 bool
@@ -538,7 +537,7 @@ chronicle_writenew(const MAP *world, std::string *why)
     std::string date = chronicle_today();
     // One file per game: the first name of the day not yet taken.
     for (int n = 1; n < 10000; n++) {
-        std::string path = paths_userfile(chronicle_filename(date, world->getSeed(), n));
+        std::string path = paths_userfile(chronicle_filename(date, world->knowsSeed(), world->getSeed(), n));
         if (fileio_exists(path.c_str()))
             continue;
         if (!chronicle_write(world, path, why))

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/buf.h"
+#include "world/seedstate.h"
 
 class MAP;
 
@@ -53,7 +54,7 @@ std::string chronicle_text(const MAP *world, int width = CHRONICLE_WIDTH);
 std::string chronicle_today();
 // "chronicle-2026-12-25-seed-42.txt" for a known seed, else "chronicle-2026-12-25-game.txt";
 // a number after the name keeps later games of the same day apart ("...-game-2.txt").
-std::string chronicle_filename(const std::string &date, long seed, int n);
+std::string chronicle_filename(const std::string &date, bool seedKnown, SEED seed, int n);
 
 // Writes the chronicle to path crash-safely; false (with why) when it could not be written.
 bool chronicle_write(const MAP *world, const std::string &path, std::string *why);

@@ -1,9 +1,6 @@
 #include "game/cmdline.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #ifndef KORBALUND_VERSION
 #define KORBALUND_VERSION "0.0.0"
@@ -100,15 +97,6 @@ std::string gameHelp()
                          "village.\n", GAME_OPTIONS, NUM_GAME_OPTIONS);
 }
 
-bool parseSeed(const char *text, unsigned long long &seed)
-{
-    if (!text || !*text || *text == '-')
-        return false;
-    errno = 0;
-    char *end = nullptr;
-    seed = std::strtoull(text, &end, 10);
-    return errno == 0 && end && *end == '\0';
-}
 }
 
 const char *
@@ -142,9 +130,9 @@ cmdline_parsegame(int argc, char **argv, GAME_ARGS &args)
         args.myReplay = v;
     args.myAccelerated = cmd.has("accelerated");
     if (cmd.has("seed")) {
-        if (!parseSeed(cmd.value("seed"), args.mySeed)) {
-            std::fprintf(stderr, "korbalund: bad seed \"%s\"\n%s", cmd.value("seed"),
-                         gameHelp().c_str());
+        if (!seed_read(cmd.value("seed"), args.mySeed, &why)) {
+            std::fprintf(stderr, "korbalund: bad seed \"%s\" (it %s)\n%s", cmd.value("seed"),
+                         why.c_str(), gameHelp().c_str());
             return 2;
         }
         args.myHasSeed = true;

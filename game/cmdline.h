@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "world/seedstate.h"
+
 struct CMDLINE_OPTION
 {
     const char *myName;   // without the leading "--"
@@ -37,7 +39,7 @@ struct GAME_ARGS
     std::string myUserDir;
     std::string myDataDir;
     bool myHasSeed = false;
-    unsigned long long mySeed = 0;
+    SEED mySeed = 0;
     std::string myReplay;
     bool myAccelerated = false;
 };

@@ -9,7 +9,8 @@
 #include "creatures/glbdef.h"
 #include "creatures/item.h"
 #include "creatures/mob.h"
-#include "game/recording.h"
+#include "game/recwriter.h"
+#include "game/replayer.h"
 #include "support/check.h"
 #include "support/paths.h"
 #include "support/rand.h"
@@ -118,18 +119,27 @@ void engine_setWakeHook(void (*wake)())
     theWakeHook = wake;
 }
 
-ENGINE::ENGINE(DISPLAY *display, long seed)
+ENGINE::ENGINE(DISPLAY *display) : ENGINE(display, false, (SEED)std::time(nullptr))
+{
+}
+
+ENGINE::ENGINE(DISPLAY *display, SEED seed) : ENGINE(display, true, seed)
+{
+}
+
+ENGINE::ENGINE(DISPLAY *display, bool hasSeed, SEED seed)
     : myLiveMap(nullptr),
       myPublishedMap(nullptr),
       myDisplay(display),
       myThread(nullptr),
-      mySeed(seed),
+      myThreadSeed(seed),
       myWaitHP(0),
       myOrcsSighted(false),
       myOrcSightings(0),
-      myHasGameSeed(seed >= 0),
-      myGameSeed(seed >= 0 ? (uint64_t)seed : 0),
-      myRecorder(new RECORDER()),
+      myHasGameSeed(hasSeed),
+      myGameSeed(hasSeed ? seed : 0),
+      myWriter(new RECWRITER()),
+      myReplay(nullptr),
       myReplayLimit(INT_MAX),
       myHoldTurn(INT_MAX),
       myReplayFinished(false),
@@ -156,10 +166,10 @@ ENGINE::~ENGINE()
     myMapLock.unlock();
     myLiveMap = nullptr;
     delete myThread;
-    delete myRecorder;
+    delete myWriter;
 }
 
-void ENGINE::setSeed(uint64_t seed)
+void ENGINE::setSeed(SEED seed)
 {
     myHasGameSeed = true;
     myGameSeed = seed;
@@ -167,12 +177,12 @@ void ENGINE::setSeed(uint64_t seed)
 
 void ENGINE::setRecordingPath(const std::string &path)
 {
-    myRecorder->setPath(path);
+    myWriter->setPath(path);
 }
 
-void ENGINE::setPlayback(const RECORDING *recording)
+void ENGINE::setReplay(REPLAYER *replay)
 {
-    myRecorder->setPlayback(recording);
+    myReplay = replay;
 }
 
 void ENGINE::stop()
@@ -273,7 +283,7 @@ int ENGINE::getNextShopper()
 
 void ENGINE::mainLoop()
 {
-    rand_setseed(mySeed >= 0 ? mySeed : (long)time(nullptr));
+    rand_setseed64(myThreadSeed);
 
     bool newTurn = true;
     // The command that ended a hold, carried out at the first turn the smith acts after it.
@@ -281,15 +291,15 @@ void ENGINE::mainLoop()
     bool hasHeldCommand = false;
     while (true) {
         MOB *avatar = myLiveMap ? myLiveMap->myAvatar : nullptr;
-        // The playback is set after the thread starts, before the first command: it is asked
+        // The replay is set after the thread starts, before the first command: it is asked
         // only once a command has built a world.
-        if (myLiveMap && myRecorder->isPlayback()) {
+        if (myLiveMap && myReplay) {
             // Past the recording's end the game runs on only to the next command it needs, as
             // it did when recorded.  A wait that went on to the next hash would have left that
             // hash in the recording, so a replay never waits beyond it.
-            if (myRecorder->differs() ||
-                (!myRecorder->playing() && avatar && avatar->myIsWaiting &&
-                 spd_gettime() >= myRecorder->endTurn())) {
+            if (myReplay->verdict() != REPLAY_PLAYING ||
+                (!myReplay->playing() && avatar && avatar->myIsWaiting &&
+                 spd_gettime() >= myReplay->endTurn())) {
                 idleAfterReplay();
                 return;
             }
@@ -297,7 +307,7 @@ void ENGINE::mainLoop()
                 return;
         }
         // The world first: the playback may still be being set before the first command.
-        if (myLiveMap && !myRecorder->isPlayback() && spd_gettime() == myHoldTurn.load()) {
+        if (myLiveMap && !myReplay && spd_gettime() == myHoldTurn.load()) {
             // The world was published at the end of the last pass; it stands still until a
             // command comes, and that command takes its place as if it had been waiting here.
             myHoldTurn = INT_MAX;
@@ -308,7 +318,9 @@ void ENGINE::mainLoop()
         }
         // Any pending command interrupts waiting, at a turn the recording keeps.
         if (avatar && avatar->myIsWaiting &&
-            myRecorder->stopsWait(spd_gettime(), hasHeldCommand || myCommands.entries() > 0))
+            (myReplay ? myReplay->stopsWait(spd_gettime())
+                      : myWriter->stopsWait(spd_gettime(),
+                                            hasHeldCommand || myCommands.entries() > 0)))
             avatar->myIsWaiting = false;
 
         ACTION_NAMES action = ACTION_NONE;
@@ -327,7 +339,7 @@ void ENGINE::mainLoop()
 
         // What the world does after the game has ended (the village going on behind the death
         // fade) belongs to no game: it is not recorded.  A replay follows its recording.
-        bool over = gameHasEnded() && !myRecorder->isPlayback();
+        bool over = gameHasEnded() && !myReplay;
         if (!forced) {
             updateMap();
             COMMAND cmd;
@@ -340,8 +352,8 @@ void ENGINE::mainLoop()
                     return;
             }
             action = cmd.myAction;
-            if (myLiveMap && !over)
-                myRecorder->command(spd_gettime(), cmd);
+            if (myLiveMap && !over && !myReplay)
+                myWriter->command(spd_gettime(), cmd);
             used = dispatch(cmd, newTurn);
         }
 
@@ -368,8 +380,10 @@ void ENGINE::mainLoop()
                 myLiveMap->doHeartbeat();
             }
             newTurn = true;
-            if (!over)
-                myRecorder->turnDone(spd_gettime(), myLiveMap);
+            if (myReplay)
+                myReplay->turnDone(spd_gettime(), myLiveMap);
+            else if (!over)
+                myWriter->turnDone(spd_gettime(), myLiveMap);
         }
         noteGameOver();
 
@@ -382,30 +396,48 @@ bool ENGINE::gameHasEnded() const
     return myLiveMap && static_cast<const MAP *>(myLiveMap)->getLedger().isClosed();
 }
 
+bool ENGINE::gameIsWon() const
+{
+    const MOB *avatar = myLiveMap ? myLiveMap->myAvatar : nullptr;
+    return avatar && avatar->myHP > 0 && myLiveMap->getNumOrcs() == 0 && !gameHasEnded();
+}
+
 void ENGINE::noteGameOver()
 {
     if (!myLiveMap)
         return;
     MOB *avatar = myLiveMap->myAvatar;
+    if (!avatar || avatar->myHP <= 0)
+        ledger_checkEnd(myLiveMap);
+    // The recording closes first: the save's own goes with the save below.
+    const LEDGER &ledger = static_cast<const MAP *>(myLiveMap)->getLedger();
+    if (ledger.isClosed())
+        endGame((LEDGER_END)ledger.myEnd, ledger.myEndTurn);
     // Dying is final: no copy of the game may bring the smith back after a kill -9.
     if (!avatar || avatar->myHP <= 0 || myLiveMap->getNumOrcs() == 0)
         savefiles_gameover();
-    if (!avatar || avatar->myHP <= 0)
-        ledger_checkEnd(myLiveMap);
+}
+
+void ENGINE::endGame(LEDGER_END how, int turn)
+{
+    if (myReplay)
+        myReplay->gameEnded(turn, how, myLiveMap);
+    else
+        myWriter->gameEnded(turn, how, myLiveMap);
 }
 
 bool ENGINE::nextCommand(COMMAND &cmd)
 {
     // Playing back, the commands come from the recording once its world is built.
-    while (myLiveMap && myRecorder->isPlayback()) {
+    while (myLiveMap && myReplay) {
         if (!awaitReplayTurn())
             return false;
-        if (myRecorder->nextKind() == RECENTRY_SAVED) {
+        if (myReplay->nextKind() == RECENTRY_SAVED) {
             sessionBreak();
-            myRecorder->saved(spd_gettime(), myLiveMap);
+            myReplay->saved(spd_gettime(), myLiveMap);
             continue;
         }
-        if (myRecorder->nextCommand(spd_gettime(), cmd))
+        if (myReplay->nextCommand(spd_gettime(), myLiveMap, cmd))
             return true;
         updateMap();
         idleAfterReplay();
@@ -424,6 +456,7 @@ bool ENGINE::awaitReplayTurn()
 
 void ENGINE::idleAfterReplay()
 {
+    myReplay->stop(spd_gettime());
     myReplayFinished = true;
     while (true) {
         COMMAND cmd = myCommands.waitAndRemove();
@@ -463,22 +496,11 @@ uint64_t ENGINE::nextSeed()
 void ENGINE::restart(int level, int difficulty, bool giveUpSave)
 {
     if (myLiveMap) {
-        // A game that truly ended keeps its recording in the player's folder.
-        MOB *avatar = myLiveMap->myAvatar;
-        if (!avatar || avatar->myHP <= 0 || myLiveMap->getNumOrcs() == 0) {
-            const SEEDSTATE &state = myLiveMap->mySeedState;
-            // Named after the turn the game ended, as the summary tells it.
-            const LEDGER &ledger = static_cast<const MAP *>(myLiveMap)->getLedger();
-            int end = ledger.isClosed() && ledger.myEndTurn >= 0 ? ledger.myEndTurn
-                                                                 : spd_gettime();
-            const std::string kept = paths_keptrecording(state.mySeed, end);
-            std::string why;
-            if (myRecorder->entries() > 0 && !myRecorder->keepAs(kept, &why))
-                std::fprintf(stderr, "Could not keep the recording as %s (%s).\n",
-                             kept.c_str(), why.c_str());
-        }
+        // A won game left for another ends as won, when the victory was not claimed with "v".
+        if (gameIsWon())
+            endGame(LEDGER_END_VICTORY, spd_gettime());
         // Another world replaces the game being played; a replay never touches the save.
-        if (!myRecorder->playback())
+        if (!myReplay)
             savefiles_gameover();
         myLiveMap->decRef();
     }
@@ -486,8 +508,7 @@ void ENGINE::restart(int level, int difficulty, bool giveUpSave)
     // Ids start afresh with every world, so a shop visit the old game still asked for would
     // name one of the new world's creatures.
     myShoppers.clear();
-    const RECORDING *playback = myRecorder->playback();
-    if (giveUpSave && !playback) {
+    if (giveUpSave && !myReplay) {
         for (const std::string &path : paths_savefiles()) {
             std::remove(path.c_str());
             std::remove(savefiles_asidepath(path).c_str());
@@ -497,7 +518,7 @@ void ENGINE::restart(int level, int difficulty, bool giveUpSave)
     bool chosenSeed = myHasGameSeed;
     uint64_t seed = nextSeed();
     int result = 1;
-    if (!playback && !giveUpSave) {
+    if (!myReplay && !giveUpSave) {
         // The id counter starts afresh, so that the loaded world's ids decide it.
         int before = glbUniqueId;
         glbUniqueId = 0;
@@ -520,25 +541,28 @@ void ENGINE::restart(int level, int difficulty, bool giveUpSave)
             state.mySeed = chosenSeed ? nextSeed() : seed;
             rand_setseed64(state.mySeed);
         }
-        myRecorder->continueGame(myLiveMap, spd_gettime());
+        std::string notice = myWriter->continueGame(myLiveMap, spd_gettime());
+        if (!notice.empty())
+            popupText(notice.c_str());
     } else {
-        if (playback) {
-            seed = playback->mySeed;
-            difficulty = playback->myType;
+        if (myReplay) {
+            seed = myReplay->header().mySeed;
+            difficulty = myReplay->header().myType;
         }
         if (difficulty < 0 || difficulty >= NUM_DIFFICULTIES)
             difficulty = DIFFICULTY_NORMAL;
         // A new game begins at turn 1 with ids from 0, whatever was played before it, so that
         // its seed alone decides it.
         rand_setseed64(seed);
-        spd_settime(playback ? playback->myStartTurn : 1);
+        spd_settime(myReplay ? myReplay->header().myStartTurn : 1);
         glbUniqueId = 0;
         ITEM::initSystem();
         MOB *avatar = MOB::create(MOBTYPE_YOU);
         myLiveMap = new MAP(level, (DIFFICULTY_NAMES)difficulty, avatar, myDisplay);
         myLiveMap->mySeedState.myHasSeed = true;
         myLiveMap->mySeedState.mySeed = seed;
-        myRecorder->beginGame(seed, difficulty, spd_gettime());
+        if (!myReplay)
+            myWriter->beginGame(seed, difficulty, spd_gettime());
         result = 0;
     }
     myLiveMap->incRef();
@@ -628,11 +652,18 @@ bool ENGINE::dispatch(const COMMAND &cmd, bool &newTurn)
     case ACTION_PASSTURN:
         return true;
 
+    case ACTION_CLAIM:
+        // Every orc is dead and the player claims the victory: the game ends here, won.
+        if (gameIsWon())
+            endGame(LEDGER_END_VICTORY, spd_gettime());
+        return false;
+
     case ACTION_SAVE: {
         int result = 0;
         if (avatar && myLiveMap && avatar->myHP > 0) {
             sessionBreak();
-            myRecorder->saved(spd_gettime(), myLiveMap);
+            if (!myReplay)
+                myWriter->saved(spd_gettime(), myLiveMap);
             std::string why;
             result = myLiveMap->save(&why) ? 1 : -1;
             myMapLock.lock();

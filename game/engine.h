@@ -12,15 +12,17 @@
 #include "support/buf.h"
 #include "support/ptrlist.h"
 #include "support/thread.h"
+#include "world/ledger.h"
+#include "world/seedstate.h"
 
 class MAP;
 class MOB;
 class DISPLAY;
-class RECORDER;
-class RECORDING;
+class RECWRITER;
+class REPLAYER;
 
 // The command vocabulary.  The inventory menu uses the same numbers for its menu actions, so
-// the values are fixed; 8 is unused and any value above ACTION_WEAR is ignored.  A command may
+// the values are fixed; 8 is unused and any value above ACTION_CLAIM is ignored.  A command may
 // carry any 32-bit value, hence the fixed underlying type.
 enum ACTION_NAMES : int
 {
@@ -47,6 +49,8 @@ enum ACTION_NAMES : int
     ACTION_SHOP = 21,
     ACTION_THROW = 22,
     ACTION_WEAR = 23,
+    // Every orc is dead and the player claims the victory ("v"): the game ends there.
+    ACTION_CLAIM = 24,
     NUM_ACTIONS
 };
 
@@ -77,22 +81,23 @@ class ENGINE
 public:
     // Starts the engine thread at once; it blocks until the first command arrives.  Every new
     // game seeds the engine thread's generator with a seed of its own, drawn from the clock; the
-    // first new game uses `seed` instead when it is not negative.  A seed and the commands
-    // carried out decide the whole game.  From then on the rules' pop-ups and shop visits
+    // first new game uses `seed` instead when one is given.  A seed and the commands carried out
+    // decide the whole game.  From then on the rules' pop-ups and shop visits
     // (world/requests.h) go to the engine glbEngine names.
-    explicit ENGINE(DISPLAY *display, long seed = -1);
+    explicit ENGINE(DISPLAY *display);
+    ENGINE(DISPLAY *display, SEED seed);
 
     // The following are set before the first command is posted.
     // The seed of the first new game (ACTION_RESTART builds it only when no save is continued,
     // or when its myZ asks to give up the saved game).
-    void setSeed(uint64_t seed);
+    void setSeed(SEED seed);
     // Record every game into this file (paths_saverecording() for the game); empty records
     // nothing.
     void setRecordingPath(const std::string &path);
     // Play a recording back instead of taking commands: ACTION_RESTART builds the recording's
     // world, the commands come from it, and a save is acknowledged but never written.  The
-    // recording must outlive the engine.
-    void setPlayback(const RECORDING *recording);
+    // replayer (opened) must outlive the engine.
+    void setReplay(REPLAYER *replay);
 
     // Interface thread, playing back: the engine carries out nothing at or past this turn.
     void setReplayLimit(int turn) { myReplayLimit = turn; }
@@ -101,10 +106,12 @@ public:
     // a command; that command then goes on as if nothing had stopped.  Once only; INT_MAX (the
     // default) never stops.  A headless driver uses it to end a game at an exact turn.
     void holdAt(int turn) { myHoldTurn = turn; }
-    // Interface thread, playing back: true once the recording has been carried out to its end
-    // or the game has differed from it; recorder() then tells which.
+    // Interface thread, playing back: true once the recording has been carried out as far as
+    // it goes or the game has differed from it; replay() then tells which.
     bool replayFinished() const { return myReplayFinished.load(); }
-    const RECORDER *recorder() const { return myRecorder; }
+    const REPLAYER *replay() const { return myReplay; }
+    // The writer of the games' recordings; read it only while the engine waits for a command.
+    const RECWRITER *writer() const { return myWriter; }
     // Stops the engine thread when it still runs and releases the engine's world references.
     // The game itself never destroys its engine.
     ~ENGINE();
@@ -152,6 +159,8 @@ public:
     int orcSightings() const { return myOrcSightings.load(); }
 
 private:
+    // The first game's seed when hasSeed; seed also seeds the engine thread before it.
+    ENGINE(DISPLAY *display, bool hasSeed, SEED seed);
     // One command of the loop; returns whether the avatar's turn was used.
     bool dispatch(const COMMAND &cmd, bool &newTurn);
     bool dispatchShop(const COMMAND &cmd);
@@ -177,6 +186,10 @@ private:
     bool announceOrcs(MOB *avatar, const PTRLIST<int> *seen);
     // Ends what is kept on disk of a game that is over: the smith died, fled or won.
     void noteGameOver();
+    // The game ended at the turn, so: its recording is closed (or, played back, checked).
+    void endGame(LEDGER_END how, int turn);
+    // The live world's game is won and not yet ended: every orc dead, the smith alive.
+    bool gameIsWon() const;
     // The live world's game has ended (the smith died or fled): its ledger is closed.
     bool gameHasEnded() const;
 
@@ -194,14 +207,15 @@ public:
 
 private:
     std::string mySaveError;    // why the last save failed; under myMapLock
-    long mySeed;
+    SEED myThreadSeed;          // the engine thread's generator before the first game
     int myWaitHP;               // engine thread only, like the two below
     PTRLIST<int> myWaitOrcs;    // uids of the orcs in the smith's view
     bool myOrcsSighted;         // this game's first orcs have been announced
     std::atomic<int> myOrcSightings;
     bool myHasGameSeed;
-    uint64_t myGameSeed;
-    RECORDER *myRecorder;
+    SEED myGameSeed;
+    RECWRITER *myWriter;
+    REPLAYER *myReplay;
     std::atomic<int> myReplayLimit;
     std::atomic<int> myHoldTurn;
     std::atomic<bool> myReplayFinished;

@@ -1,27 +1,30 @@
 #include "game/recording.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sstream>
-#include <unistd.h>
 
 #include "support/fileio.h"
-#include "world/savefiles.h"
 #include "support/hash64.h"
+#include "support/number.h"
 #include "world/map.h"
-#include "world/seedstate.h"
+#include "world/simulator.h"
 
 namespace {
 
-const char *RECORDING_MAGIC = "korbalund recording 1";
+const char *const RECORDING_MAGIC[] = {nullptr, "korbalund recording 1", "korbalund recording 2"};
+static_assert(sizeof(RECORDING_MAGIC) / sizeof(RECORDING_MAGIC[0]) == RECORDING_VERSION + 1,
+              "one magic line for every version");
+
 // Bounds far beyond any game; they only keep a damaged file from asking for absurd memory.
-const size_t RECORDING_MAXBYTES = 1u << 28;
 const size_t RECORDING_MAXLINE = 512;
 const size_t RECORDING_MAXFRAGMENTS = 4096;
 const int RECORDING_MAXTURN = 1 << 30;
+
+// How a game ended, as the closing entry says it, by LEDGER_END.
+const char *const END_WORDS[] = {nullptr, "died", "fled", "won"};
+static_assert(sizeof(END_WORDS) / sizeof(END_WORDS[0]) == NUM_LEDGER_ENDS,
+              "one word for every way a game ends");
 
 // The words of a line, split at single blanks.
 std::vector<std::string> words(const std::string &line)
@@ -38,58 +41,29 @@ std::vector<std::string> words(const std::string &line)
     return out;
 }
 
-// A whole decimal int32, sign allowed.
 bool parseInt(const std::string &text, int &value)
 {
-    if (text.empty() || text.size() > 11)
-        return false;
-    size_t i = text[0] == '-' ? 1 : 0;
-    if (i == text.size())
-        return false;
-    long long v = 0;
-    for (; i < text.size(); i++) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        v = v * 10 + (text[i] - '0');
-    }
-    if (text[0] == '-')
-        v = -v;
-    if (v < INT_MIN || v > INT_MAX)
-        return false;
-    value = (int)v;
-    return true;
-}
-
-bool parseSeed(const std::string &text, uint64_t &value)
-{
-    if (text.empty() || text.size() > 20)
-        return false;
-    uint64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        uint64_t next = v * 10 + (uint64_t)(c - '0');
-        if (next / 10 != v)
-            return false;
-        v = next;
-    }
-    value = v;
-    return true;
+    return num_read(text, INT32_MIN, INT32_MAX, value) == NUMBER_OK;
 }
 
 bool parseTurn(const std::string &text, int &turn)
 {
-    return parseInt(text, turn) && turn >= 0 && turn <= RECORDING_MAXTURN;
+    return num_read(text, 0, RECORDING_MAXTURN, turn) == NUMBER_OK;
 }
 
-// The commands a recording may hold: the engine's own starts and saves are not among them, and
-// the engine's stop request is no command at all.
-bool recordableAction(int action)
+bool parseEnd(const std::string &text, LEDGER_END &end)
 {
-    return action >= 0 && action != ACTION_RESTART && action != ACTION_SAVE;
+    for (int i = LEDGER_END_NONE + 1; i < NUM_LEDGER_ENDS; i++) {
+        if (text == END_WORDS[i]) {
+            end = (LEDGER_END)i;
+            return true;
+        }
+    }
+    return false;
 }
 
-bool parseEntry(const std::vector<std::string> &w, RECENTRY &entry, std::string &why)
+bool parseEntry(const std::vector<std::string> &w, int version, RECENTRY &entry,
+                std::string &why)
 {
     if (w[0].size() != 1) {
         why = "an entry of an unknown kind";
@@ -102,7 +76,10 @@ bool parseEntry(const std::vector<std::string> &w, RECENTRY &entry, std::string 
     case RECENTRY_STOPWAIT: want = 2; break;
     case RECENTRY_HASH:
     case RECENTRY_SAVED: want = 3; break;
-    default:
+    case RECENTRY_END: want = version >= 2 ? 4 : 0; break;
+    default: break;
+    }
+    if (!want) {
         why = "an entry of an unknown kind";
         return false;
     }
@@ -122,12 +99,18 @@ bool parseEntry(const std::vector<std::string> &w, RECENTRY &entry, std::string 
                 return false;
             }
         }
-        if (!recordableAction(f[0])) {
+        if (!recording_holds(f[0])) {
             why = "a command that a recording cannot hold";
             return false;
         }
         entry.myCommand = COMMAND((ACTION_NAMES)f[0], f[1], f[2], f[3], f[4]);
-    } else if (want == 3 && !hash64_parse(w[2], entry.myHash)) {
+        return true;
+    }
+    if (entry.myKind == RECENTRY_END && !parseEnd(w[2], entry.myEnd)) {
+        why = "a closing entry that does not say how the game ended";
+        return false;
+    }
+    if (want >= 3 && !hash64_parse(w[want - 1], entry.myHash)) {
         why = "a hash that is not sixteen hexadecimal digits";
         return false;
     }
@@ -136,10 +119,24 @@ bool parseEntry(const std::vector<std::string> &w, RECENTRY &entry, std::string 
 
 }  // namespace
 
-std::string
-RECORDING::headerText() const
+const char *
+recording_endword(LEDGER_END end)
 {
-    std::string text = RECORDING_MAGIC;
+    return end > LEDGER_END_NONE && end < NUM_LEDGER_ENDS ? END_WORDS[end] : nullptr;
+}
+
+bool
+recording_holds(int action)
+{
+    return action >= 0 && action != ACTION_RESTART && action != ACTION_SAVE &&
+           action != ACTION_CLAIM;
+}
+
+std::string
+RECHEADER::headerText() const
+{
+    int version = myVersion >= 1 && myVersion <= RECORDING_VERSION ? myVersion : RECORDING_VERSION;
+    std::string text = RECORDING_MAGIC[version];
     text += "\nseed " + std::to_string(mySeed) + "\ntype " + std::to_string(myType) + "\nturn " +
             std::to_string(myStartTurn) + "\nbegins " + (myBeginsSaved ? "save" : "seed") + "\n";
     for (const FRAGMENTFILE &f : myFragments)
@@ -149,7 +146,7 @@ RECORDING::headerText() const
 }
 
 std::string
-RECORDING::entryText(const RECENTRY &e)
+recording_entrytext(const RECENTRY &e)
 {
     std::string text(1, (char)e.myKind);
     text += " " + std::to_string(e.myTurn);
@@ -158,131 +155,258 @@ RECORDING::entryText(const RECENTRY &e)
         text += " " + std::to_string((int)c.myAction) + " " + std::to_string(c.myDX) + " " +
                 std::to_string(c.myDY) + " " + std::to_string(c.myZ) + " " +
                 std::to_string(c.myW);
+    } else if (e.myKind == RECENTRY_END) {
+        const char *word = recording_endword(e.myEnd);
+        text += std::string(" ") + (word ? word : "died") + " " + hash64_text(e.myHash);
     } else if (e.myKind != RECENTRY_STOPWAIT) {
         text += " " + hash64_text(e.myHash);
     }
     return text + "\n";
 }
 
+// ---------------------------------------------------------------- reading
+
+RECREADER::RECREADER()
+    : myFile(nullptr),
+      myText(nullptr),
+      myTextPos(0),
+      myLength(0),
+      myStop(-1),
+      myLineNo(0),
+      myLastTurn(0),
+      myEnded(false),
+      myDone(false)
+{
+}
+
+RECREADER::~RECREADER()
+{
+    if (myFile)
+        std::fclose(myFile);
+}
+
+bool
+RECREADER::open(const char *path, std::string *why)
+{
+    myFile = fileio_fopenread(path);
+    if (!myFile) {
+        if (why)
+            *why = errno == EINVAL ? "it is not a regular file" : std::strerror(errno);
+        return false;
+    }
+    return readHeader(why);
+}
+
+bool
+RECREADER::openText(const std::string &text, std::string *why)
+{
+    myText = &text;
+    return readHeader(why);
+}
+
+bool
+RECREADER::refuse(std::string *why, const std::string &what)
+{
+    myDone = true;
+    if (why)
+        *why = myLineNo ? "line " + std::to_string(myLineNo) + ": " + what : what;
+    return false;
+}
+
+bool
+RECREADER::nextLine(std::string &line, std::string &why)
+{
+    why.clear();
+    if (myDone || (myStop >= 0 && myLength >= myStop))
+        return false;
+    bool cut = false;
+    if (myFile) {
+        bool toolong = false;
+        if (!fileio_readline(myFile, line, RECORDING_MAXLINE, toolong)) {
+            if (std::ferror(myFile))
+                why = std::string("it cannot be read (") + std::strerror(errno) + ")";
+            return false;
+        }
+        if (toolong) {
+            myLineNo++;
+            why = "a line is too long";
+            return false;
+        }
+        cut = std::feof(myFile) != 0;
+    } else {
+        if (myTextPos >= myText->size())
+            return false;
+        size_t end = myText->find('\n', myTextPos);
+        cut = end == std::string::npos;
+        if (cut)
+            end = myText->size();
+        if (end - myTextPos > RECORDING_MAXLINE) {
+            myLineNo++;
+            why = "a line is too long";
+            return false;
+        }
+        line = myText->substr(myTextPos, end - myTextPos);
+        myTextPos = end + 1;
+    }
+    myLineNo++;
+    if (cut) {
+        why = "the recording is cut short (its last line is incomplete)";
+        return false;
+    }
+    if (line.find('\0') != std::string::npos || line.find('\r') != std::string::npos) {
+        why = "a line holds a control character";
+        return false;
+    }
+    myLength += (long long)line.size() + 1;
+    return true;
+}
+
+bool
+RECREADER::readHeader(std::string *why)
+{
+    RECHEADER &h = myHeader;
+    std::string line, reason;
+    // 0: magic, 1: seed, 2: type, 3: turn, 4: begins, 5: fragments up to "entries"
+    for (int stage = 0; stage < 6;) {
+        if (!nextLine(line, reason)) {
+            if (!reason.empty())
+                return refuse(why, reason);
+            if (myLineNo == 0)
+                return refuse(why, "the recording is empty");
+            return refuse(why, "the recording is cut short (its header is incomplete)");
+        }
+        std::vector<std::string> w = words(line);
+        switch (stage) {
+        case 0:
+            h.myVersion = 0;
+            for (int v = 1; v <= RECORDING_VERSION; v++) {
+                if (line == RECORDING_MAGIC[v])
+                    h.myVersion = v;
+            }
+            if (!h.myVersion)
+                return refuse(why, "this is not a Korbalund recording");
+            break;
+        case 1:
+            if (w.size() != 2 || w[0] != "seed" || !seed_read(w[1], h.mySeed))
+                return refuse(why, "the seed is missing or damaged");
+            break;
+        case 2:
+            if (w.size() != 2 || w[0] != "type" || !parseInt(w[1], h.myType) || h.myType < 0 ||
+                h.myType >= NUM_DIFFICULTIES)
+                return refuse(why, "the game type is missing or unknown");
+            break;
+        case 3:
+            if (w.size() != 2 || w[0] != "turn" || !parseTurn(w[1], h.myStartTurn))
+                return refuse(why, "the first turn is missing or damaged");
+            myLastTurn = h.myStartTurn;
+            break;
+        case 4:
+            if (line == "begins seed")
+                h.myBeginsSaved = false;
+            else if (line == "begins save")
+                h.myBeginsSaved = true;
+            else
+                return refuse(why, "the recording does not say how the game began");
+            break;
+        default: {
+            if (line == "entries")
+                break;
+            if (w.size() < 3 || w[0] != "fragment")
+                return refuse(why, "a map fragment line is damaged");
+            FRAGMENTFILE f;
+            if (!hash64_parse(w[1], f.myHash))
+                return refuse(why, "a map fragment's hash is damaged");
+            f.myName = line.substr(std::strlen("fragment ") + 17);
+            if (f.myName.empty())
+                return refuse(why, "a map fragment has no name");
+            if (h.myFragments.size() >= RECORDING_MAXFRAGMENTS)
+                return refuse(why, "too many map fragments");
+            h.myFragments.push_back(f);
+            continue;
+        }
+        }
+        stage++;
+    }
+    return true;
+}
+
+RECREAD_NAMES
+RECREADER::next(RECENTRY &entry, std::string *why)
+{
+    std::string line, reason;
+    if (!nextLine(line, reason)) {
+        if (reason.empty()) {
+            myDone = true;
+            return RECREAD_END;
+        }
+        refuse(why, reason);
+        return RECREAD_DAMAGED;
+    }
+    RECENTRY e;
+    if (!parseEntry(words(line), myHeader.myVersion, e, reason)) {
+        refuse(why, reason);
+        return RECREAD_DAMAGED;
+    }
+    if (myEnded) {
+        refuse(why, "an entry follows the game's end");
+        return RECREAD_DAMAGED;
+    }
+    if (e.myTurn < myLastTurn) {
+        refuse(why, "an entry goes back in time");
+        return RECREAD_DAMAGED;
+    }
+    myLastTurn = e.myTurn;
+    myEnded = e.myKind == RECENTRY_END;
+    entry = e;
+    return RECREAD_ENTRY;
+}
+
+// ---------------------------------------------------------------- a whole recording
+
 std::string
 RECORDING::text() const
 {
     std::string text = headerText();
     for (const RECENTRY &e : myEntries)
-        text += entryText(e);
+        text += recording_entrytext(e);
     return text;
 }
+
+namespace {
+
+bool readWhole(RECREADER &reader, bool opened, RECORDING &out, std::string *why)
+{
+    if (!opened)
+        return false;
+    RECORDING rec;
+    static_cast<RECHEADER &>(rec) = reader.header();
+    RECENTRY e;
+    for (;;) {
+        RECREAD_NAMES got = reader.next(e, why);
+        if (got == RECREAD_DAMAGED)
+            return false;
+        if (got == RECREAD_END)
+            break;
+        rec.myEntries.push_back(e);
+    }
+    out = std::move(rec);
+    return true;
+}
+
+}  // namespace
 
 bool
 RECORDING::parse(const std::string &bytes, RECORDING &out, std::string *why)
 {
-    RECORDING rec;
-    std::string reason;
-    size_t lineNo = 0;
-    auto refuse = [&](const std::string &what) {
-        if (why)
-            *why = lineNo ? "line " + std::to_string(lineNo) + ": " + what : what;
-        return false;
-    };
-    if (bytes.empty())
-        return refuse("the recording is empty");
-    if (bytes.back() != '\n')
-        return refuse("the recording is cut short (its last line is incomplete)");
-
-    // 0: magic, 1: seed, 2: type, 3: turn, 4: begins, 5: fragments, 6: entries
-    int stage = 0;
-    int lastTurn = 0;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        std::string line = bytes.substr(start, end - start);
-        start = end + 1;
-        lineNo++;
-        if (line.size() > RECORDING_MAXLINE)
-            return refuse("a line is too long");
-        if (line.find('\0') != std::string::npos || line.find('\r') != std::string::npos)
-            return refuse("a line holds a control character");
-        std::vector<std::string> w = words(line);
-        switch (stage) {
-        case 0:
-            if (line != RECORDING_MAGIC)
-                return refuse("this is not a Korbalund recording");
-            stage = 1;
-            break;
-        case 1:
-            if (w.size() != 2 || w[0] != "seed" || !parseSeed(w[1], rec.mySeed))
-                return refuse("the seed is missing or damaged");
-            stage = 2;
-            break;
-        case 2:
-            if (w.size() != 2 || w[0] != "type" || !parseInt(w[1], rec.myType) ||
-                rec.myType < 0 || rec.myType >= NUM_DIFFICULTIES)
-                return refuse("the game type is missing or unknown");
-            stage = 3;
-            break;
-        case 3:
-            if (w.size() != 2 || w[0] != "turn" || !parseTurn(w[1], rec.myStartTurn))
-                return refuse("the first turn is missing or damaged");
-            lastTurn = rec.myStartTurn;
-            stage = 4;
-            break;
-        case 4:
-            if (line == "begins seed")
-                rec.myBeginsSaved = false;
-            else if (line == "begins save")
-                rec.myBeginsSaved = true;
-            else
-                return refuse("the recording does not say how the game began");
-            stage = 5;
-            break;
-        case 5:
-            if (line == "entries") {
-                stage = 6;
-                break;
-            }
-            if (w.size() < 3 || w[0] != "fragment")
-                return refuse("a map fragment line is damaged");
-            {
-                FRAGMENTFILE f;
-                if (!hash64_parse(w[1], f.myHash))
-                    return refuse("a map fragment's hash is damaged");
-                f.myName = line.substr(std::strlen("fragment ") + 17);
-                if (f.myName.empty())
-                    return refuse("a map fragment has no name");
-                if (rec.myFragments.size() >= RECORDING_MAXFRAGMENTS)
-                    return refuse("too many map fragments");
-                rec.myFragments.push_back(f);
-            }
-            break;
-        default: {
-            RECENTRY entry;
-            if (!parseEntry(w, entry, reason))
-                return refuse(reason);
-            if (entry.myTurn < lastTurn)
-                return refuse("an entry goes back in time");
-            lastTurn = entry.myTurn;
-            rec.myEntries.push_back(entry);
-            break;
-        }
-        }
-    }
-    if (stage < 6)
-        return refuse("the recording is cut short (its header is incomplete)");
-    out = std::move(rec);
-    return true;
+    RECREADER reader;
+    return readWhole(reader, reader.openText(bytes, why), out, why);
 }
 
 bool
 RECORDING::read(const char *path, RECORDING &out, std::string *why)
 {
-    std::string bytes;
-    std::string reason;
-    if (!fileio_readall(path, bytes, RECORDING_MAXBYTES, &reason)) {
-        if (why)
-            *why = reason.empty() ? std::strerror(errno) : reason;
-        return false;
-    }
-    return parse(bytes, out, why);
+    RECREADER reader;
+    return readWhole(reader, reader.open(path, why), out, why);
 }
 
 uint64_t
@@ -293,322 +417,4 @@ recording_worldhash(const MAP *world)
     std::ostringstream os;
     world->save(os);
     return hash64_of(os.str());
-}
-
-// ---------------------------------------------------------------- the engine's side
-
-RECORDER::RECORDER()
-    : myFd(-1),
-      myWritten(0),
-      myFailed(false),
-      myPlayback(nullptr),
-      myNext(0),
-      myDiffers(false),
-      myDifferingTurn(0)
-{
-}
-
-RECORDER::~RECORDER()
-{
-    closeFile();
-}
-
-void
-RECORDER::closeFile()
-{
-    if (myFd >= 0) {
-        fsync(myFd);
-        close(myFd);
-    }
-    myFd = -1;
-}
-
-void
-RECORDER::fail(const std::string &why)
-{
-    if (!myFailed)
-        std::fprintf(stderr, "Could not write the recording %s (%s); the game goes on "
-                     "unrecorded.\n", myPath.c_str(), why.c_str());
-    myFailed = true;
-    closeFile();
-}
-
-void
-RECORDER::writeFresh(const RECORDING &header, const std::vector<RECENTRY> &entries)
-{
-    closeFile();
-    myFailed = false;
-    myWritten = 0;
-    if (myPath.empty() || myPlayback)
-        return;
-    std::string text = header.headerText();
-    for (const RECENTRY &e : entries)
-        text += RECORDING::entryText(e);
-    std::string why;
-    if (!fileio_writeatomic(myPath.c_str(), text, &why, 0600)) {
-        fail(why);
-        return;
-    }
-    myFd = open(myPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (myFd < 0) {
-        fail(std::strerror(errno));
-        return;
-    }
-    myWritten = (int)entries.size();
-}
-
-void
-RECORDER::beginGame(uint64_t seed, int type, int turn)
-{
-    if (myPlayback)
-        return;
-    RECORDING header;
-    header.mySeed = seed;
-    header.myType = type;
-    header.myStartTurn = turn;
-    if (!myPath.empty())
-        header.myFragments = fragmentset_list();
-    writeFresh(header, {});
-}
-
-void
-RECORDER::continueGame(const MAP *world, int turn)
-{
-    if (myPlayback || myPath.empty())
-        return;
-    const SEEDSTATE &state = world->mySeedState;
-    RECORDING old;
-    std::string bytes;
-    // Once the save is loaded, its recording has been set aside with it.
-    bool ok = fileio_readall(savefiles_loadedpath(myPath).c_str(), bytes, RECORDING_MAXBYTES);
-    // A crash may leave half a last line; what came before it still counts.
-    if (ok && !bytes.empty() && bytes.back() != '\n') {
-        size_t lastLine = bytes.rfind('\n');
-        bytes.erase(lastLine == std::string::npos ? 0 : lastLine + 1);
-    }
-    ok = ok && RECORDING::parse(bytes, old, nullptr) && old.mySeed == state.mySeed &&
-         !state.myBeganUnrecorded;
-    if (ok) {
-        uint64_t hash = recording_worldhash(world);
-        for (size_t i = old.myEntries.size(); i-- > 0;) {
-            const RECENTRY &e = old.myEntries[i];
-            if (e.myKind == RECENTRY_SAVED && e.myTurn == turn && e.myHash == hash) {
-                old.myEntries.resize(i + 1);
-                writeFresh(old, old.myEntries);
-                return;
-            }
-        }
-    }
-    RECORDING header;
-    header.mySeed = state.mySeed;
-    header.myType = world->getDifficulty();
-    header.myStartTurn = turn;
-    header.myBeginsSaved = true;
-    header.myFragments = fragmentset_list();
-    writeFresh(header, {});
-}
-
-void
-RECORDER::append(const RECENTRY &entry, bool sync)
-{
-    if (myFd < 0)
-        return;
-    std::string line = RECORDING::entryText(entry);
-    const char *p = line.data();
-    size_t left = line.size();
-    while (left > 0) {
-        ssize_t n = write(myFd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            fail(n < 0 ? std::strerror(errno) : "nothing was written");
-            return;
-        }
-        p += n;
-        left -= (size_t)n;
-    }
-    myWritten++;
-    if (sync && fsync(myFd) != 0)
-        fail(std::strerror(errno));
-}
-
-bool
-RECORDER::keepAs(const std::string &path, std::string *why) const
-{
-    if (myFd < 0 || myPlayback) {
-        if (why)
-            *why = "the game is not being recorded";
-        return false;
-    }
-    std::string bytes;
-    if (!fileio_readall(myPath.c_str(), bytes, RECORDING_MAXBYTES, why))
-        return false;
-    fileio_mkdirs(fileio_dirname(path));
-    return fileio_writeatomic(path.c_str(), bytes, why, 0600);
-}
-
-void
-RECORDER::command(int turn, const COMMAND &cmd)
-{
-    if (myPlayback || !recordableAction(cmd.myAction))
-        return;
-    RECENTRY e;
-    e.myKind = RECENTRY_COMMAND;
-    e.myTurn = turn;
-    e.myCommand = cmd;
-    append(e, false);
-}
-
-bool
-RECORDER::stopsWait(int turn, bool pending)
-{
-    if (!myPlayback) {
-        if (pending) {
-            RECENTRY e;
-            e.myKind = RECENTRY_STOPWAIT;
-            e.myTurn = turn;
-            append(e, false);
-        }
-        return pending;
-    }
-    const RECENTRY *next = peek();
-    if (!next || next->myKind != RECENTRY_STOPWAIT)
-        return false;
-    if (next->myTurn < turn) {
-        differ(turn, "the player broke off a wait at turn " + std::to_string(next->myTurn));
-        return false;
-    }
-    if (next->myTurn > turn)
-        return false;
-    myNext++;
-    return true;
-}
-
-void
-RECORDER::turnDone(int turn, MAP *world)
-{
-    if (turn % RECORDING_HASHEVERY != 0)
-        return;
-    if (!myPlayback && myFd < 0)
-        return;
-    if (myPlayback && !playing())
-        return;
-    world->mySeedState.capture();
-    uint64_t hash = recording_worldhash(world);
-    if (!myPlayback) {
-        RECENTRY e;
-        e.myKind = RECENTRY_HASH;
-        e.myTurn = turn;
-        e.myHash = hash;
-        append(e, true);
-        return;
-    }
-    const RECENTRY *next = peek();
-    if (!next || next->myKind != RECENTRY_HASH || next->myTurn != turn) {
-        differ(turn, "the recording holds no hash for this turn");
-        return;
-    }
-    if (next->myHash != hash) {
-        differ(turn, "the world's hash is " + hash64_text(hash) + ", the recording's " +
-                         hash64_text(next->myHash));
-        return;
-    }
-    myNext++;
-}
-
-void
-RECORDER::saved(int turn, MAP *world)
-{
-    if (!myPlayback && myFd < 0)
-        return;
-    world->mySeedState.capture();
-    uint64_t hash = recording_worldhash(world);
-    if (!myPlayback) {
-        RECENTRY e;
-        e.myKind = RECENTRY_SAVED;
-        e.myTurn = turn;
-        e.myHash = hash;
-        append(e, true);
-        return;
-    }
-    const RECENTRY *next = peek();
-    if (!next || next->myKind != RECENTRY_SAVED || next->myTurn != turn) {
-        differ(turn, "the recording holds no save at this turn");
-        return;
-    }
-    if (hash != next->myHash) {
-        differ(turn, "the saved world's hash is " + hash64_text(hash) + ", the recording's " +
-                         hash64_text(next->myHash));
-        return;
-    }
-    myNext++;
-}
-
-void
-RECORDER::setPlayback(const RECORDING *recording)
-{
-    myPlayback = recording;
-    myNext = 0;
-    myDiffers = false;
-    myDifference.clear();
-}
-
-const RECENTRY *
-RECORDER::peek() const
-{
-    if (!myPlayback || myDiffers || myNext >= myPlayback->myEntries.size())
-        return nullptr;
-    return &myPlayback->myEntries[myNext];
-}
-
-int
-RECORDER::endTurn() const
-{
-    if (!myPlayback)
-        return 0;
-    int last = myPlayback->myEntries.empty() ? myPlayback->myStartTurn
-                                             : myPlayback->myEntries.back().myTurn;
-    return (last / RECORDING_HASHEVERY + 1) * RECORDING_HASHEVERY;
-}
-
-bool
-RECORDER::playing() const
-{
-    return peek() != nullptr;
-}
-
-RECENTRY_KIND
-RECORDER::nextKind() const
-{
-    const RECENTRY *next = peek();
-    return next ? next->myKind : (RECENTRY_KIND)0;
-}
-
-bool
-RECORDER::nextCommand(int turn, COMMAND &cmd)
-{
-    const RECENTRY *next = peek();
-    if (!next)
-        return false;
-    if (next->myKind != RECENTRY_COMMAND) {
-        differ(turn, "the game waits for a command where the recording does not");
-        return false;
-    }
-    if (next->myTurn != turn) {
-        differ(turn, "the recording's next command came at turn " + std::to_string(next->myTurn));
-        return false;
-    }
-    cmd = next->myCommand;
-    myNext++;
-    return true;
-}
-
-void
-RECORDER::differ(int turn, const std::string &what)
-{
-    if (myDiffers)
-        return;
-    myDiffers = true;
-    myDifferingTurn = turn;
-    myDifference = what;
 }

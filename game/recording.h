@@ -3,23 +3,31 @@
 // A game's recording: what decides it, so that it can be played again.  The header names the
 // seed, the game type, the first turn and the map fragments; then every command the engine
 // carried out with the world turn at which it took effect, every wait the player broke off, a
-// hash of the world every RECORDING_HASHEVERY turns and one wherever the game was saved.
+// hash of the world every RECORDING_HASHEVERY turns and one wherever the game was saved, and,
+// once the game has truly ended, a closing entry.
 //
 // The file is plain text, one entry a line:
-//   korbalund recording 1
+//   korbalund recording 2
 //   seed 1234
 //   type 0
 //   turn 1
-//   begins seed            ("begins save" for a game saved before recordings were kept)
+//   begins seed            ("begins save": the recording begins at a saved game, whose save
+//                          entry comes first; it cannot be played from its seed)
 //   fragment 0123456789abcdef village_korbalund.map
 //   entries
 //   c 57 2 1 0 0 0         a command at turn 57: action, then its four arguments
 //   s 60                   the player broke off a wait at turn 60
 //   h 100 89abcdef01234567 the world's hash at turn 100
 //   p 130 0123456789abcdef the game was saved at turn 130, with that hash
+//   e 4947 fled 0123456789abcdef
+//                          the game ended at turn 4947 (died, fled or won; the turn the status
+//                          line tells), with the world's hash then; nothing follows it
+// A recording without a closing entry is of a game that went on after it: one still being
+// played, saved for later, or cut short.  Version 1, still read, has no closing entry.
 //
-// The RECORDER is the engine's side: it writes the entries of a game as they happen, or, when
-// playing a recording back, hands out its commands and checks every hash against the game.
+// RECREADER reads a recording line by line, so a recording of any length takes little memory;
+// RECORDING holds a whole one (for tests and small tools).  The engine's two sides are
+// game/recwriter.h (a game being recorded) and game/replayer.h (a recording played back).
 
 #include <cstdint>
 #include <cstdio>
@@ -28,10 +36,12 @@
 
 #include "game/engine.h"
 #include "world/fragmentset.h"
+#include "world/ledger.h"
+#include "world/seedstate.h"
 
 class MAP;
-struct SEEDSTATE;
 
+const int RECORDING_VERSION = 2;
 const int RECORDING_HASHEVERY = 100;
 
 enum RECENTRY_KIND : char
@@ -40,6 +50,7 @@ enum RECENTRY_KIND : char
     RECENTRY_STOPWAIT = 's',
     RECENTRY_HASH = 'h',
     RECENTRY_SAVED = 'p',
+    RECENTRY_END = 'e',
 };
 
 struct RECENTRY
@@ -48,26 +59,95 @@ struct RECENTRY
     int myTurn = 0;
     COMMAND myCommand;
     uint64_t myHash = 0;
+    LEDGER_END myEnd = LEDGER_END_NONE;     // the closing entry: how the game ended
 };
 
-class RECORDING
+// The closing entry's word for how a game ended ("died", "fled", "won"); null for
+// LEDGER_END_NONE.
+const char *recording_endword(LEDGER_END end);
+
+struct RECHEADER
 {
-public:
-    uint64_t mySeed = 0;
+    int myVersion = RECORDING_VERSION;
+    SEED mySeed = 0;
     int myType = 0;
     int myStartTurn = 1;
-    // The game began from a save written before recordings: it cannot be played from its seed.
+    // The recording begins at a saved game (one from before recordings were kept, or one whose
+    // recording could not be continued): it cannot be played from its seed.
     bool myBeginsSaved = false;
     std::vector<FRAGMENTFILE> myFragments;
+
+    // The header's lines, up to and with "entries".
+    std::string headerText() const;
+};
+
+// One entry's line, with its line feed.
+std::string recording_entrytext(const RECENTRY &entry);
+
+enum RECREAD_NAMES
+{
+    RECREAD_ENTRY,      // an entry was read
+    RECREAD_END,        // the recording ends here
+    RECREAD_DAMAGED,    // a damaged line, or a last line cut short
+};
+
+class RECREADER
+{
+public:
+    RECREADER();
+    ~RECREADER();
+    RECREADER(const RECREADER &) = delete;
+    RECREADER &operator=(const RECREADER &) = delete;
+
+    // Opens a recording (a regular file only) and reads its header.  False, with why, when it
+    // cannot be opened or its header is damaged or cut short.
+    bool open(const char *path, std::string *why);
+    // The same for a recording held in memory; the text must outlive the reader.
+    bool openText(const std::string &text, std::string *why);
+
+    const RECHEADER &header() const { return myHeader; }
+
+    // The next entry.  RECREAD_DAMAGED, with why ("line 12: ..."), for a damaged line, an
+    // entry out of order or after the closing one, or a last line without its line feed; after
+    // that or RECREAD_END nothing more is read.
+    RECREAD_NAMES next(RECENTRY &entry, std::string *why);
+
+    // The bytes of the header and of every entry read so far: where the file is to be cut so
+    // that it ends after the last entry read.
+    long long length() const { return myLength; }
+    // Reads no further than this many bytes: what lies beyond (the lines a game still being
+    // played goes on adding) is taken as not there.
+    void stopAt(long long bytes) { myStop = bytes; }
+
+private:
+    // The next line without its line feed; false at the end (why empty) or at damage.
+    bool nextLine(std::string &line, std::string &why);
+    bool readHeader(std::string *why);
+    bool refuse(std::string *why, const std::string &what);
+
+    std::FILE *myFile;
+    const std::string *myText;
+    size_t myTextPos;
+    RECHEADER myHeader;
+    long long myLength;
+    long long myStop;
+    int myLineNo;
+    int myLastTurn;
+    bool myEnded;       // the closing entry was read
+    bool myDone;        // the end or damage was met
+};
+
+// A whole recording held in memory.
+class RECORDING : public RECHEADER
+{
+public:
     std::vector<RECENTRY> myEntries;
 
     // The header's lines, then every entry's.
     std::string text() const;
-    std::string headerText() const;
-    static std::string entryText(const RECENTRY &entry);
 
-    // Reads a whole recording.  False, with why filled in, for anything damaged or cut short; a
-    // last line without its line feed is a cut-short file.
+    // Reads a whole recording.  False, with why filled in, for anything damaged or cut short;
+    // a last line without its line feed is a cut-short file.
     static bool parse(const std::string &bytes, RECORDING &out, std::string *why);
     static bool read(const char *path, RECORDING &out, std::string *why);
 };
@@ -76,76 +156,6 @@ public:
 // engine thread's generator into the world (SEEDSTATE::capture) when it is the live world.
 uint64_t recording_worldhash(const MAP *world);
 
-class RECORDER
-{
-public:
-    RECORDER();
-    ~RECORDER();
-    RECORDER(const RECORDER &) = delete;
-    RECORDER &operator=(const RECORDER &) = delete;
-
-    // -- writing --
-    // Where the games are written; empty writes nothing.
-    void setPath(const std::string &path) { myPath = path; }
-    // A new game begins: a fresh file.
-    void beginGame(uint64_t seed, int type, int turn);
-    // A saved game is continued: its recording goes on, cut back to the place where this world
-    // was saved (the last save entry with the loaded world's hash), so that what was played after
-    // it and lost in a crash is forgotten.  When the file is missing or belongs to another game,
-    // a new recording begins that says so.
-    void continueGame(const MAP *world, int turn);
-
-    // -- both ways --
-    // The engine carried out a command.  Playing back, a command from elsewhere is not checked.
-    void command(int turn, const COMMAND &cmd);
-    // The avatar waits and the world is at `turn`: whether its wait ends now.  Writing, it ends
-    // when the player has posted a command (pending), and that is recorded.
-    bool stopsWait(int turn, bool pending);
-    // Every turn after the heartbeat; every RECORDING_HASHEVERY turns the world's hash.
-    void turnDone(int turn, MAP *world);
-    // The game is saved at `turn`; the world's hash is noted and the file made safe on disk.
-    void saved(int turn, MAP *world);
-    // How many entries the current game's recording holds.
-    int entries() const { return myWritten; }
-    // A copy of the current game's recording, made safely on disk, so that a finished game's
-    // recording outlives the next game's.  False (and why) when there is none or it fails.
-    bool keepAs(const std::string &path, std::string *why) const;
-
-    // -- playing back --
-    void setPlayback(const RECORDING *recording);
-    bool isPlayback() const { return myPlayback != nullptr; }
-    const RECORDING *playback() const { return myPlayback; }
-    // The next recorded command, when the game is at the turn it was given; false at the end of
-    // the recording, at a difference, or when the next entry is not a command.
-    bool nextCommand(int turn, COMMAND &cmd);
-    // Whether the recording still has entries to carry out and the game has not differed.
-    bool playing() const;
-    // The kind of the next entry to carry out, or 0 when none is left.
-    RECENTRY_KIND nextKind() const;
-    // Set at the first difference: its turn and what differed.
-    bool differs() const { return myDiffers; }
-    int differingTurn() const { return myDifferingTurn; }
-    const std::string &difference() const { return myDifference; }
-    // The first turn the recorded game cannot have reached: the next hash turn after its last
-    // entry.
-    int endTurn() const;
-
-private:
-    void append(const RECENTRY &entry, bool sync);
-    void writeFresh(const RECORDING &header, const std::vector<RECENTRY> &entries);
-    void closeFile();
-    void fail(const std::string &why);
-    void differ(int turn, const std::string &what);
-    const RECENTRY *peek() const;
-
-    std::string myPath;
-    int myFd;
-    int myWritten;
-    bool myFailed;
-
-    const RECORDING *myPlayback;
-    size_t myNext;
-    bool myDiffers;
-    int myDifferingTurn;
-    std::string myDifference;
-};
+// The commands a recording may hold: the engine's own starts, saves and claims are not among
+// them (the header, the save entries and the closing entry stand for them).
+bool recording_holds(int action);

@@ -463,3 +463,54 @@ fileio_folderlocked(const std::string &dir)
         ::close(fd);
     return false;
 }
+
+int
+fileio_openappend(const char *path, long long keep, unsigned mode)
+{
+    if (!path || !*path) {
+        errno = ENOENT;
+        return -1;
+    }
+    int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
+                              O_NOCTTY, mode);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    int err = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
+    else if (keep >= 0 && keep < (long long)st.st_size && ftruncate(fd, (off_t)keep) != 0)
+        err = errno;
+    if (err) {
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool
+fileio_append(int fd, const std::string &data, bool sync, std::string *why)
+{
+    off_t before = lseek(fd, 0, SEEK_END);
+    int err = before < 0 ? errno : 0;
+    errno = 0;
+    if (!err && !writeFully(fd, data.data(), data.size()))
+        err = errno ? errno : EIO;
+    if (!err && sync && fsync(fd) != 0)
+        err = errno;
+    if (!err)
+        return true;
+    // What part of data went in is taken back; should even that fail, the first error is told.
+    int cut = before >= 0 ? ftruncate(fd, before) : 0;
+    (void)cut;
+    if (why)
+        *why = std::strerror(err);
+    errno = err;
+    return false;
+}

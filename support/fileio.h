@@ -84,6 +84,16 @@ FILEIO_LOCK_NAMES fileio_lockfile(const std::string &path, int &fd, std::string 
 // (without keeping it).
 bool fileio_folderlocked(const std::string &dir);
 
+// Opens path to add to its end (O_APPEND), making it with the permission bits mode when it is
+// missing; never through a symlink, and only a regular file.  The first `keep` bytes stay and
+// the rest is cut off (keep < 0: all of it stays).  -1 with errno set on failure.
+int fileio_openappend(const char *path, long long keep = -1, unsigned mode = 0600);
+
+// Adds data to the end of a file opened by fileio_openappend, all or nothing: a write cut short
+// (a full disk, a size limit) is taken back, so that the file ends where it ended before.  With
+// sync the file is flushed to the disk as well.  False on failure, why saying what went wrong.
+bool fileio_append(int fd, const std::string &data, bool sync, std::string *why = nullptr);
+
 // Flushes a folder's entries (renames, new and removed files) to the disk.
 void fileio_syncfolder(const std::string &dir);
 

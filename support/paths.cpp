@@ -195,16 +195,16 @@ paths_userfile(const std::string &name)
 std::string paths_hall() { return paths_userfile("hall.txt"); }
 
 std::string
-paths_chroniclename(const std::string &date, long seed, int n)
+paths_chroniclename(const std::string &date, bool seedKnown, uint64_t seed, int n)
 {
-    std::string name = "chronicle-" + date + (seed ? "-seed-" + std::to_string(seed) : "-game");
+    std::string name = "chronicle-" + date + (seedKnown ? "-seed-" + std::to_string(seed) : "-game");
     if (n > 1)
         name += "-" + std::to_string(n);
     return name + ".txt";
 }
 
 std::string
-paths_keptrecording(unsigned long long seed, int endTurn)
+paths_keptrecording(uint64_t seed, int endTurn)
 {
     return paths_userfile("korbalund-" + std::to_string(seed) + "-" + std::to_string(endTurn) + ".rec");
 }

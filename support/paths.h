@@ -16,6 +16,7 @@
 // The user's folder (--user, else $XDG_DATA_HOME/korbalund) holds chronicles, the hall of smiths
 // and the player's own villages in both layouts.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,12 +51,12 @@ std::string paths_userrooms();   // the player's own villages
 std::string paths_userfile(const std::string &name); // a file in the user's folder
 std::string paths_hall();        // the hall of smiths, in the user's folder
 // A chronicle's file name (in the user's folder): "chronicle-DATE-seed-S.txt" for a game of a
-// known seed, "chronicle-DATE-game.txt" for one whose seed is not known (seed 0), with "-N"
-// before ".txt" for the N-th of the day and name (N > 1).
-std::string paths_chroniclename(const std::string &date, long seed, int n);
+// known seed, "chronicle-DATE-game.txt" for one whose seed is not known, with "-N" before
+// ".txt" for the N-th of the day and name (N > 1).
+std::string paths_chroniclename(const std::string &date, bool seedKnown, uint64_t seed, int n);
 // Where a finished game's recording is kept: "korbalund-SEED-TURN.rec" in the user's folder,
 // named after the game's seed and the turn it ended at.
-std::string paths_keptrecording(unsigned long long seed, int endTurn);
+std::string paths_keptrecording(uint64_t seed, int endTurn);
 
 // An XDG base folder from the variable's value (null when unset), the home folder and the
 // default below home: only an absolute value counts.  Empty without a value and a home.

@@ -23,15 +23,17 @@ namespace {
 
 TEST(Chronicle, FileNamesTellTheDayAndTheSeed)
 {
-    struct CASE { long seed; int n; const char *name; };
+    struct CASE { bool known; SEED seed; int n; const char *name; };
     const CASE cases[] = {
-        {0, 1, "chronicle-2026-12-25-game.txt"},
-        {0, 2, "chronicle-2026-12-25-game-2.txt"},
-        {42, 1, "chronicle-2026-12-25-seed-42.txt"},
-        {42, 3, "chronicle-2026-12-25-seed-42-3.txt"},
+        {false, 0, 1, "chronicle-2026-12-25-game.txt"},
+        {false, 7, 2, "chronicle-2026-12-25-game-2.txt"},
+        {true, 42, 1, "chronicle-2026-12-25-seed-42.txt"},
+        {true, 42, 3, "chronicle-2026-12-25-seed-42-3.txt"},
+        {true, 0, 1, "chronicle-2026-12-25-seed-0.txt"},
+        {true, SEED_MAX, 1, "chronicle-2026-12-25-seed-18446744073709551615.txt"},
     };
     for (const CASE &c : cases)
-        EXPECT_EQ(chronicle_filename("2026-12-25", c.seed, c.n), c.name);
+        EXPECT_EQ(chronicle_filename("2026-12-25", c.known, c.seed, c.n), c.name);
     std::string today = chronicle_today();
     EXPECT_EQ(today.size(), 10u);
     EXPECT_EQ(today[4], '-');

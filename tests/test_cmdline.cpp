@@ -136,7 +136,8 @@ TEST(CmdlineGame, RefusedCommandLinesShowTheHelpAndEndWithTwo)
 {
     const std::initializer_list<const char *> cases[] = {
         {"--bogus"}, {"--user"}, {"-h"}, {"extra"}, {"--seed", "x7"}, {"--seed=-1"},
-        {"--seed", "99999999999999999999999"}, {"--help=1"},
+        {"--seed", "99999999999999999999999"}, {"--seed", "18446744073709551616"},
+        {"--seed", "+7"}, {"--seed", " 7"}, {"--seed", "0x10"}, {"--seed="}, {"--help=1"},
     };
     for (const auto &c : cases) {
         ARGV args(c);
@@ -164,6 +165,13 @@ TEST(CmdlineGame, ValuesReachTheGame)
     EXPECT_TRUE(game.myHasSeed);
     EXPECT_EQ(game.mySeed, 18446744073709551615ull);
     EXPECT_EQ(game.myReplay, "r.rec");
+
+    // Seed 0 is a seed like any other.
+    ARGV zero({"--seed=0"});
+    GAME_ARGS fromZero;
+    EXPECT_EQ(cmdline_parsegame(zero.argc(), zero.argv(), fromZero), -1);
+    EXPECT_TRUE(fromZero.myHasSeed);
+    EXPECT_EQ(fromZero.mySeed, 0u);
 
     ARGV none({});
     GAME_ARGS plain;

@@ -375,3 +375,55 @@ TEST_F(FileIo, LocksAreHeldOnTheFolderAndNeverThroughALink)
     close(first);
     EXPECT_EQ(fileio_lockfolder(path("missing"), first, &why), FILEIO_LOCKFAILED);
 }
+
+// Appending adds all of a piece or nothing of it, so a file written line by line never ends in
+// half a line, even when the disk is full; a file is continued from a given length.
+TEST_F(FileIo, AppendAddsAllOrNothing)
+{
+    const std::string file = path("log");
+    int fd = fileio_openappend(file.c_str());
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(fileio_append(fd, "one\n", false));
+    EXPECT_TRUE(fileio_append(fd, "two\n", true));
+    struct stat st;
+    ASSERT_EQ(fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A size limit stops the next piece half way: it is taken back, and the next one goes in.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 12;
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string why;
+    bool ok = fileio_append(fd, "three and more\n", false, &why);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(why.empty());
+    std::string bytes;
+    ASSERT_TRUE(fileio_readall(file.c_str(), bytes, 100));
+    EXPECT_EQ(bytes, "one\ntwo\n");
+    EXPECT_TRUE(fileio_append(fd, "three\n", false));
+    close(fd);
+
+    // Continued from its first line, the rest is gone.
+    fd = fileio_openappend(file.c_str(), 4);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(fileio_append(fd, "four\n", false));
+    close(fd);
+    ASSERT_TRUE(fileio_readall(file.c_str(), bytes, 100));
+    EXPECT_EQ(bytes, "one\nfour\n");
+
+    // Never through a symlink, never into what is no regular file.
+    spit(path("victim"), "victim");
+    ASSERT_EQ(symlink(path("victim").c_str(), path("link").c_str()), 0);
+    EXPECT_LT(fileio_openappend(path("link").c_str()), 0);
+    ASSERT_TRUE(fileio_readall(path("victim").c_str(), bytes, 100));
+    EXPECT_EQ(bytes, "victim");
+    ASSERT_EQ(mkdir(path("folder").c_str(), 0700), 0);
+    EXPECT_LT(fileio_openappend(path("folder").c_str()), 0);
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    EXPECT_LT(fileio_openappend(path("fifo").c_str()), 0);
+}

@@ -225,7 +225,8 @@ TEST_F(MapSave, ASaveOfTheVersionBeforeLoadsWithItsLedger)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->loadVersion(), 3);
     EXPECT_EQ(spd_gettime(), 3001);
-    EXPECT_EQ(back->getSeed(), 11);
+    EXPECT_TRUE(back->knowsSeed());
+    EXPECT_EQ(back->getSeed(), 11u);
     const LEDGER &l = back->getLedger();
     EXPECT_FALSE(l.myBeganLate);
     EXPECT_EQ(l.myForgedCount, 4);

@@ -132,15 +132,17 @@ TEST_F(PathRule, WithoutAStartEveryPathIsTheWorkingFolderLayout)
 // The names of the files a game leaves behind come from here too, in the user's folder.
 TEST_F(PathRule, ChroniclesAndKeptRecordingsAreNamedHere)
 {
-    struct CASE { long seed; int n; const char *name; };
+    struct CASE { bool known; uint64_t seed; int n; const char *name; };
     const CASE cases[] = {
-        {7, 1, "chronicle-2026-12-25-seed-7.txt"},
-        {7, 3, "chronicle-2026-12-25-seed-7-3.txt"},
-        {0, 1, "chronicle-2026-12-25-game.txt"},
-        {0, 2, "chronicle-2026-12-25-game-2.txt"},
+        {true, 7, 1, "chronicle-2026-12-25-seed-7.txt"},
+        {true, 7, 3, "chronicle-2026-12-25-seed-7-3.txt"},
+        {true, 0, 1, "chronicle-2026-12-25-seed-0.txt"},
+        {true, UINT64_MAX, 1, "chronicle-2026-12-25-seed-18446744073709551615.txt"},
+        {false, 0, 1, "chronicle-2026-12-25-game.txt"},
+        {false, 0, 2, "chronicle-2026-12-25-game-2.txt"},
     };
     for (const CASE &c : cases)
-        EXPECT_EQ(paths_chroniclename("2026-12-25", c.seed, c.n), c.name);
+        EXPECT_EQ(paths_chroniclename("2026-12-25", c.known, c.seed, c.n), c.name);
     EXPECT_EQ(paths_keptrecording(777, 5516), paths_userdir() + "/korbalund-777-5516.rec");
     EXPECT_EQ(paths_keptrecording(4294967295ULL, 1), paths_userdir() + "/korbalund-4294967295-1.rec");
 }

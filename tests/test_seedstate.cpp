@@ -154,6 +154,45 @@ TEST(SEEDSTATE, TheWorldsSaveKeepsItsSeedAndPace)
     delete map;
 }
 
+// A seed is read the same way wherever the player types it: the whole 64-bit range, 0 included,
+// and nothing else.
+TEST(SEEDSTATE, SeedsAreEveryWholeNumberOf64Bits)
+{
+    struct CASE
+    {
+        const char *text;
+        bool ok;
+        SEED seed;
+        const char *why;
+    };
+    const CASE cases[] = {
+        {"0", true, 0, ""},
+        {"42", true, 42, ""},
+        {"18446744073709551615", true, SEED_MAX, ""},
+        {"18446744073709551616", false, 0, "is above 18446744073709551615"},
+        {"-1", false, 0, "is below 0"},
+        {"+1", false, 0, "is not a whole number"},
+        {" 1", false, 0, "is not a whole number"},
+        {"0x10", false, 0, "is not a whole number"},
+        {"", false, 0, "is empty"},
+    };
+    for (const CASE &c : cases) {
+        SEED seed = 7;
+        std::string why;
+        EXPECT_EQ(seed_read(c.text, seed, &why), c.ok) << c.text;
+        EXPECT_EQ(seed, c.ok ? c.seed : 7u) << c.text;
+        EXPECT_EQ(why, c.why) << c.text;
+    }
+
+    // Known or not is told beside the seed, never by its value.
+    SEEDSTATE state;
+    EXPECT_FALSE(state.isKnown());
+    state.myHasSeed = true;
+    EXPECT_TRUE(state.isKnown());
+    state.myBeganUnrecorded = true;
+    EXPECT_FALSE(state.isKnown());
+}
+
 TEST(DISTANCECACHE, AChangedTileOrPortalDropsTheCachedDistances)
 {
     MAP *map = buildWorld({{"#######",

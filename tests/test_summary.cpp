@@ -113,7 +113,7 @@ TEST_F(SummaryTest, TheSummaryShowsTheGameAndOffersItsChronicle)
     EXPECT_FALSE(glbPopUpActive);
 
     // The chronicle is in the user's folder under today's name.
-    std::string path = paths_userfile(chronicle_filename(chronicle_today(), 0, 1));
+    std::string path = paths_userfile(chronicle_filename(chronicle_today(), false, 0, 1));
     std::string text = slurp(path);
     EXPECT_NE(text.find("Game type:   Normal"), std::string::npos) << path;
     EXPECT_NE(text.find("killed by an orc"), std::string::npos);
@@ -125,9 +125,9 @@ TEST_F(SummaryTest, TheSummaryShowsTheGameAndOffersItsChronicle)
     EXPECT_TRUE(theSeen[0]);
     EXPECT_FALSE(theSeen[1]);
     EXPECT_TRUE(theSeen[2]);
-    EXPECT_TRUE(fileio_exists(paths_userfile(chronicle_filename(chronicle_today(), 0, 2)).c_str()));
+    EXPECT_TRUE(fileio_exists(paths_userfile(chronicle_filename(chronicle_today(), false, 0, 2)).c_str()));
     std::remove(path.c_str());
-    std::remove(paths_userfile(chronicle_filename(chronicle_today(), 0, 2)).c_str());
+    std::remove(paths_userfile(chronicle_filename(chronicle_today(), false, 0, 2)).c_str());
 }
 
 TEST_F(SummaryTest, DeathAndVictoryBothEndInTheSummary)
@@ -216,7 +216,7 @@ TEST_F(SummaryTest, ADamagedHallIsToldInTheWindow)
 
     for (const std::string &file : {hall, hall + ".damaged", hall + ".damaged.1"})
         std::remove(file.c_str());
-    std::remove(paths_userfile(chronicle_filename(chronicle_today(), 0, 1)).c_str());
+    std::remove(paths_userfile(chronicle_filename(chronicle_today(), false, 0, 1)).c_str());
 }
 
 }  // namespace

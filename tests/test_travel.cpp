@@ -13,6 +13,7 @@
 #include "game/autoplay.h"
 #include "game/engine.h"
 #include "game/recording.h"
+#include "game/replayer.h"
 #include "tests/helpers/recorders.h"
 #include "tests/helpers/testgame.h"
 #include "ui/msg.h"
@@ -469,12 +470,12 @@ TEST_F(JOURNEYS, AGameWithTravelReplaysAsTheSameGame)
         journey(game, back);
         endHash = recording_worldhash(game.world());
     }
-    RECORDING rec;
+    REPLAYER replay;
     std::string why;
-    ASSERT_TRUE(RECORDING::read(file, rec, &why)) << why;
+    ASSERT_TRUE(replay.open(file, &why)) << why;
     ENGINE engine(nullptr);
-    engine.setPlayback(&rec);
-    engine.myCommands.append(COMMAND(ACTION_RESTART, 1, rec.myType, 0, 0));
+    engine.setReplay(&replay);
+    engine.myCommands.append(COMMAND(ACTION_RESTART, 1, replay.header().myType, 0, 0));
     engine.awaitRebuild();
     while (!engine.replayFinished()) {
         while (engine.getNextPopup().isstring()) {
@@ -483,7 +484,8 @@ TEST_F(JOURNEYS, AGameWithTravelReplaysAsTheSameGame)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_FALSE(engine.recorder()->differs()) << engine.recorder()->difference();
+    // The game went on past the recording's last entry: the same game as far as it goes.
+    EXPECT_EQ(replay.verdict(), REPLAY_STOPS) << replay.difference();
     MAP *end = engine.copyMap();
     EXPECT_EQ(recording_worldhash(end), endHash);
     end->decRef();

@@ -3,13 +3,10 @@
 // went.  Like the game, it reads "../rooms" and "../text.txt", so run it from a folder beside
 // them (for example the build's "run" folder).
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <sys/stat.h>
+#include <strings.h>
 
 #include <chrono>
 #include <string>
@@ -20,15 +17,18 @@
 #include "game/chronicle.h"
 #include "game/cmdline.h"
 #include "game/recording.h"
-#include "world/simulator.h"
-#include "world/speed.h"
+#include "game/replayer.h"
 #include "support/hash64.h"
+#include "support/number.h"
 #include "support/signals.h"
-#include "world/fragmentset.h"
 #include "support/text.h"
 #include "world/fragment.h"
+#include "world/fragmentset.h"
 #include "world/map.h"
 #include "world/savefiles.h"
+#include "world/seedstate.h"
+#include "world/simulator.h"
+#include "world/speed.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ const CMDLINE_OPTION SIM_OPTIONS[] = {
                       "SIGTERM, SIGINT or SIGHUP)"},
     {"load", nullptr, "continue the saved game in \"korbalund.sav\""},
     {"record", "FILE", "write the game's recording to FILE"},
-    {"chronicle", "FILE", "write the game's chronicle to FILE at the end"},
+    {"chronicle", "FILE", "write the game's chronicle to FILE at the end (also with --replay)"},
     {"replay", "FILE", "replay a recording and tell whether it is the same game"},
     {"hash", nullptr, "print the world's hash at the end (also with --replay)"},
     {"fragments", nullptr, "list the map fragments games are built from, with their hashes"},
@@ -76,19 +76,6 @@ std::vector<std::string> longForms(int argc, char **argv)
     return args;
 }
 
-// A whole non-negative decimal number, or -1.
-long parseNumber(const char *text)
-{
-    if (!text || !*text)
-        return -1;
-    errno = 0;
-    char *end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (errno || *end || value < 0)
-        return -1;
-    return value;
-}
-
 int parseType(const char *text)
 {
     if (!text)
@@ -97,8 +84,8 @@ int parseType(const char *text)
         if (!strcasecmp(text, glb_difficultydefs[i].name))
             return i;
     }
-    long n = parseNumber(text);
-    return (n >= 0 && n < NUM_DIFFICULTIES) ? (int)n : -1;
+    int n = -1;
+    return num_read(text, 0, NUM_DIFFICULTIES - 1, n) == NUMBER_OK ? n : -1;
 }
 
 const char *outcome(const AUTOPLAY_RESULT &r)
@@ -142,7 +129,7 @@ void releaseData()
 }
 
 // Plays as AUTOPLAY::playUntil does, but a stop signal ends the game at the next turn.
-void play(AUTOPLAY &game, long turns, bool progress)
+void play(AUTOPLAY &game, int turns, bool progress)
 {
     int nextReport = game.turn() + 1000;
     while (game.turn() < turns && !signals_stoprequested()) {
@@ -155,23 +142,21 @@ void play(AUTOPLAY &game, long turns, bool progress)
     }
 }
 
-// Plays a recording back as fast as the engine runs: "same game", or the first turn at which
-// the game differs.  0 for the same game, 1 for a difference or a recording that cannot be read.
-int replay(const char *path, bool showHash)
+// Plays a recording back as fast as the engine runs and tells how it went: "same game", where
+// it stops, or the first turn at which the game differs.  0 when the recording is confirmed (a
+// game still being played confirms as far as it goes), 1 otherwise and for a recording that
+// cannot be played.  The replayed game's chronicle goes to `chronicle` when it is given.
+int replay(const char *path, bool showHash, const char *chronicle)
 {
-    RECORDING recording;
+    REPLAYER recording;
     std::string why;
-    if (!RECORDING::read(path, recording, &why)) {
+    if (!recording.open(path, &why)) {
         std::fprintf(stderr, "korbalund-sim: the recording %s cannot be played: %s\n", path,
                      why.c_str());
         return 1;
     }
-    if (recording.myBeginsSaved) {
-        std::fprintf(stderr, "korbalund-sim: the recording %s begins from a game saved before "
-                     "recordings were kept; it cannot be played from its seed\n", path);
-        return 1;
-    }
-    std::string changed = fragmentset_differences(recording.myFragments, fragmentset_list());
+    std::string changed =
+        fragmentset_differences(recording.header().myFragments, fragmentset_list());
     if (!changed.empty())
         std::fprintf(stderr, "korbalund-sim: the map fragments differ from the recording's:\n%s",
                      changed.c_str());
@@ -182,8 +167,8 @@ int replay(const char *path, bool showHash)
     {
         ENGINE engine(nullptr);
         glbEngine = &engine;
-        engine.setPlayback(&recording);
-        engine.myCommands.append(COMMAND(ACTION_RESTART, 1, recording.myType, 0, 0));
+        engine.setReplay(&recording);
+        engine.myCommands.append(COMMAND(ACTION_RESTART, 1, recording.header().myType, 0, 0));
         engine.awaitRebuild();
         // The shop visits and pop-ups the game asks for were answered when it was recorded.
         while (!engine.replayFinished()) {
@@ -193,21 +178,20 @@ int replay(const char *path, bool showHash)
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        const RECORDER *r = engine.recorder();
-        if (r->differs()) {
-            std::printf("the game differs at turn %d: %s\n", r->differingTurn(),
-                        r->difference().c_str());
-            status = 1;
-        } else {
-            std::printf("same game\n");
-        }
-        if (showHash) {
-            MAP *end = engine.copyMap();
+        bool inPlay = recording.ofGameInPlay();
+        std::printf("%s\n", recording.verdictText(inPlay).c_str());
+        status = recording.confirms(inPlay) ? 0 : 1;
+        MAP *end = engine.copyMap();
+        if (showHash)
             std::printf("turn %d hash %s\n", spd_gettime(),
                         hash64_text(recording_worldhash(end)).c_str());
-            if (end)
-                end->decRef();
+        if (chronicle && end && !chronicle_write(end, chronicle, &why)) {
+            std::fprintf(stderr, "korbalund-sim: could not write %s (%s)\n", chronicle,
+                         why.c_str());
+            status = 1;
         }
+        if (end)
+            end->decRef();
         engine.stop();
         glbEngine = nullptr;
     }
@@ -233,24 +217,30 @@ int main(int argc, char **argv)
         std::fputs(simHelp().c_str(), stdout);
         return 0;
     }
+    const char *chronicle = cmd.value("chronicle");
+    if (chronicle && !*chronicle) {
+        std::fprintf(stderr, "korbalund-sim: --chronicle needs a file name\n");
+        return 2;
+    }
     if (const char *file = cmd.value("replay"))
-        return replay(file, cmd.has("hash"));
+        return replay(file, cmd.has("hash"), chronicle);
     if (cmd.has("fragments")) {
         for (const FRAGMENTFILE &f : fragmentset_list())
             std::printf("fragment %s %s\n", hash64_text(f.myHash).c_str(), f.myName.c_str());
         return 0;
     }
 
-    long turns = 5000;
+    int turns = 5000;
     int type = DIFFICULTY_NORMAL;
-    long seed = -1;
+    bool hasSeed = cmd.has("seed");
+    SEED seed = 0;
     bool progress = cmd.has("progress"), save = cmd.has("save"), load = cmd.has("load");
     AUTOPLAY_STYLE style = cmd.has("idle") ? AUTOPLAY_IDLE : AUTOPLAY_SMITH;
     if (cmd.has("turns")) {
-        turns = parseNumber(cmd.value("turns"));
-        if (turns < 0) {
-            std::fprintf(stderr, "korbalund-sim: bad number of turns \"%s\"\n",
-                         cmd.value("turns"));
+        NUMBER_NAMES read = num_read(cmd.value("turns"), 0, INT_MAX, turns);
+        if (read != NUMBER_OK) {
+            std::fprintf(stderr, "korbalund-sim: bad number of turns \"%s\" (it %s)\n",
+                         cmd.value("turns"), num_why(read, 0, INT_MAX).c_str());
             return 2;
         }
     }
@@ -261,17 +251,9 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    if (cmd.has("seed")) {
-        seed = parseNumber(cmd.value("seed"));
-        if (seed < 0) {
-            std::fprintf(stderr, "korbalund-sim: bad seed \"%s\"\n", cmd.value("seed"));
-            return 2;
-        }
-    }
-
-    const char *chronicle = cmd.value("chronicle");
-    if (chronicle && !*chronicle) {
-        std::fprintf(stderr, "korbalund-sim: --chronicle needs a file name\n");
+    if (hasSeed && !seed_read(cmd.value("seed"), seed, &why)) {
+        std::fprintf(stderr, "korbalund-sim: bad seed \"%s\" (it %s)\n", cmd.value("seed"),
+                     why.c_str());
         return 2;
     }
 
@@ -305,13 +287,16 @@ int main(int argc, char **argv)
     int status = 0;
     {
         const char *record = cmd.value("record");
-        AUTOPLAY game(type, seed, style, record ? record : "");
+        AUTOPLAY game(type, hasSeed ? std::optional<SEED>(seed) : std::nullopt, style,
+                      record ? record : "");
         if (load && !game.wasLoaded())
             std::fprintf(stderr, "korbalund-sim: the save file could not be read; a new game "
                                  "was started\n");
-        if (turns <= INT_MAX)
-            game.holdAt((int)turns);
+        game.holdAt(turns);
         play(game, turns, progress);
+        // A won game is over once its victory is claimed, as "v" does in the window.
+        if (game.result().myWon)
+            game.post(COMMAND(ACTION_CLAIM, 0, 0, 0, 0));
         if (int sig = signals_stoprequested())
             std::fprintf(stderr, "korbalund-sim: stopped by signal %d at turn %d\n", sig,
                          game.turn());

@@ -127,8 +127,8 @@ void showText(const char *section, const char *key)
 void showAbout()
 {
     BUF seed, type;
-    if (glbMap && glbMap->mySeedState.myHasSeed)
-        seed.sprintf("%llu", (unsigned long long)glbMap->mySeedState.mySeed);
+    if (glbMap && glbMap->knowsSeed())
+        seed.strcpy(std::to_string(glbMap->getSeed()).c_str());
     else
         seed.strcpy("unknown");
     type.strcpy(glbMap ? glb_difficultydefs[glbMap->getDifficulty()].name : "none");
@@ -142,8 +142,8 @@ void showAbout()
 bool giveUpSavedGame()
 {
     BUF question;
-    question.sprintf("A saved game is waiting.  Give it up and start a new game from seed %llu? "
-                     "(y/n)", theArgs.mySeed);
+    question.sprintf("A saved game is waiting.  Give it up and start a new game from seed %s? "
+                     "(y/n)", std::to_string(theArgs.mySeed).c_str());
     while (!gfx_isWindowClosed()) {
         int key = popupText(question, 0);
         if (key == 'y' || key == 'Y')

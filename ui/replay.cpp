@@ -7,7 +7,7 @@
 #include <libtcod.hpp>
 
 #include "game/engine.h"
-#include "game/recording.h"
+#include "game/replayer.h"
 #include "support/paths.h"
 #include "support/text.h"
 #include "ui/config.h"
@@ -23,21 +23,46 @@
 #include "world/speed.h"
 
 std::string
-replay_statusline(int turn, int speed, bool paused, bool finished, bool differs,
-                  int differingTurn)
+replay_statusline(int turn, int speed, bool paused, REPLAY_NAMES verdict, int verdictTurn,
+                  LEDGER_END ending, bool gameInPlay)
 {
     char text[128];
-    if (differs)
+    const char *how = ending == LEDGER_END_DIED   ? ": the smith died"
+                      : ending == LEDGER_END_FLED ? ": the smith fled"
+                                                  : ": victory";
+    switch (verdict) {
+    case REPLAY_DIFFERS:
         std::snprintf(text, sizeof(text), "Replay: the game differs at turn %d.  [Esc] leaves.",
-                      differingTurn);
-    else if (finished)
-        std::snprintf(text, sizeof(text), "Replay: the end, turn %d.  [Esc] leaves.", turn);
-    else if (paused)
-        std::snprintf(text, sizeof(text), "Replay: turn %d, paused.  [Space] [+-] [.] [Esc]",
-                      turn);
-    else
-        std::snprintf(text, sizeof(text), "Replay: turn %d, %d a second.  [Space] [+-] [.] [Esc]",
-                      turn, speed);
+                      verdictTurn);
+        break;
+    case REPLAY_SAMEGAME:
+        std::snprintf(text, sizeof(text), "Replay: the end, turn %d.  [Esc] leaves.", verdictTurn);
+        break;
+    case REPLAY_ENDED:
+        std::snprintf(text, sizeof(text), "Replay: the end, turn %d%s.  [Esc] leaves.",
+                      verdictTurn, how);
+        break;
+    case REPLAY_STOPS:
+        if (gameInPlay)
+            std::snprintf(text, sizeof(text), "Replay: turn %d, as far as it is played.  [Esc] "
+                          "leaves.", verdictTurn);
+        else
+            std::snprintf(text, sizeof(text), "Replay: the recording stops at turn %d.  [Esc] "
+                          "leaves.", verdictTurn);
+        break;
+    case REPLAY_EARLIER:
+        std::snprintf(text, sizeof(text), "Replay: older rules, unchecked, to turn %d.  [Esc] "
+                      "leaves.", verdictTurn);
+        break;
+    default:
+        if (paused)
+            std::snprintf(text, sizeof(text), "Replay: turn %d, paused.  [Space] [+-] [.] [Esc]",
+                          turn);
+        else
+            std::snprintf(text, sizeof(text),
+                          "Replay: turn %d, %d a second.  [Space] [+-] [.] [Esc]", turn, speed);
+        break;
+    }
     return text;
 }
 
@@ -48,19 +73,26 @@ struct REPLAY_STATE
 {
     int mySpeed = 3;
     bool myPaused = false;
+    // Whether the recording is the game being played on the save, asked once it has finished.
+    int myInPlay = -1;
 };
 REPLAY_STATE theReplay;
 
 void tellReplay(const MAP *world)
 {
-    if (!glbEngine)
+    if (!glbEngine || !glbEngine->replay())
         return;
+    // The verdict is the engine thread's until it says the replay has finished.
+    const REPLAYER *r = glbEngine->replay();
     bool finished = glbEngine->replayFinished();
-    const RECORDER *r = glbEngine->recorder();
-    bool differs = finished && r->differs();
+    REPLAY_NAMES verdict = finished ? r->verdict() : REPLAY_PLAYING;
+    if (verdict == REPLAY_STOPS && theReplay.myInPlay < 0)
+        theReplay.myInPlay = r->ofGameInPlay() ? 1 : 0;
     int turn = world ? world->getPublishedTurn() : spd_gettime();
     info_set(replay_statusline(turn, REPLAY_SPEEDS[theReplay.mySpeed], theReplay.myPaused,
-                               finished, differs, differs ? r->differingTurn() : 0));
+                               verdict, finished ? r->verdictTurn() : 0,
+                               finished ? r->ending() : LEDGER_END_NONE,
+                               theReplay.myInPlay > 0));
 }
 
 #pragma GCC diagnostic push
@@ -87,19 +119,15 @@ void openWindow()
 int
 replay_main(const std::string &path)
 {
-    RECORDING recording;
+    REPLAYER recording;
     std::string why;
-    if (!RECORDING::read(path.c_str(), recording, &why)) {
+    if (!recording.open(path, &why)) {
         std::fprintf(stderr, "korbalund: the recording %s cannot be played: %s\n", path.c_str(),
                      why.c_str());
         return 1;
     }
-    if (recording.myBeginsSaved) {
-        std::fprintf(stderr, "korbalund: the recording %s begins from a game saved before "
-                     "recordings were kept; it cannot be played from its seed\n", path.c_str());
-        return 1;
-    }
-    std::string changed = fragmentset_differences(recording.myFragments, fragmentset_list());
+    std::string changed =
+        fragmentset_differences(recording.header().myFragments, fragmentset_list());
     if (!changed.empty())
         std::fprintf(stderr, "korbalund: the map fragments differ from the recording's, so the "
                      "replay may differ:\n%s", changed.c_str());
@@ -109,14 +137,15 @@ replay_main(const std::string &path)
     bool &paused = theReplay.myPaused;
     speed = 3;
     paused = false;
+    theReplay.myInPlay = -1;
     // The engine goes no further than the interface allows; this replay's engine records
     // nothing and never reads or writes the save.
     glbEngine = new ENGINE(glbDisplay);
-    glbEngine->setPlayback(&recording);
-    glbEngine->setReplayLimit(recording.myStartTurn + 1);
+    glbEngine->setReplay(&recording);
+    glbEngine->setReplayLimit(recording.header().myStartTurn + 1);
     gfx_setScreenRedraw(redrawWorldNoFlush);
     worldscreen_setFrameHook(tellReplay);
-    game_postCommand(COMMAND(ACTION_RESTART, 1, recording.myType, 0, 0));
+    game_postCommand(COMMAND(ACTION_RESTART, 1, recording.header().myType, 0, 0));
     glbEngine->awaitRebuild(redrawWorld);
 
     int last = gfx_millis();
@@ -175,6 +204,8 @@ replay_main(const std::string &path)
         }
     }
     worldscreen_setFrameHook(nullptr);
+    // The engine may still be playing the recording, which goes when this returns.
+    glbEngine->stop();
     gfx_shutdown();
     SDL_Quit();
     return 0;

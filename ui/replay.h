@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "game/replayer.h"
+
 // The whole replay program, from opening the window to leaving it.  Returns the exit status:
 // 0, or 1 when the recording cannot be played (the reason on standard error).
 int replay_main(const std::string &path);
@@ -15,6 +17,8 @@ int replay_main(const std::string &path);
 const int REPLAY_SPEEDS[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000};
 const int NUM_REPLAY_SPEEDS = sizeof(REPLAY_SPEEDS) / sizeof(REPLAY_SPEEDS[0]);
 
-// What the info line says about a replay.
-std::string replay_statusline(int turn, int speed, bool paused, bool finished, bool differs,
-                              int differingTurn);
+// What the info line says about a replay: while it plays (verdict REPLAY_PLAYING) the turn
+// and the speed, once it has finished the verdict (at verdictTurn, ending as it ended; a
+// recording that stops where the game on the save is being played is gameInPlay's).
+std::string replay_statusline(int turn, int speed, bool paused, REPLAY_NAMES verdict,
+                              int verdictTurn, LEDGER_END ending, bool gameInPlay);

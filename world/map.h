@@ -198,13 +198,10 @@ public:
     // after every command, its ledger changes rarely.
     LEDGER &getLedger();
     const LEDGER &getLedger() const { return *myLedger; }
-    // The seed this game was started from; 0 when it is not known (a game continued from a
-    // save written before seeds were kept, whose recording began later).
-    long getSeed() const
-    {
-        return mySeedState.myHasSeed && !mySeedState.myBeganUnrecorded ? (long)mySeedState.mySeed
-                                                                        : 0;
-    }
+    // The seed this game was started from, when it is known: not for a game continued from a
+    // save written before seeds were kept, whose recording began later.
+    bool knowsSeed() const { return mySeedState.isKnown(); }
+    SEED getSeed() const { return mySeedState.mySeed; }
 
     // Searches visit rooms in order and, in each, creatures or items in order.
     MOB *findMob(int uid) const;

@@ -343,3 +343,12 @@ savefiles_reset()
     theNotice.clear();
     releaseLocks();
 }
+
+bool
+savefiles_lockheld()
+{
+    std::lock_guard<std::mutex> hold(theLock);
+    if (theFolderFd >= 0 || theLockFd >= 0)
+        return true;
+    return fileio_folderlocked(fileio_dirname(paths_save()));
+}

@@ -89,3 +89,6 @@ std::string savefiles_takenotice();
 // Forgets what this run holds and lets its lock go, without touching any file (for tests that
 // play several runs).
 void savefiles_reset();
+
+// Whether a game (this run or another) holds the lock on the save right now, without taking it.
+bool savefiles_lockheld();

@@ -5,7 +5,22 @@
 #include <ostream>
 
 #include "creatures/item.h"
+#include "support/number.h"
 #include "world/savefile.h"
+
+bool
+seed_read(std::string_view text, SEED &seed, std::string *why)
+{
+    uint64_t value = 0;
+    NUMBER_NAMES result = num_read(text, SEED_MAX, value);
+    if (result != NUMBER_OK) {
+        if (why)
+            *why = num_why(result, SEED_MAX);
+        return false;
+    }
+    seed = value;
+    return true;
+}
 
 SEEDSTATE::SEEDSTATE()
     : myHasSeed(false),

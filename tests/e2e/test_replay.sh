@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Plays a short game from a seed in a virtual X display, quits with "Q", then watches its
-# recording with "korbalund --replay": the replay runs to the end by itself (sped up with "+"),
-# and ends on the turn the game was saved at with the same orc count on screen.  The headless
-# "korbalund-sim --replay" agrees that it is the same game, and the replay left the save and the
-# recording alone.
+# recording with "korbalund --replay": the replay runs by itself (sped up with "+") to where the
+# recording stops, the turn the game was saved at, with the same orc count on screen.  The
+# headless "korbalund-sim --replay" agrees: while the game is being played its recording stops
+# where the game stands (status 0), once it was quit the recording stops with the game going on
+# (status 1, a saved game is no finished one).  The replay left the save and the recording alone.
 #
 # Usage: test_replay.sh BUILD_FOLDER.  Exit status 0 on success, 77 when the tools are missing.
 set -uo pipefail
@@ -42,6 +43,14 @@ if start_game --seed 2024; then
     key period
     send_visitors_away
     live_orcs="$(read_cells 55 2 12)"
+    # The recording of the game being played stops where the game stands, and that is no fault.
+    live="$(cd "$work/run" && "$sim" --replay korbalund.rec 2>&1)"
+    live_status=$?
+    case "$live_status $live" in
+        "0 the recording stops at turn "*": its game is still being played")
+            pass "korbalund-sim while the game is played: $live" ;;
+        *) fail "korbalund-sim while the game is played: $live_status $live" ;;
+    esac
     key Q
     await_exit
     [ "$status" = 0 ] && pass "the game quit" || fail "the game ended with $status"
@@ -67,13 +76,13 @@ if start_game --replay "$work/watched.rec"; then
     while before "$until"; do
         line="$(read_cells 20 0 60)"
         case "$line" in
-            *end*) ended="$line"; break ;;
+            *stops*|*end*|*differs*) ended="$line"; break ;;
         esac
     done
     if [ -n "$ended" ]; then pass "the replay ends: $ended"; else fail "the replay never ended"; fi
     case "$ended" in
-        *"turn $saved_turn"*) pass "on the turn the game was saved" ;;
-        *) fail "the replay ended elsewhere than turn $saved_turn: $ended" ;;
+        *"recording stops at turn $saved_turn"*) pass "where the recording stops, the saved turn" ;;
+        *) fail "the replay ended elsewhere than where the recording stops ($saved_turn): $ended" ;;
     esac
     # The status line tells the same turn as the replay's own line.
     status_line="$(read_cells 55 1 25)"
@@ -96,7 +105,10 @@ after="$(cat "$work/run/korbalund.sav" "$rec" | md5sum)"
     || fail "the replay changed the save or the recording"
 
 # --- the headless replay agrees ------------------------------------------------------------------
-verdict="$(cd "$work/run" && "$build/korbalund-sim" --replay "$work/watched.rec" 2>&1)"
-[ "$verdict" = "same game" ] && pass "korbalund-sim: same game" || fail "korbalund-sim: $verdict"
+verdict="$(cd "$work/run" && "$sim" --replay "$work/watched.rec" 2>&1)"
+verdict_status=$?
+[ "$verdict_status" = 1 ] \
+    && [ "$verdict" = "the recording stops at turn $saved_turn (the game went on)" ] \
+    && pass "korbalund-sim: $verdict" || fail "korbalund-sim: $verdict_status $verdict"
 
 window_finish

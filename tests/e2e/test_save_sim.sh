@@ -2,7 +2,11 @@
 # korbalund-sim and the save: SIGTERM, SIGINT and SIGHUP stop it cleanly at the next turn and it
 # saves when told to (--save); while it plays a loaded game the save is set aside and a second
 # game on it is refused; a game played without --save is kept set aside for the next --load;
-# --turns N ends the game at turn N.
+# --turns N ends the game at turn N.  Seeds: every seed the game takes, 0 among them, and the
+# chronicle names it.  Recordings: --replay tells where a recording stops, that the recording of
+# a game still being played is no fault, and writes the replayed game's chronicle; run as root,
+# a game loaded on a full disk (a small tmpfs) keeps every line of its recording and writes
+# them once there is room again.
 # No window is needed.
 #
 # Usage: test_save_sim.sh BUILD_FOLDER.
@@ -19,11 +23,16 @@ cp -r "$build/rooms" "$work/"
 run="$work/run"
 pid=""
 
+full=""
 cleanup()
 {
     if [ -n "$pid" ] && kill -0 "$pid" 2> /dev/null; then
         kill -9 "$pid" 2> /dev/null
         wait "$pid" 2> /dev/null
+    fi
+    if [ -n "$full" ]; then
+        umount "$full" 2> /dev/null
+        rmdir "$full" 2> /dev/null
     fi
     rm -rf "$work"
 }
@@ -120,6 +129,93 @@ for n in 300 301 303; do
     [ "${line%% orcs*}" = "turn $n" ] && pass "--turns $n ends at turn $n" \
         || fail "--turns $n: $line $(cat "$work/err.txt")"
 done
+
+# --- seeds: the whole range, 0 a seed like any other -------------------------------------------
+mkdir -p "$work/seeds"
+for seed in 0 18446744073709551615; do
+    (cd "$work/seeds" && "$sim" --seed "$seed" --turns 20 --chronicle "c$seed.txt" > /dev/null \
+        2> "$work/err.txt")
+    grep -q "^Seed: *$seed\$" "$work/seeds/c$seed.txt" 2> /dev/null \
+        && pass "--seed $seed is taken and the chronicle names it" \
+        || fail "--seed $seed: $(cat "$work/err.txt") $(grep Seed "$work/seeds/c$seed.txt")"
+done
+for seed in -1 18446744073709551616 +5 0x10 ""; do
+    (cd "$work/seeds" && "$sim" --seed "$seed" --turns 20 > /dev/null 2> "$work/err.txt")
+    code=$?
+    [ "$code" = 2 ] && grep -q "bad seed" "$work/err.txt" && pass "--seed \"$seed\" is refused" \
+        || fail "--seed \"$seed\" gave $code: $(cat "$work/err.txt")"
+done
+
+# --- recordings: where they stop, the game still played, the replayed game's chronicle ---------
+mkdir -p "$work/rec"
+(cd "$work/rec" && "$sim" --seed 5 --turns 300 --record cut.rec > /dev/null)
+verdict="$(cd "$work/rec" && "$sim" --replay cut.rec --chronicle replayed.txt 2> "$work/err.txt")"
+code=$?
+[ "$code" = 1 ] && [ "$verdict" = "the recording stops at turn 301 (the game went on)" ] \
+    && pass "a recording without its end stops, status 1: $verdict" \
+    || fail "a recording without its end: $code $verdict $(cat "$work/err.txt")"
+grep -q "^Played to turn 301\$" "$work/rec/replayed.txt" 2> /dev/null \
+    && grep -q "^Seed: *5\$" "$work/rec/replayed.txt" \
+    && pass "--replay --chronicle writes the replayed game's chronicle" \
+    || fail "no chronicle of the replayed game: $(head -5 "$work/rec/replayed.txt" 2>&1)"
+
+# The recording of a game being played on this save (it holds the save's lock), while it plays.
+rm -f "$run"/korbalund.*
+start_sim --seed 5 --save --record korbalund.rec
+await_playing || fail "the recorded game did not start"
+verdict="$(cd "$run" && "$sim" --replay korbalund.rec 2> "$work/err.txt")"
+code=$?
+case "$code $verdict" in
+    "0 the recording stops at turn "*": its game is still being played")
+        pass "the game being played: $verdict" ;;
+    *) fail "the recording of the game being played: $code $verdict $(cat "$work/err.txt")" ;;
+esac
+cp "$run/korbalund.rec" "$work/rec/copy.rec"
+verdict="$(cd "$run" && "$sim" --replay ../rec/copy.rec 2> /dev/null)"
+[ $? = 1 ] && pass "a copy of it is no game being played: $verdict" \
+    || fail "a copy of the recording being played: $verdict"
+kill -TERM "$pid"
+await_sim
+rm -f "$run"/korbalund.*
+
+# --- a full disk at load: the recording keeps every line ---------------------------------------
+if [ "$(id -u)" = 0 ] && full="$(mktemp -d "${TMPDIR:-/tmp}/korbalund-full.XXXXXX")" \
+    && mount -t tmpfs -o size=1m korbalund-full "$full" 2> /dev/null; then
+    mkdir -p "$full/run"
+    cp "$build/text.txt" "$full/"
+    cp -r "$build/rooms" "$full/"
+    (cd "$full/run" && "$sim" --seed 9 --turns 300 --save --record korbalund.rec > /dev/null)
+    dd if=/dev/zero of="$full/filler" bs=4k 2> /dev/null
+    (cd "$full/run" && exec "$sim" --load --save --idle --turns 100000000 --record korbalund.rec \
+        > "$work/out.txt" 2> "$work/err.txt") &
+    pid=$!
+    for _ in $(seq 1 100); do
+        grep -q "Could not write the recording" "$work/err.txt" && break
+        sleep 0.1
+    done
+    grep -q "its entries are kept" "$work/err.txt" \
+        && pass "full disk: the recording's lines wait" \
+        || fail "full disk: $(cat "$work/err.txt")"
+    rm -f "$full/filler"
+    for _ in $(seq 1 100); do
+        grep -q "is written again" "$work/err.txt" && break
+        sleep 0.1
+    done
+    kill -TERM "$pid"
+    await_sim
+    grep -q "is written again" "$work/err.txt" && [ "$status" = 0 ] \
+        && pass "full disk: once there is room they are written" \
+        || fail "full disk, room again: $status $(cat "$work/err.txt")"
+    verdict="$(cd "$full/run" && "$sim" --replay korbalund.rec 2>&1)"
+    head -6 "$full/run/korbalund.rec" | grep -q "^begins seed$" && ls "$full/run" | grep -vq damaged \
+        && case "$verdict" in "the recording stops at turn "*" (the game went on)") true ;; *) false ;; esac \
+        && pass "full disk: the recording is whole, from its seed: $verdict" \
+        || fail "full disk: the recording: $verdict; $(ls "$full/run")"
+    umount "$full" && rmdir "$full" && full=""
+else
+    full=""
+    echo "skip: the full-disk check needs root to mount a small tmpfs"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
