@@ -12,6 +12,7 @@
 #include "world/map.h"
 #include "world/report.h"
 #include "world/savefile.h"
+#include "world/speed.h"
 
 MOB::MOB()
     : myDefinition(MOBTYPE_NONE), myNumDeaths(0), myFleeCount(0), myTurnsSinceFight(0),
@@ -286,6 +287,32 @@ MOB::getLook(unsigned char &glyph, ATTR_NAMES &attr) const
         else if (myInventory.entries())
             myInventory(0)->getLook(glyph, attr);
     }
+}
+
+ITEM *
+MOB::getForgeWork() const
+{
+    if (!isForge())
+        return nullptr;
+    ITEM *job = lookupItem(ITEM_WORKING);
+    if (!job)
+        return myInventory.entries() ? myInventory(0) : nullptr;
+    // The smith's visit names the newest piece put in beside the job.
+    for (int i = myInventory.entries() - 1; i >= 0; i--)
+        if (myInventory(i) != job)
+            return myInventory(i);
+    return nullptr;
+}
+
+int
+MOB::getForgeTurnsLeft(int now) const
+{
+    if (!isForge() || isDead() || !myPos.valid())
+        return -1;
+    ITEM *job = lookupItem(ITEM_WORKING);
+    if (!job || job->getHeartbeatsLeft() < 0)
+        return -1;
+    return spd_turnsforupkeeps(now, job->getHeartbeatsLeft());
 }
 
 BUF
