@@ -254,7 +254,7 @@ TEST_F(MsgLog, EnginePauseIsResumedOnTheInterfaceThread)
     msg_resumeAfterMore();
     EXPECT_FALSE(msg_isMorePending());
     EXPECT_EQ(gfx_getKey(false), 0) << "the pause took the key";
-    EXPECT_STREQ(myLog.getLine(4).c_str(), "-- MORE --");
+    EXPECT_STREQ(myLog.getLine(4).c_str(), "row7") << "the pause is gone once it is let go";
     EXPECT_STREQ(myLog.getLine(8).c_str(), "row11");
     EXPECT_STREQ(myLog.getLine(9).c_str(), "> ");
     gfx_releaseInterfaceThread();

@@ -246,13 +246,16 @@ TEST_F(LogPanel, PauseOffTheInterfaceThreadHoldsTheRestBack)
 
     myLog.releaseHeldText();
     EXPECT_FALSE(myLog.isMorePending());
-    EXPECT_STREQ(myLog.getLine(2).c_str(), "-- MORE --");
+    // The pause leaves nothing behind: the text goes on in its row.
+    EXPECT_STREQ(myLog.getLine(2).c_str(), "row7");
     EXPECT_STREQ(myLog.getLine(3).c_str(), "row8");
     EXPECT_STREQ(myLog.getLine(6).c_str(), "row11");
     EXPECT_STREQ(myLog.getLine(7).c_str(), "");
     EXPECT_STREQ(myLog.getLine(8).c_str(), " quoted");
     EXPECT_STREQ(myLog.getLine(9).c_str(), "> ");
-    EXPECT_EQ(myLog.numHistoryLines(), 6);
+    EXPECT_EQ(myLog.numHistoryLines(), 5);
+    for (int i = 0; i < myLog.numHistoryLines(); i++)
+        EXPECT_EQ(myLog.getHistory(i).find("MORE"), std::string::npos) << myLog.getHistory(i);
 }
 
 TEST_F(LogPanel, PauseReachedWhileReleasingWaitsAgain)
@@ -264,8 +267,8 @@ TEST_F(LogPanel, PauseReachedWhileReleasingWaitsAgain)
     ASSERT_TRUE(myLog.isMorePending());
     myLog.releaseHeldText();
     ASSERT_TRUE(myLog.isMorePending()) << "eight more lines, then a second pause";
-    EXPECT_STREQ(myLog.getLine(8).c_str(), "-- MORE --");
-    EXPECT_STREQ(myLog.getLine(7).c_str(), "r15");
+    EXPECT_STREQ(myLog.getLine(9).c_str(), "-- MORE --");
+    EXPECT_STREQ(myLog.getLine(8).c_str(), "r15");
     myLog.releaseHeldText();
     EXPECT_FALSE(myLog.isMorePending());
     EXPECT_STREQ(myLog.getLine(8).c_str(), "r19");
@@ -297,7 +300,10 @@ TEST_F(LogPanel, PauseOnTheInterfaceThreadWaitsForAKey)
     EXPECT_GE(redraws, 1);
     EXPECT_EQ(gfx_getKey(false), 0) << "the pause took the key";
     EXPECT_STREQ(myLog.getLine(8).c_str(), "row11");
-    EXPECT_STREQ(myLog.getLine(4).c_str(), "-- MORE --");
+    EXPECT_STREQ(myLog.getLine(4).c_str(), "row7") << "the pause is gone once the key came";
+    // Paging a long text (the chronicle in its pop-up) leaves no pause in it.
+    for (int r = 0; r < myLog.getHeight(); r++)
+        EXPECT_EQ(myLog.getLine(r).find("MORE"), std::string::npos) << "row " << r;
     gfx_setScreenRedraw(nullptr);
     gfx_releaseInterfaceThread();
     gfx_setClock(nullptr);
