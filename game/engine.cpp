@@ -540,6 +540,8 @@ void ENGINE::restart(int level, int difficulty, bool giveUpSave)
     myLiveMap->myDisplay = myDisplay;
     myLiveMap->rebuildFOV();
     myLiveMap->cacheItemPos();
+    // The log starts afresh with the new game, the old one behind a divider.
+    msg_newgame(myLiveMap, result == 1);
     // Whoever waits for the rebuild finds the new world published.
     updateMap();
     myRebuildDone.append(result);

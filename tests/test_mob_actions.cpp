@@ -336,6 +336,8 @@ TEST_F(ACTIONS, TheSnowyPassRetiresAdventurersAndLetsEveryoneFleeTheInvasion)
     BUF popup = glbEngine->getNextPopup();
     EXPECT_TRUE(popup.isstring());
     EXPECT_STREQ(text_lookupvariable("GOLD"), "30");
+    EXPECT_STREQ(text_lookupvariable("GOLDPER"), "30") << "gold shown as gold, not 30.000000";
+    EXPECT_EQ(std::string(popup.buffer()).find(".000000"), std::string::npos) << popup.buffer();
     myMap->reapMobs();
 }
 

@@ -63,4 +63,19 @@ TEST_F(REPORTS, WithNothingRegisteredReportsGoNowhere)
     msg_registersink(before);
 }
 
+TEST(Money, WholeSumsWholeAndOthersWithOneDecimal)
+{
+    struct CASE
+    {
+        double gold;
+        const char *shown;
+    };
+    const CASE cases[] = {
+        {4, "4"}, {0, "0"}, {2.5, "2.5"}, {16.666666, "16.7"}, {12.0 / 5, "2.4"},
+        {2.96, "3"}, {0.04, "0"}, {1234567, "1234567"}, {-0.01, "0"}, {-2.5, "-2.5"},
+    };
+    for (const CASE &c : cases)
+        EXPECT_STREQ(msg_money(c.gold).buffer(), c.shown) << c.gold;
+}
+
 } // namespace

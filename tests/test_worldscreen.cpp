@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/display.h"
+#include "ui/font.h"
 #include "world/simulator.h"
 
 using namespace dialogtest;
@@ -32,6 +33,20 @@ std::string trimmed(std::string s)
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
     return s;
+}
+
+// The cells the window takes on a 1366 x 768 screen and on a 1920 x 1080 one.  The console's
+// cells are the same at every size; the font is drawn anew for each.
+struct CELLSIZE
+{
+    const char *name;
+    int w, h;
+};
+const CELLSIZE theCellSizes[] = {{"8 x 14", 8, 14}, {"12 x 20", 12, 20}};
+
+void useCellSize(const CELLSIZE &size)
+{
+    ASSERT_TRUE(font_load(FONT_DEFAULT_PATH, size.w, size.h)) << size.name;
 }
 
 }  // namespace
@@ -204,6 +219,56 @@ TEST_F(WorldScreenTest, CoinFireLearnsTheGold)
     EXPECT_FLOAT_EQ(glbCoinStack->myRatioLiving.load(), 0.5f);
 }
 
+// The coin pile lies in the bottom left corner, columns 0-19 of rows 41-49: however much gold,
+// it covers neither the adventurers' header nor the map nor the log's prompt.  A new game's
+// world takes the old game's coins away at once.
+TEST_F(WorldScreenTest, TheCoinPileStaysInItsCornerAndGoesWithTheGame)
+{
+    MAP *map = newArena();
+    glbMessagePanel->appendText("> ");
+    glbCoinStack->myConstant = false;
+    redrawWorld();
+    for (int i = 0; i < 5; i++)
+        glbCoinStack->stepFrame(20);
+    redrawWorld();
+    std::vector<TCODColor> without;
+    for (int y = 0; y < 50; y++)
+        for (int x = 0; x < 80; x++)
+            without.push_back(backAt(x, y));
+
+    map->getAvatar()->gainGold(1100);
+    for (int frame = 0; frame < 1400; frame++) {
+        redrawWorld();
+        glbCoinStack->stepFrame(20);
+    }
+    redrawWorld();
+    ASSERT_EQ(glbCoinStack->particles().entries(), 1100);
+    int coins = 0;
+    for (int y = 0; y < 50; y++) {
+        for (int x = 0; x < 80; x++) {
+            bool corner = x >= COINPILE_X && x < COINPILE_X + COINPILE_WIDTH && y >= COINPILE_Y &&
+                          y < COINPILE_Y + COINPILE_HEIGHT;
+            TCODColor was = without[y * 80 + x], now = backAt(x, y);
+            bool changed = was.r != now.r || was.g != now.g || was.b != now.b;
+            if (corner)
+                coins += changed;
+            else
+                EXPECT_FALSE(changed) << "cell " << x << ", " << y;
+        }
+    }
+    // The pile heaps up to the top of its corner; a cell or two at its edge may stay bare.
+    EXPECT_GT(coins, COINPILE_WIDTH * COINPILE_HEIGHT * 9 / 10);
+    EXPECT_EQ(screenRow(2, 1, 16), "* Adventurers *");
+    EXPECT_EQ(TCODConsole::root->getChar(20, 40), '>');
+
+    // Another game's world: the pile is empty from the next frame on.
+    newArena();
+    redrawWorld();
+    glbCoinStack->stepFrame(20);
+    EXPECT_EQ(glbCoinStack->particles().entries(), 0);
+    glbCoinStack->myConstant = !glbConfig->myDynamicCoins;
+}
+
 TEST_F(WorldScreenTest, ForgeAndTablesStandApartFromTreesAndOrcs)
 {
     MAP *map = newArena();
@@ -243,7 +308,10 @@ TEST_F(WorldScreenTest, ForgeAndTablesStandApartFromTreesAndOrcs)
 
 // The side panels' text stands on black even where the map runs under it, so that a line such
 // as "  Copper knife" does not run into the squares beside it.
-TEST_F(WorldScreenTest, SidePanelTextStandsOnBlackOverTheMap)
+// Every panel row that holds text is black over the panel's whole width and a column on either
+// side (the map's side among them), whatever the text's length; rows without text show the map.
+// At both cell sizes a laptop's and a desktop's screen give the window.
+TEST_F(WorldScreenTest, SidePanelRowsWithTextAreBlackAcrossThePanel)
 {
     MAP *map = newArena();
     ROOM *room = map->getRoom(0);
@@ -253,28 +321,31 @@ TEST_F(WorldScreenTest, SidePanelTextStandsOnBlackOverTheMap)
     // the room's rows 12 to 18, open floor in sight.
     map->getAvatar()->setPos(testgame_square(map, 40, 30));
     map->rebuildFOV();
-    redrawWorld();
-    ASSERT_EQ(TCODConsole::root->getChar(40, 5), '.') << "the map runs under the panels' rows";
-
-    // Every row of each panel's text, from the column before it to the one after its widest
-    // line, holds only the text and blanks; the map goes on beyond.
-    for (PANEL *panel : {glbStatusPanel, glbWeaponInfo}) {
-        int last = 0, widest = 0;
-        for (int r = 0; r < panel->getHeight(); r++) {
-            int length = (int)trimmed(panel->getLine(r)).size();
-            if (length) {
-                last = r;
-                widest = std::max(widest, length);
+    for (const CELLSIZE &size : theCellSizes) {
+        SCOPED_TRACE(size.name);
+        useCellSize(size);
+        redrawWorld();
+        ASSERT_EQ(TCODConsole::root->getChar(40, 5), '.') << "the map runs under the panels' rows";
+        for (PANEL *panel : {glbStatusPanel, glbWeaponInfo}) {
+            int x0 = std::max(panel->getX() - 1, 0);
+            int x1 = std::min(panel->getX() + panel->getWidth(), 79);
+            int withText = 0;
+            for (int r = 0; r < panel->getHeight(); r++) {
+                int y = panel->getY() + r;
+                std::string row = screenRow(y, x0, x1 + 1);
+                if (trimmed(panel->getLine(r)).empty()) {
+                    EXPECT_NE(row.find('.'), std::string::npos) << "row " << r << " shows the map";
+                    continue;
+                }
+                withText++;
+                EXPECT_EQ(row.find('.'), std::string::npos) << "row " << r << ": " << row;
+                for (int x = x0; x <= x1; x++)
+                    EXPECT_TRUE(hasBack(x, y, ATTR_NORMAL)) << "cell " << x << ", " << y;
             }
-        }
-        ASSERT_GT(last, 2);
-        int x0 = panel->getX() - 1, x1 = panel->getX() + widest;
-        for (int r = 0; r <= last; r++) {
-            std::string row = screenRow(panel->getY() + r, std::max(x0, 0), x1 + 1);
-            EXPECT_EQ(row.find('.'), std::string::npos) << "row " << r << ": " << row;
-        }
-        if (x1 + 1 < 80) {
-            EXPECT_EQ(TCODConsole::root->getChar(x1 + 1, panel->getY()), '.');
+            EXPECT_GT(withText, 2);
+            if (x1 + 1 < 80) {
+                EXPECT_EQ(TCODConsole::root->getChar(x1 + 1, panel->getY()), '.');
+            }
         }
     }
 }

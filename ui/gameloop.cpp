@@ -159,8 +159,7 @@ bool claimVictory()
     BUF value;
     value.sprintf("%d", gold);
     text_registervariable("GOLD", value.buffer());
-    value.sprintf("%f", (double)((float)gold / (float)dead));
-    text_registervariable("GOLDPER", value.buffer());
+    text_registervariable("GOLDPER", msg_money((float)gold / (float)dead).buffer());
     showText("game", "victory");
     summary_endOfGame(glbMap);
     if (reloadLevel(false))
@@ -265,7 +264,7 @@ void game_createEngineAndFires()
     glbManaFire->myConstant = true;
     glbManaFire->myLastRatio = -1.0f;
 
-    glbCoinStack = new FIREFLY(0, 20, 50, FIRECURVE_GOLD, false);
+    glbCoinStack = new FIREFLY(0, COINPILE_WIDTH, COINPILE_HEIGHT, FIRECURVE_GOLD, false);
     glbCoinStack->myLastRatio = -1.0f;
     glbCoinStack->myConstant = !glbConfig->myDynamicCoins;
 }
@@ -415,6 +414,8 @@ bool game_checkEndOfGame(bool &quit)
     MOB *avatar = glbMap->getAvatar();
     if (avatar && avatar->getHP() > 0)
         return false;
+    // The summary tells the last words before the end, not what the village says after it.
+    msg_markend();
     if (avatar) {
         deathCoolDown();
         showText("game", "lose");
@@ -434,13 +435,10 @@ bool reloadLevel(bool alreadyRequested)
     if (gfx_isWindowClosed())
         return true;
     glbLevel = 1;
-    msg_newturn();
-    glbMsgLock.lock();
-    glbMessagePanel->clear();
-    glbMessagePanel->appendText("> ");
-    glbMsgLock.unlock();
-
     if (!alreadyRequested) {
+        // The old game's words go behind the divider at once, not only once the new world is
+        // built (the engine names the new game on the divider then).
+        msg_newgame(nullptr, false);
         int difficulty = glbMap ? (int)glbMap->getDifficulty() : 0;
         game_postCommand(COMMAND(ACTION_RESTART, glbLevel, difficulty, 0, 0));
     }

@@ -189,28 +189,32 @@ void writeStatus(MAP *map)
     }
 }
 
-// The side panels let the map show around their text, but the map view's memory fills the
-// whole view: text run into remembered squares ("Smith hammer.....") is hard to read.  Blanks
-// the block the panel's text takes, with a column of margin on either side.
+// The side panels are drawn over the map view, whose memory fills the whole view: text beside
+// remembered squares ("Clothes +######") is hard to read.  Every row of the panel that holds
+// text is blanked to black over the panel's whole width and a column on either side, the map's
+// side among them; rows without text let the map show.
 void clearBehindText(const PANEL *panel)
 {
-    int last = -1, widest = 0;
     for (int r = 0; r < panel->getHeight(); r++) {
         const std::string line = panel->getLine(r);
-        int length = (int)line.size();
-        while (length > 0 && line[length - 1] == ' ')
-            length--;
-        if (length > 0) {
-            last = r;
-            widest = std::max(widest, length);
-        }
-    }
-    for (int r = 0; r <= last; r++) {
+        if (line.find_first_not_of(' ') == std::string::npos)
+            continue;
         int y = panel->getY() + r;
-        for (int x = panel->getX() - 1; x <= panel->getX() + widest; x++)
+        for (int x = panel->getX() - 1; x <= panel->getX() + panel->getWidth(); x++)
             if (x >= 0 && x < 80 && y >= 0 && y < 50)
                 gfx_printchar(x, y, ' ', ATTR_NORMAL);
     }
+}
+
+// A world of another game than the last frame's: the coins of the old game go at once.
+void noticeNewGame(MAP *map)
+{
+    static int shownId = -1;
+    if (!map || map->getId() == shownId)
+        return;
+    shownId = map->getId();
+    if (glbCoinStack)
+        glbCoinStack->myEmptyNow = true;
 }
 
 void drawBackdrop()
@@ -234,6 +238,7 @@ void redrawWorldNoFlush()
             gfx_printchar(x, y, ' ', ATTR_NORMAL);
 
     refreshWorld();
+    noticeNewGame(glbMap);
 
     if (glbWeaponInfo)
         glbWeaponInfo->clear();
@@ -276,7 +281,7 @@ void redrawWorldNoFlush()
     if (glbCoinStack) {
         FIRETEX *tex = glbCoinStack->getTex();
         if (tex) {
-            tex->redraw(0, 0);
+            tex->redraw(COINPILE_X, COINPILE_Y);
             tex->decRef();
         }
         if (glbCoinStack->isMoving())

@@ -8,6 +8,13 @@ class MAP;
 class MOB;
 class ITEM;
 
+// The coin pile: the bottom left corner beside the message log, below the map view.  Its coins
+// pile up within these rows and never above them.
+const int COINPILE_X = 0;
+const int COINPILE_Y = 41;
+const int COINPILE_WIDTH = 20;
+const int COINPILE_HEIGHT = 9;
+
 // glbChooser is drawn over the world while this is set.
 extern bool glbChooserActive;
 // Screen cell highlighted while the smith meditates, -1 for none.
