@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "support/grammar.h"
+
 #include "ui/display.h"
 #include "ui/font.h"
 #include "world/simulator.h"
@@ -18,9 +20,10 @@ class WorldScreenTest : public DialogTest
 };
 
 // The status panel sits at column 55 from row 2.
+const int STATUS_X = 55;
 std::string statusRow(int r)
 {
-    return screenRow(2 + r, 55, 80);
+    return screenRow(2 + r, STATUS_X, 80);
 }
 
 std::string adventurerRow(int r)
@@ -123,6 +126,62 @@ TEST_F(WorldScreenTest, InventoryListedInOrderOfCreationCapitalised)
     redrawWorld();
     EXPECT_EQ(trimmed(statusRow(3)), "  Knife");
     EXPECT_EQ(trimmed(statusRow(4)), "  Sword");
+}
+
+// Every name the inventory panel can show fits it whole, at word boundaries: the longest ("Broken
+// titanium full plate (worn)") takes two lines, the second indented deeper.  Checked against the
+// screen at both cell sizes.
+TEST_F(WorldScreenTest, LongNamesWrapWithinTheInventoryPanel)
+{
+    const int room = 80 - STATUS_X - 1;
+    int wrapped = 0;
+    for (int type = ITEM_NONE + 1; type < NUM_ITEMS; type++) {
+        for (int material = 0; material < NUM_MATERIALS; material++) {
+            for (int flags = 0; flags < 4; flags++) {
+                ITEM *item = ITEM::create((ITEM_NAMES)type);
+                item->setMaterial((MATERIAL_NAMES)material);
+                item->setStackCount(flags & 1 ? 1 : 37);
+                item->setBroken(flags & 2);
+                item->setEquipped(flags & 1);
+                std::string name = gram_capitalize(item->getName()).buffer();
+                if (item->isEquipped())
+                    name += item->isArmour() || item->isRing() ? " (worn)" : " (in hand)";
+                std::vector<std::string> lines = worldscreen_itemLines(item, room);
+                std::string joined;
+                for (size_t i = 0; i < lines.size(); i++) {
+                    EXPECT_LE((int)lines[i].size(), room) << lines[i];
+                    EXPECT_EQ(lines[i].substr(0, i ? 4 : 2), i ? "    " : "  ") << lines[i];
+                    EXPECT_NE(lines[i].back(), ' ') << lines[i];
+                    joined += (i ? " " : "") + lines[i].substr(i ? 4 : 2);
+                }
+                EXPECT_EQ(joined, name) << "words kept whole and in order";
+                wrapped += lines.size() > 1;
+                delete item;
+            }
+        }
+    }
+    EXPECT_GT(wrapped, 0);
+
+    MAP *map = newArena();
+    MOB *avatar = map->getAvatar();
+    ITEM *plate = ITEM::create(ITEM_FULLPLATE);
+    plate->setMaterial(MATERIAL_BRONZE);
+    plate->setBroken(true);
+    avatar->addItem(plate);
+    plate->setEquipped(true);
+    for (const CELLSIZE &size : theCellSizes) {
+        SCOPED_TRACE(size.name);
+        useCellSize(size);
+        redrawWorld();
+        int row = findRow("Broken bronze full");
+        ASSERT_GT(row, 2);
+        EXPECT_EQ(trimmed(screenRow(row, STATUS_X, 80)), "  Broken bronze full");
+        EXPECT_EQ(trimmed(screenRow(row + 1, STATUS_X, 80)), "    plate (worn)");
+        EXPECT_EQ(TCODConsole::root->getChar(79, row), ' ') << "the last column stays free";
+        // What the smith wears and wields from the start.
+        EXPECT_GE(findRow("  Smith hammer (in hand)"), 0);
+        EXPECT_GE(findRow("  Clothes (worn)"), 0);
+    }
 }
 
 TEST_F(WorldScreenTest, AdventurersListedWithWhereTheyAre)

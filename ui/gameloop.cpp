@@ -223,7 +223,9 @@ void game_createScreen()
     glbPopUp->setRigthMargin(1);
     glbPopUp->setIndent(1);
 
-    glbStatusPanel = new PANEL(30, 25, false);
+    // As far as the screen goes, and down to the map view's last row, so that a long inventory
+    // never scrolls the orc count away.
+    glbStatusPanel = new PANEL(25, 38, false);
     glbStatusPanel->move(55, 2);
     glbStatusPanel->setTransparent(true);
 

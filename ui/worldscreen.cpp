@@ -26,6 +26,43 @@ bool glbChooserActive = false;
 int glbMeditateX = -1, glbMeditateY = -1;
 int glbInvertX = -1, glbInvertY = -1;
 
+std::vector<std::string> worldscreen_itemLines(const ITEM *item, int width)
+{
+    std::vector<std::string> words;
+    std::string name = gram_capitalize(item->getName()).buffer();
+    for (size_t at = 0; at < name.size();) {
+        size_t end = name.find(' ', at);
+        if (end == std::string::npos)
+            end = name.size();
+        if (end > at)
+            words.push_back(name.substr(at, end - at));
+        at = end + 1;
+    }
+    // What the smith does with it stays together on one line.
+    if (item->isEquipped())
+        words.push_back(item->isArmour() || item->isRing() ? "(worn)" : "(in hand)");
+
+    std::vector<std::string> lines;
+    std::string line = "  ";
+    bool empty = true;
+    for (const std::string &word : words) {
+        if (!empty && (int)(line.size() + 1 + word.size()) > width) {
+            lines.push_back(line);
+            line = "    ";
+            empty = true;
+        }
+        line += (empty ? "" : " ") + word;
+        empty = false;
+        // A word wider than the room is cut where the room ends, the rest on the next line.
+        while ((int)line.size() > width && width > 4) {
+            lines.push_back(line.substr(0, width));
+            line = "    " + line.substr(width);
+        }
+    }
+    lines.push_back(line);
+    return lines;
+}
+
 bool MOBPTR_SORT(MOB *a, MOB *b)
 {
     return a->getUID() < b->getUID();
@@ -183,9 +220,13 @@ void writeStatus(MAP *map)
         return;
     }
     items.stableSort(ITEMPTR_SORT);
+    // The panel's room on screen, a column kept free at its right as the panel keeps one.
+    int room = std::min(panel->getWidth(), 80 - panel->getX()) - 1;
     for (int i = 0; i < items.entries(); i++) {
-        text.sprintf("  %s\n", gram_capitalize(items(i)->getName()).buffer());
-        panel->appendText(text.buffer());
+        for (const std::string &line : worldscreen_itemLines(items(i), room)) {
+            panel->appendText(line.c_str());
+            panel->appendText("\n");
+        }
     }
 }
 
