@@ -139,6 +139,9 @@ public:
     // its upkeep counts the job down; -1 while no job runs, and for a wrecked forge or one off
     // the map, which takes no upkeep turns.
     int getForgeTurnsLeft(int now) const;
+    // How the forge's work stands, in the status line's turns: "working: an iron sword, 412
+    // turns left", "an iron sword waits inside"; empty for an empty forge.
+    BUF getForgeState() const;
 
     // ------------------------------------------------------------ reports and display events
     // Formats the message with this creature as %S, but only when the avatar can see it.

@@ -314,8 +314,7 @@ std::string examine_describe(POS pos, bool blind)
                                           nullptr, nullptr, glb_tiledefs[t].name));
     if (MOB *here = pos.mob()) {
         text += "  ";
-        text += sentence(msg_build("You see %O.", nullptr, nullptr, nullptr, nullptr, here,
-                                   nullptr, nullptr));
+        text += sentence(msg_lookAt(here));
     }
     PTRLIST<ITEM *> items;
     pos.getAllItems(items);

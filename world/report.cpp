@@ -59,6 +59,52 @@ void msg_newgame(const MAP *world, bool continued)
     sink->newGame(divider.buffer());
 }
 
+namespace {
+
+bool isVillager(MOB_NAMES type)
+{
+    switch (type) {
+    case MOBTYPE_FLETCHER:
+    case MOBTYPE_ELDER:
+    case MOBTYPE_HEALER:
+    case MOBTYPE_SMITH:
+    case MOBTYPE_MERCHANT:
+    case MOBTYPE_FARMER:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}
+
+BUF msg_lookAt(MOB *mob)
+{
+    BUF text;
+    text.strcpy("");
+    if (!mob)
+        return text;
+    if (mob->isAvatar()) {
+        text.strcpy("You stand here.  ");
+        return text;
+    }
+    if (mob->isForge()) {
+        BUF state = mob->getForgeState();
+        if (state.strlen())
+            text.sprintf("You see a forge; %s.  ", state.buffer());
+        else
+            text.strcpy("You see a forge.  ");
+        return text;
+    }
+    if (isVillager(mob->getDefinition()) && mob->myName.isstring() && *mob->myName.buffer()) {
+        BUF name;
+        name.sprintf("%s the %s", mob->myName.buffer(), glb_mobdefs[mob->getDefinition()].name);
+        return msg_build("You see %O.", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         name.buffer());
+    }
+    return msg_build("You see %O.", nullptr, nullptr, nullptr, nullptr, mob, nullptr, nullptr);
+}
+
 BUF msg_money(double gold)
 {
     // One decimal is all a purse tells; a sum that rounds to a whole number is shown whole.

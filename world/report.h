@@ -46,6 +46,13 @@ void msg_report(BUF text);
 // that a game begins when there is no world yet.
 void msg_newgame(const MAP *world, bool continued);
 
+// The sentence for the creature on a square the smith looks at (examine, the info line):
+// "You stand here." for the smith himself; the forge with the work in it and how it stands,
+// in the status line's turns ("You see a forge; working: an iron sword, 412 turns left.", "You
+// see a forge; an iron sword waits inside."); a villager with a name of its own by name and
+// trade ("You see Ola the merchant."); anyone else by name.  Ends with two blanks.
+BUF msg_lookAt(MOB *mob);
+
 // Gold as the texts show it: a whole number whole, anything else with one decimal ("4",
 // "2.5").
 BUF msg_money(double gold);
