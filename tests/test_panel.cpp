@@ -160,6 +160,26 @@ TEST(Panel, ScrollingDownWithoutHistoryGivesEmptyRows)
     EXPECT_STREQ(panel.getLine(1).c_str(), "b");
 }
 
+// Colour marks colour what follows them, take no cell, survive a wrap and end with the text.
+TEST(Panel, ColourMarksColourTheTextAfterThem)
+{
+    PANEL panel(12, 4, false);
+    std::string text = "a " + panel_colour(ATTR_YELLOW) + "gold" + PANEL_COLOUREND + " b " +
+                       panel_colour(ATTR_RED) + "redwords";
+    panel.appendText(text.c_str());
+    EXPECT_STREQ(panel.getLine(0).c_str(), "a gold b");
+    EXPECT_STREQ(panel.getLine(1).c_str(), "redwords");
+    EXPECT_EQ(panel.getCellAttr(0, 0), ATTR_LIGHTGREY);
+    for (int c = 2; c < 6; c++)
+        EXPECT_EQ(panel.getCellAttr(0, c), ATTR_YELLOW) << c;
+    EXPECT_EQ(panel.getCellAttr(0, 7), ATTR_LIGHTGREY);
+    for (int c = 0; c < 8; c++)
+        EXPECT_EQ(panel.getCellAttr(1, c), ATTR_RED) << "the wrapped word keeps its colour";
+    panel.appendText(" after");
+    EXPECT_EQ(panel.getCellAttr(1, 9), ATTR_LIGHTGREY) << "a mark lasts only for its text";
+    EXPECT_EQ(panel.getCurrentAttr(), ATTR_LIGHTGREY);
+}
+
 TEST(Panel, ResizeKeepsTheTopLeftAndClampsTheCursor)
 {
     PANEL panel(10, 4, false);

@@ -446,6 +446,8 @@ bool reloadLevel(bool alreadyRequested)
     }
     bool loaded = awaitRestarts();
     viewmemory_afterRestart(loaded);
+    // A frame of the new world first: the welcome tells of its village.
+    redrawWorld();
     showText("welcome", loaded ? "Back" : "You1");
     redrawWorld();
     return gfx_isWindowClosed();

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "support/check.h"
 
@@ -327,21 +328,51 @@ bool PANEL::startNewLine(int &linesSoFar, const char *rest)
     return false;
 }
 
+std::string panel_colour(ATTR_NAMES attr)
+{
+    std::string mark(1, PANEL_COLOUR);
+    mark += (char)(attr + 1);
+    return mark;
+}
+
 void PANEL::writeText(const char *text, int linesSoFar)
 {
     if (myHeight <= 0 || myWidth <= 0)
         return;
-    // Where this call's text began on the current row.
+    // Colour marks last only for this call's text.
+    ATTR_NAMES startAttr = myCurAttr;
+    // Where this call's text began on the current row, in the row and in the text, and for each
+    // column written since, the text it came from and its colour: a wrap goes back to them.
     int textStart = myCursorCol;
+    const char *rowText = text;
+    ATTR_NAMES rowAttr = myCurAttr;
+    std::vector<const char *> from(myWidth + ROW_SLACK + 1, nullptr);
+    std::vector<ATTR_NAMES> fromAttr(myWidth + ROW_SLACK + 1, myCurAttr);
     const char *p = text;
     while (*p) {
+        if (*p == PANEL_COLOUR) {
+            unsigned char a = (unsigned char)p[1];
+            if (a >= 1 && a <= NUM_ATTRS)
+                myCurAttr = (ATTR_NAMES)(a - 1);
+            p += p[1] ? 2 : 1;
+            continue;
+        }
+        if (*p == PANEL_COLOUREND) {
+            myCurAttr = startAttr;
+            p++;
+            continue;
+        }
         if (*p == '\n') {
             myLines[myCursorRow][myCursorCol] = 0;
             linesSoFar++;
             p++;
-            if (!startNewLine(linesSoFar, p))
+            if (!startNewLine(linesSoFar, p)) {
+                myCurAttr = startAttr;
                 return;
+            }
             textStart = myCursorCol;
+            rowText = p;
+            rowAttr = myCurAttr;
             continue;
         }
         int limit = wrapColumn();
@@ -364,21 +395,36 @@ void PANEL::writeText(const char *text, int linesSoFar)
                 } else {
                     cut = textStart;
                 }
-                resume = p - (myCursorCol - cut);
+                if (cut == textStart) {
+                    resume = rowText;
+                    myCurAttr = rowAttr;
+                } else if (cut < myCursorCol) {
+                    resume = from[cut];
+                    myCurAttr = fromAttr[cut];
+                }
             }
             line[cut] = 0;
             while (isBlank(*resume))
                 resume++;
             p = resume;
             linesSoFar++;
-            if (!startNewLine(linesSoFar, p))
+            if (!startNewLine(linesSoFar, p)) {
+                myCurAttr = startAttr;
                 return;
+            }
             textStart = myCursorCol;
+            rowText = p;
+            rowAttr = myCurAttr;
             continue;
+        }
+        if (myCursorCol < (int)from.size()) {
+            from[myCursorCol] = p;
+            fromAttr[myCursorCol] = myCurAttr;
         }
         putChar(*p);
         p++;
     }
+    myCurAttr = startAttr;
 }
 
 void PANEL::appendText(const char *text, int linesSoFar)

@@ -17,6 +17,13 @@
 #include "support/thread.h"
 #include "ui/gfxengine.h"
 
+// Colour marks in appended text: PANEL_COLOUR and a byte holding an attribute + 1 colour what
+// follows, PANEL_COLOUREND goes back to the colour the text began in; neither takes a cell, and
+// neither lasts beyond the text it stands in.  panel_colour builds the first.
+const char PANEL_COLOUR = '\x01';
+const char PANEL_COLOUREND = '\x02';
+std::string panel_colour(ATTR_NAMES attr);
+
 class PANEL
 {
 public:

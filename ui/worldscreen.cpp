@@ -14,6 +14,7 @@
 #include "ui/firefly.h"
 #include "ui/gameloop.h"
 #include "ui/gfxengine.h"
+#include "ui/guide.h"
 #include "ui/infoline.h"
 #include "ui/input.h"
 #include "ui/inventory.h"
@@ -247,15 +248,22 @@ void clearBehindText(const PANEL *panel)
     }
 }
 
-// A world of another game than the last frame's: the coins of the old game go at once.
+// A world of another game than the last frame's: the coins of the old game go at once, and
+// the help and the welcome learn this village.
 void noticeNewGame(MAP *map)
 {
+    static bool told = false;
     static int shownId = -1;
+    if (!told) {
+        told = true;
+        guide_registerTexts(nullptr);
+    }
     if (!map || map->getId() == shownId)
         return;
     shownId = map->getId();
     if (glbCoinStack)
         glbCoinStack->myEmptyNow = true;
+    guide_registerTexts(map);
 }
 
 void drawBackdrop()
