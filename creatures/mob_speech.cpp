@@ -198,6 +198,8 @@ MOB::actionChat(int dx, int dy)
 
     MAP *map = getMap();
     if (map && map->getOrcInvasion()) {
+        // The step does nothing, so the log says why as well as the bubble over the villager.
+        msg_format("%S <shout>: \"%o\"", other, "Run, don't talk!");
         other->doShout("Run, don't talk!");
         return false;
     }
