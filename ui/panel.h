@@ -116,6 +116,10 @@ public:
     std::string getHistory(int idx) const;
 
 private:
+    // Each row holds a little more than the width, so that the terminating zero and a row cut
+    // late always fit.
+    static const int ROW_SLACK = 10;
+
     // A write that waits behind an unacknowledged pause.
     enum HELD_OP
     {
