@@ -47,7 +47,7 @@ bool MOB::aiForcedAction()
 
     int phase = spd_getphase();
 
-    if (phase == 0 || phase == 2) {
+    if (spd_isupkeepphase(phase)) {
         // Only the smith's own timers and the forge's job run; everyone else's statuses last.
         if (myDefinition == MOBTYPE_YOU || isForge()) {
             for (int i = myInventory.entries() - 1; i >= 0; i--) {

@@ -384,6 +384,13 @@ ITEM::runHeartbeat()
     return false;
 }
 
+int
+ITEM::getHeartbeatsLeft() const
+{
+    // Each heartbeat counts the timer down by one; the one that finds it at 0 ends it.
+    return myTimer < 0 ? -1 : myTimer + 1;
+}
+
 void
 ITEM::move(POS pos)
 {

@@ -108,6 +108,9 @@ public:
     void combineItem(const ITEM *other);
     // Counts a timer down; true when the item has expired.
     bool runHeartbeat();
+    // The heartbeats until runHeartbeat finds this item expired, that one included; -1 for an
+    // item without a timer.
+    int getHeartbeatsLeft() const;
 
     // Off its old square's list and onto the new square's.  The square may merge the item into
     // a stack already lying there and delete it, so the caller must not use it afterwards.

@@ -12,6 +12,7 @@
 #include "world/map.h"
 #include "world/report.h"
 #include "world/savefile.h"
+#include "world/speed.h"
 
 MOB::MOB()
     : myDefinition(MOBTYPE_NONE), myNumDeaths(0), myFleeCount(0), myTurnsSinceFight(0),
@@ -279,13 +280,72 @@ MOB::getLook(unsigned char &glyph, ATTR_NAMES &attr) const
         attr = ATTR_RED;
         return;
     }
+    // The forge keeps its arch: it glows while it works and shines when work waits in it.
     if (myDefinition == MOBTYPE_FORGE)
     {
         if (hasItem(ITEM_WORKING))
             attr = ATTR_FIRE;
         else if (myInventory.entries())
-            myInventory(0)->getLook(glyph, attr);
+            attr = ATTR_YELLOW;
     }
+}
+
+ITEM *
+MOB::getForgeWork() const
+{
+    if (!isForge())
+        return nullptr;
+    ITEM *job = lookupItem(ITEM_WORKING);
+    if (!job)
+        return myInventory.entries() ? myInventory(0) : nullptr;
+    // The smith's visit names the newest piece put in beside the job.
+    for (int i = myInventory.entries() - 1; i >= 0; i--)
+        if (myInventory(i) != job)
+            return myInventory(i);
+    return nullptr;
+}
+
+int
+MOB::getForgeTurnsLeft(int now) const
+{
+    if (!isForge() || isDead() || !myPos.valid())
+        return -1;
+    ITEM *job = lookupItem(ITEM_WORKING);
+    if (!job || job->getHeartbeatsLeft() < 0)
+        return -1;
+    return spd_turnsforupkeeps(now, job->getHeartbeatsLeft());
+}
+
+BUF
+MOB::getForgeState() const
+{
+    BUF state;
+    state.strcpy("");
+    if (!isForge() || !myInventory.entries())
+        return state;
+    ITEM *job = lookupItem(ITEM_WORKING);
+    if (job) {
+        MAP *map = myPos.map();
+        int left = getForgeTurnsLeft(map ? map->getPublishedTurn() : spd_gettime());
+        ITEM *work = getForgeWork();
+        BUF turns;
+        if (left >= 0)
+            turns.sprintf("%d %s left", left, left == 1 ? "turn" : "turns");
+        else
+            turns.strcpy("cold");
+        if (work)
+            state.sprintf("working: %s, %s", work->getArticleName().buffer(), turns.buffer());
+        else
+            state.sprintf("working: %s", turns.buffer());
+        return state;
+    }
+    for (int i = 0; i < myInventory.entries(); i++) {
+        if (i)
+            state.strcat(i + 1 == myInventory.entries() ? " and " : ", ");
+        state.strcat(myInventory(i)->getArticleName().buffer());
+    }
+    state.strcat(myInventory.entries() > 1 ? " wait inside" : " waits inside");
+    return state;
 }
 
 BUF
@@ -296,7 +356,17 @@ MOB::getLongDescription() const
     line.sprintf("\n\nHealth: %d / %d\n\n", myHP, getMaxHP());
     result.strcat(line.buffer());
 
-    if (myInventory.entries())
+    if (isForge())
+    {
+        // The job timer is the forge's own business: the work and its turns are what count.
+        BUF state = getForgeState();
+        if (state.strlen())
+        {
+            result.strcat(gram_capitalize(state).buffer());
+            result.strcat(".\n\n");
+        }
+    }
+    else if (myInventory.entries())
     {
         result.strcat("Inventory:\n");
         for (int i = 0; i < myInventory.entries(); i++)

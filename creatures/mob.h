@@ -131,6 +131,18 @@ public:
     // Whether this creature counts other as a friend; not symmetric in every case.
     bool isFriends(const MOB *other) const;
 
+    // ------------------------------------------------------------ the forge's work
+    // The piece in a forge: the one being made while a job runs, else the first finished piece
+    // waiting to be taken; null for an empty forge and for every other creature.
+    ITEM *getForgeWork() const;
+    // World turns from turn `now` (the next the world plays) until the forge's job is done, as
+    // its upkeep counts the job down; -1 while no job runs, and for a wrecked forge or one off
+    // the map, which takes no upkeep turns.
+    int getForgeTurnsLeft(int now) const;
+    // How the forge's work stands, in the status line's turns: "working: an iron sword, 412
+    // turns left", "an iron sword waits inside"; empty for an empty forge.
+    BUF getForgeState() const;
+
     // ------------------------------------------------------------ reports and display events
     // Formats the message with this creature as %S, but only when the avatar can see it.
     void formatAndReport(const char *format);

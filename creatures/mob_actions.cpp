@@ -387,8 +387,7 @@ MOB::actionClimb()
                 BUF value;
                 value.sprintf("%d", gold);
                 text_registervariable("GOLD", value.buffer());
-                value.sprintf("%f", goldper);
-                text_registervariable("GOLDPER", value.buffer());
+                text_registervariable("GOLDPER", msg_money(goldper).buffer());
                 req_popupText(text_lookup("game", "escape"));
             }
             map->addDeadMob(this);

@@ -120,11 +120,15 @@ MOB::actionMelee(int dx, int dy)
     myTurnsSinceFight = 0;
     int damage = getMeleeDamage();
     ITEM *weapon = lookupWeapon();
+    // The forge is a thing of stone, not a creature: it is battered, not bitten.
     if (damage || defn().meleestatus) {
         const char *verb = weapon ? weapon->defn().meleeverb : defn().attackverb;
-        msg_format("%S %v %O.", this, verb, target);
+        if (target->isForge())
+            msg_format("%S <batter> the forge.", this);
+        else
+            msg_format("%S %v %O.", this, verb, target);
     } else {
-        msg_format("%S <miss> %O.", this, target);
+        msg_format(target->isForge() ? "%S <miss> the forge." : "%S <miss> %O.", this, target);
     }
 
     ELEMENT_NAMES element = weapon ? ELEMENT_PHYSICAL : (ELEMENT_NAMES)defn().meleeelement;
@@ -217,11 +221,11 @@ MOB::applyDamage(MOB *attacker, int damage, ELEMENT_NAMES element, ATTACKSTYLE_N
     ledger_died(this, attacker, element);
     if (attacker) {
         if (attacker->isSeenByAvatar())
-            msg_format("%S <kill> %O!", attacker, this);
+            msg_format(isForge() ? "The forge is wrecked!" : "%S <kill> %O!", attacker, this);
         if (attacker->isSwallowed())
             attacker->setSwallowed(false);
     } else {
-        formatAndReport("%S <be> killed!");
+        formatAndReport(isForge() ? "The forge is wrecked!" : "%S <be> killed!");
     }
 
     bool isavatar = isAvatar();

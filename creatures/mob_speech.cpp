@@ -8,6 +8,7 @@
 #include "world/map.h"
 #include "world/report.h"
 #include "world/requests.h"
+#include "world/speed.h"
 
 namespace {
 
@@ -179,8 +180,11 @@ MOB::actionChat(int dx, int dy)
                     work = held(i);
             }
             if (work) {
+                // In the turns the status line counts, not the job's own counter.
+                int left = other->getForgeTurnsLeft(spd_gettime());
                 BUF text;
-                text.sprintf("*%s ready in %d turns*", work->getName().buffer(), job->getTimer());
+                text.sprintf("*%s ready in %d turns*", work->getName().buffer(),
+                             left >= 0 ? left : job->getTimer());
                 other->doEmote(text.buffer());
             }
         } else if (held.entries()) {
@@ -198,6 +202,8 @@ MOB::actionChat(int dx, int dy)
 
     MAP *map = getMap();
     if (map && map->getOrcInvasion()) {
+        // The step does nothing, so the log says why as well as the bubble over the villager.
+        msg_format("%S <shout>: \"%o\"", other, "Run, don't talk!");
         other->doShout("Run, don't talk!");
         return false;
     }

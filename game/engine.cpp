@@ -569,6 +569,8 @@ void ENGINE::restart(int level, int difficulty, bool giveUpSave)
     myLiveMap->myDisplay = myDisplay;
     myLiveMap->rebuildFOV();
     myLiveMap->cacheItemPos();
+    // The log starts afresh with the new game, the old one behind a divider.
+    msg_newgame(myLiveMap, result == 1);
     // A game continued with orcs already in sight has seen them; otherwise the first orc of
     // its invasion is announced.
     PTRLIST<int> inView;

@@ -68,7 +68,7 @@ inline void openScreen()
     glbEngine = new ENGINE(glbDisplay);
     glbHealthFire = new FIREFLY(0, 80, 1, FIRECURVE_HEALTH, true, FIREFLY::NOTHREAD());
     glbManaFire = new FIREFLY(0, 80, 1, FIRECURVE_MANA, true, FIREFLY::NOTHREAD());
-    glbCoinStack = new FIREFLY(0, 20, 50, FIRECURVE_GOLD, false, FIREFLY::NOTHREAD());
+    glbCoinStack = new FIREFLY(0, COINPILE_WIDTH, COINPILE_HEIGHT, FIRECURVE_GOLD, false, FIREFLY::NOTHREAD());
     gfx_setScreenRedraw(redrawWorldNoFlush);
     game_setCommandSink(catchCommand);
 }

@@ -177,7 +177,7 @@ TEST_F(GameLoopTest, VictoryCountsTheGoldAndStartsANewGame)
     EXPECT_FALSE(game_handleKey('v'));
     EXPECT_STREQ(text_lookupvariable("GOLD"), "50");
     // No adventurer died: the gold is divided by one.
-    EXPECT_STREQ(text_lookupvariable("GOLDPER"), "50.000000");
+    EXPECT_STREQ(text_lookupvariable("GOLDPER"), "50") << "a whole sum is shown whole";
     ASSERT_EQ(count(ACTION_RESTART), 1);
     EXPECT_EQ(posted()[0].myDX, 1);
     EXPECT_EQ(posted()[0].myDY, DIFFICULTY_NORMAL);
@@ -190,7 +190,7 @@ TEST_F(GameLoopTest, VictoryCountsTheGoldAndStartsANewGame)
     pressChar('x');
     pressEscape();
     game_handleKey('v');
-    EXPECT_STREQ(text_lookupvariable("GOLDPER"), "16.666666");
+    EXPECT_STREQ(text_lookupvariable("GOLDPER"), "16.7") << "anything else with one decimal";
 }
 
 TEST_F(GameLoopTest, ReloadLevelRestartsTheCurrentGameType)

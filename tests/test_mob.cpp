@@ -372,7 +372,7 @@ TEST_F(MobWorld, NamesPersonsAndLooks)
     unsigned char glyph;
     ATTR_NAMES attr;
     farmer->getLook(glyph, attr);
-    EXPECT_EQ(glyph, '@');
+    EXPECT_EQ(glyph, 'p');
     EXPECT_EQ(attr, ATTR_LIGHTGREY);
     farmer->myHP = 0;
     farmer->getLook(glyph, attr);
@@ -382,10 +382,11 @@ TEST_F(MobWorld, NamesPersonsAndLooks)
     forge->getLook(glyph, attr);
     EXPECT_EQ(glyph, glb_mobdefs[MOBTYPE_FORGE].glyph);
     EXPECT_EQ(attr, (ATTR_NAMES)glb_mobdefs[MOBTYPE_FORGE].attr);
+    // Finished work waiting keeps the arch, in a brighter colour.
     forge->addItem(makeItem(ITEM_INGOT, MATERIAL_COPPER));
     forge->getLook(glyph, attr);
-    EXPECT_EQ(glyph, '*');
-    EXPECT_EQ(attr, ATTR_RED);
+    EXPECT_EQ(glyph, glb_mobdefs[MOBTYPE_FORGE].glyph);
+    EXPECT_EQ(attr, ATTR_YELLOW);
     forge->giftItem(ITEM_WORKING);
     forge->getLook(glyph, attr);
     EXPECT_EQ(glyph, glb_mobdefs[MOBTYPE_FORGE].glyph);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "support/rand.h"
 #include "support/text.h"
 #include "tests/arena_fixture.h"
+#include "tests/helpers/recorders.h"
+#include "world/tiles.h"
 
 namespace {
 
@@ -112,6 +115,61 @@ TEST_F(ACTIONS, FullyBlockedStepReportsTheTileAndKeepsTheTurn)
     EXPECT_FALSE(myAvatar->actionWalk(1, 0));
     EXPECT_TRUE(myAvatar->getPos().sameSquare(at(10, 10)));
     EXPECT_TRUE(logged("You are blocked by a wall.")) << log();
+}
+
+// A step that does nothing says why.  In both shipped villages, from every door and from every
+// square beside one, every step the smith can take moves him, visits, or tells what is in the way.
+TEST(DOORWAYS, EveryStepNearADoorMovesOrSaysWhyNot)
+{
+    testgame_loadData();
+    int villages = 0;
+    std::vector<int> widths;
+    for (int seed = 1; seed <= 12 && villages < 2; seed++) {
+        rand_setseed(seed);
+        MAP *map = testgame_newWorld();
+        int width = map->getRoom(0)->getWidth();
+        if (std::find(widths.begin(), widths.end(), width) != widths.end()) {
+            delete map;
+            continue;
+        }
+        widths.push_back(width);
+        villages++;
+        MOB *you = map->getAvatar();
+        POS start = you->getPos();
+        ROOM *room = map->getRoom(0);
+        int tried = 0;
+        for (int y = 1; y + 1 < room->getHeight(); y++) {
+            for (int x = 1; x + 1 < room->getWidth(); x++) {
+                if (room->getTile(x, y) != TILE_DOOR)
+                    continue;
+                for (int ny = y - 1; ny <= y + 1; ny++) {
+                    for (int nx = x - 1; nx <= x + 1; nx++) {
+                        POS from = testgame_square(map, nx, ny);
+                        if (!(glb_tileflags(from.tile()) & TILEFLAG_PASSABLE) || from.mob())
+                            continue;
+                        for (int dir = 0; dir < 8; dir++) {
+                            int dx, dy;
+                            rand_angletodir(dir, dx, dy);
+                            REPORT_RECORDER told;
+                            you->setPos(from);
+                            you->actionBump(dx, dy);
+                            std::string said;
+                            for (const std::string &s : told.reports())
+                                if (s != "> ")
+                                    said += s;
+                            EXPECT_TRUE(!you->getPos().sameSquare(from) || !said.empty())
+                                << "from " << nx << ", " << ny << " by " << dx << ", " << dy;
+                            tried++;
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_GT(tried, 100);
+        you->setPos(start);
+        delete map;
+    }
+    EXPECT_EQ(villages, 2);
 }
 
 TEST_F(ACTIONS, WalkingPicksUpTheTopItemButNotACorpse)
@@ -336,6 +394,8 @@ TEST_F(ACTIONS, TheSnowyPassRetiresAdventurersAndLetsEveryoneFleeTheInvasion)
     BUF popup = glbEngine->getNextPopup();
     EXPECT_TRUE(popup.isstring());
     EXPECT_STREQ(text_lookupvariable("GOLD"), "30");
+    EXPECT_STREQ(text_lookupvariable("GOLDPER"), "30") << "gold shown as gold, not 30.000000";
+    EXPECT_EQ(std::string(popup.buffer()).find(".000000"), std::string::npos) << popup.buffer();
     myMap->reapMobs();
 }
 

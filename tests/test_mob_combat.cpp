@@ -216,6 +216,22 @@ TEST_F(COMBAT, MurderIsAnsweredByTheFirstWitnessOnly)
     EXPECT_STREQ(body->getName().buffer(), "farmer body");
 }
 
+// An orc's blows on the forge are told as blows on a thing of stone, its end as a wreck.
+TEST_F(COMBAT, AnOrcBattersTheForgeAndWrecksIt)
+{
+    MOB *forge = place(MOBTYPE_FORGE, 11, 10);
+    MOB *orc = place(MOBTYPE_ORC, 12, 10);
+    myMap->rebuildFOV();
+    ASSERT_TRUE(at(12, 10).flag() & MAPFLAG_FOV);
+    bool wrecked = false;
+    for (int i = 0; i < 50 && !wrecked; i++)
+        wrecked = orc->actionMelee(-1, 0) || forge->getHP() <= 0;
+    ASSERT_LE(forge->getHP(), 0);
+    EXPECT_TRUE(logged("An orc batters the forge.")) << log();
+    EXPECT_TRUE(logged("The forge is wrecked!")) << log();
+    EXPECT_FALSE(logged("bites a forge") || logged("kills a forge")) << log();
+}
+
 // The forge is a thing: no alarm rouses it, it never moves, and the smith's bump on it is the
 // forge visit.  The merchant, who also keeps to one place, is a person and turns like anyone.
 TEST_F(COMBAT, NoAlarmRousesTheForgeButTheMerchantTurns)

@@ -237,6 +237,8 @@ TEST_F(SPEECH, NobodyChatsDuringTheInvasionAndOnlyTheAvatarChats)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].myText, "Run, don't talk!");
     EXPECT_FALSE(logged("You chat")) << log();
+    // The bump did nothing: the log says why, not only the bubble.
+    EXPECT_TRUE(logged("An elder shouts: \"Run, don't talk!\"")) << log();
     EXPECT_EQ(glbEngine->getNextShopper(), -1);
 
     myMap->myOrcInvasion = false;

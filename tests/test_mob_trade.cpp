@@ -480,12 +480,14 @@ TEST_F(FORGE, TheJobBurnsDownInUpkeepPhasesAndTheWorkIsCollectedByChatting)
     myAvatar->setWaiting(true);
     events();
 
-    // While the job burns, a chat tells how long it has left.
+    // While the job burns, a chat tells how long it has left, in the status line's turns.
+    int left = myForge->getForgeTurnsLeft(spd_gettime());
+    ASSERT_GT(left, 3);
     EXPECT_TRUE(myAvatar->actionBump(1, 0));
     EXPECT_TRUE(logged("You check your forge.")) << log();
     std::vector<SHOWN> shown = events();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].myText, "*copper sword ready in 3 turns*");
+    EXPECT_EQ(shown[0].myText, "*copper sword ready in " + std::to_string(left) + " turns*");
     EXPECT_EQ(shown[0].myAttr, ATTR_EMOTE);
 
     int turn = 20;

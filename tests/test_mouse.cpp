@@ -78,7 +78,7 @@ TEST_F(MouseTest, ThePointerWritesTheInfoLineAndACommandClearsIt)
     EXPECT_FALSE(game_handleKey(gfx_getInput(false)));
     EXPECT_EQ(info_get(), mouse_describeCell(41, 20));
     redrawWorld();
-    EXPECT_EQ(screenRow(0, 20, 28), "You see ");
+    EXPECT_EQ(screenRow(INFOLINE_Y, INFOLINE_X, INFOLINE_X + 8), "You see ");
 
     input_push(mouseAt(INPUT_MOUSEMOVE, -1, -1));
     game_handleKey(gfx_getInput(false));

@@ -191,10 +191,11 @@ TEST_F(MsgLog, SentencesFromTwoThreadsNeverInterleave)
 {
     PANEL log(200, 400, false);
     msg_registerpanel(&log);
+    // Each sentence its own, so that no turn repeats the one before and is folded into it.
     auto writer = [this](MOB *who) {
         for (int i = 0; i < 150; i++) {
             msg_newturn();
-            msg_format("%S <be> fine.", who);
+            msg_format(("%S <be> fine " + std::to_string(i) + ".").c_str(), who);
         }
     };
     std::thread engine(writer, myAdventurer);
@@ -211,8 +212,10 @@ TEST_F(MsgLog, SentencesFromTwoThreadsNeverInterleave)
         }
         return n;
     };
-    EXPECT_EQ(removeAll("An adventurer is fine.  "), 150);
-    EXPECT_EQ(removeAll("You are fine.  "), 150);
+    for (int i = 0; i < 150; i++) {
+        EXPECT_EQ(removeAll("An adventurer is fine " + std::to_string(i) + ".  "), 1);
+        EXPECT_EQ(removeAll("You are fine " + std::to_string(i) + ".  "), 1);
+    }
     removeAll("> ");
     EXPECT_EQ(all, "") << "only whole sentences and prompts";
     msg_registerpanel(&myLog);
@@ -254,9 +257,214 @@ TEST_F(MsgLog, EnginePauseIsResumedOnTheInterfaceThread)
     msg_resumeAfterMore();
     EXPECT_FALSE(msg_isMorePending());
     EXPECT_EQ(gfx_getKey(false), 0) << "the pause took the key";
-    EXPECT_STREQ(myLog.getLine(4).c_str(), "-- MORE --");
+    EXPECT_STREQ(myLog.getLine(4).c_str(), "row7") << "the pause is gone once it is let go";
     EXPECT_STREQ(myLog.getLine(8).c_str(), "row11");
     EXPECT_STREQ(myLog.getLine(9).c_str(), "> ");
     gfx_releaseInterfaceThread();
     gfx_setClock(nullptr);
+}
+
+// ---------------------------------------------------------------- repeats, games, history
+
+namespace
+{
+
+// The whole log as lines, the history first.
+std::vector<std::string> allLines(const PANEL &log)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < log.numHistoryLines(); i++)
+        lines.push_back(log.getHistory(i));
+    for (int r = 0; r <= log.getCursorRow(); r++)
+        lines.push_back(log.getLine(r));
+    return lines;
+}
+
+std::string withoutBlanks(const std::string &text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != ' ')
+            out += c;
+    return out;
+}
+
+// How often the text stands in the lines, blanks ignored (a sentence may wrap).
+int countOf(const std::vector<std::string> &lines, const std::string &text)
+{
+    std::string all, want = withoutBlanks(text);
+    for (const std::string &line : lines)
+        all += withoutBlanks(line);
+    int n = 0;
+    for (size_t at = all.find(want); at != std::string::npos; at = all.find(want, at + 1))
+        n++;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(MsgLog, ATurnThatRepeatsTheLastIsFoldedIntoItWithACount)
+{
+    PANEL log(40, 4, true);
+    msg_registerpanel(&log);
+    msg_newturn();
+    for (int i = 0; i < 9; i++) {
+        msg_report("You are blocked by a wall.");
+        msg_newturn();
+    }
+    EXPECT_STREQ(log.getLine(0).c_str(), "> You are blocked by a wall. (x9)  ");
+    EXPECT_STREQ(log.getLine(1).c_str(), "> ");
+    EXPECT_EQ(log.numHistoryLines(), 0);
+
+    // Another message ends the run; the same message after it starts a count of its own.
+    msg_report("You see a door.");
+    msg_newturn();
+    msg_report("You are blocked by a wall.");
+    msg_newturn();
+    msg_report("You are blocked by a wall.");
+    msg_newturn();
+    EXPECT_STREQ(log.getLine(1).c_str(), "> You see a door.  ");
+    EXPECT_STREQ(log.getLine(2).c_str(), "> You are blocked by a wall. (x2)  ");
+    EXPECT_STREQ(log.getLine(3).c_str(), "> ");
+
+    // A turn of several sentences folds whole; one that differs in a word does not.
+    msg_report("You hit the orc.");
+    msg_report("The orc misses you.");
+    msg_newturn();
+    msg_report("You hit the orc.");
+    msg_report("The orc misses you.");
+    msg_newturn();
+    msg_report("You hit the orc.");
+    msg_report("The orc hits you.");
+    msg_newturn();
+    std::vector<std::string> lines = allLines(log);
+    EXPECT_EQ(countOf(lines, "You hit the orc.  The orc misses you. (x2)"), 1);
+    EXPECT_EQ(countOf(lines, "The orc hits you."), 1);
+    EXPECT_EQ(countOf(lines, "You see a door."), 1) << "the history keeps the folded log";
+    msg_registerpanel(&myLog);
+}
+
+// A repeat long enough to have scrolled the first telling into the history still folds into
+// it: the line comes back from the history with its count.
+TEST_F(MsgLog, ARepeatFoldsIntoALineThatScrolledIntoTheHistory)
+{
+    PANEL log(40, 3, true);
+    msg_registerpanel(&log);
+    const char *longer = "The merchant's cart is loaded with ingots from the lowland mines.";
+    msg_newturn();
+    msg_report("First.");
+    msg_newturn();
+    for (int i = 0; i < 3; i++) {
+        msg_report(longer);
+        msg_newturn();
+    }
+    std::vector<std::string> lines = allLines(log);
+    EXPECT_EQ(countOf(lines, "> The merchant's cart"), 1);
+    EXPECT_EQ(countOf(lines, "mines. (x3)"), 1);
+    EXPECT_EQ(countOf(lines, "First."), 1);
+    EXPECT_EQ(lines.back(), "> ");
+    msg_registerpanel(&myLog);
+}
+
+// Anything written into the log past the reports (a quote, a question) is never folded away.
+TEST_F(MsgLog, WritingPastTheReportsStopsTheFold)
+{
+    PANEL log(40, 6, true);
+    msg_registerpanel(&log);
+    msg_newturn();
+    msg_report("You search.");
+    msg_newturn();
+    log.appendText("typed");
+    msg_report("You search.");
+    msg_newturn();
+    EXPECT_EQ(countOf(allLines(log), "You search."), 2);
+
+    msg_report("Hello.");
+    msg_newturn();
+    msg_quote("\"Hail!\"");
+    msg_newturn();
+    msg_report("Hello.");
+    msg_newturn();
+    EXPECT_EQ(countOf(allLines(log), "Hello."), 2);
+    msg_registerpanel(&myLog);
+}
+
+TEST_F(MsgLog, ANewGameStartsAnEmptyLogWithTheOldOneBehindADivider)
+{
+    PANEL log(40, 4, true);
+    msg_registerpanel(&log);
+
+    // The first game of a run has no game before it to divide from.
+    msg_newgame(nullptr, false);
+    EXPECT_EQ(log.numHistoryLines(), 0);
+    EXPECT_STREQ(log.getLine(0).c_str(), "> ");
+    EXPECT_EQ(msg_gamestartline(), -1);
+
+    for (int i = 0; i < 6; i++) {
+        msg_report(("Old turn " + std::to_string(i) + ".").c_str());
+        msg_newturn();
+    }
+    msg_newgame(nullptr, false);
+    EXPECT_STREQ(log.getLine(0).c_str(), "> ");
+    EXPECT_EQ(log.getCursorRow(), 0);
+    std::vector<std::string> history = allLines(log);
+    ASSERT_EQ(history.size(), 8u) << "six turns and the divider, the fresh prompt";
+    EXPECT_EQ(history[5], "> Old turn 5.  ");
+    EXPECT_EQ(history[6], "--- New game ---");
+    EXPECT_EQ(msg_gamestartline(), 6);
+
+    // Nothing told yet: the engine's divider, naming the game, replaces the first one.
+    MAP *world = myWorld.map();
+    world->mySeedState.myHasSeed = true;
+    world->mySeedState.mySeed = 7;
+    msg_newgame(world, false);
+    history = allLines(log);
+    ASSERT_EQ(history.size(), 8u);
+    EXPECT_EQ(history[6], "--- New game: Normal, seed 7 ---");
+    EXPECT_EQ(msg_gamestartline(), 6);
+
+    msg_report("New turn.");
+    msg_newturn();
+    world->mySeedState.myHasSeed = false;
+    msg_newgame(world, true);
+    history = allLines(log);
+    EXPECT_EQ(history[history.size() - 2], "--- Saved game: Normal ---");
+    EXPECT_EQ(countOf(history, "> New turn."), 1);
+    msg_registerpanel(&myLog);
+}
+
+TEST_F(MsgLog, TheHistoryKeepsTheNewestTwoThousandLines)
+{
+    PANEL log(40, 10, true);
+    msg_registerpanel(&log);
+    for (int i = 0; i < 2500; i++) {
+        msg_report(("Turn " + std::to_string(i) + ".").c_str());
+        msg_newturn();
+    }
+    std::vector<std::string> lines = allLines(log);
+    EXPECT_LE((int)lines.size(), MSG_HISTORYLINES);
+    EXPECT_GE((int)lines.size(), MSG_HISTORYLINES - 10);
+    EXPECT_EQ(lines[lines.size() - 2], "> Turn 2499.  ");
+    EXPECT_EQ(countOf(lines, "Turn 0."), 0);
+    EXPECT_EQ(msg_gethistoryline(), 2500) << "lines keep their numbers";
+    msg_registerpanel(&myLog);
+}
+
+TEST_F(MsgLog, TheLastMessagesOfAGameAreKeptAtItsEnd)
+{
+    msg_newgame(nullptr, false);
+    const char *said[] = {"One.", "Two.", "You are blocked by a wall.", "You are blocked by a wall.",
+                          "You are blocked by a wall.", "Three.", "Four.", "Five."};
+    for (const char *text : said) {
+        msg_report(text);
+        msg_newturn();
+    }
+    std::vector<std::string> expected = {"Two.", "You are blocked by a wall. (x3)", "Three.",
+                                         "Four.", "Five."};
+    EXPECT_EQ(msg_recent(5), expected);
+    msg_markend();
+    msg_report("An orc kills the farmer.");
+    EXPECT_EQ(msg_recent(5), expected) << "what follows the end is not the game's";
+    msg_newgame(nullptr, false);
+    EXPECT_TRUE(msg_recent(5).empty());
 }

@@ -160,6 +160,26 @@ TEST(Panel, ScrollingDownWithoutHistoryGivesEmptyRows)
     EXPECT_STREQ(panel.getLine(1).c_str(), "b");
 }
 
+// Colour marks colour what follows them, take no cell, survive a wrap and end with the text.
+TEST(Panel, ColourMarksColourTheTextAfterThem)
+{
+    PANEL panel(12, 4, false);
+    std::string text = "a " + panel_colour(ATTR_YELLOW) + "gold" + PANEL_COLOUREND + " b " +
+                       panel_colour(ATTR_RED) + "redwords";
+    panel.appendText(text.c_str());
+    EXPECT_STREQ(panel.getLine(0).c_str(), "a gold b");
+    EXPECT_STREQ(panel.getLine(1).c_str(), "redwords");
+    EXPECT_EQ(panel.getCellAttr(0, 0), ATTR_LIGHTGREY);
+    for (int c = 2; c < 6; c++)
+        EXPECT_EQ(panel.getCellAttr(0, c), ATTR_YELLOW) << c;
+    EXPECT_EQ(panel.getCellAttr(0, 7), ATTR_LIGHTGREY);
+    for (int c = 0; c < 8; c++)
+        EXPECT_EQ(panel.getCellAttr(1, c), ATTR_RED) << "the wrapped word keeps its colour";
+    panel.appendText(" after");
+    EXPECT_EQ(panel.getCellAttr(1, 9), ATTR_LIGHTGREY) << "a mark lasts only for its text";
+    EXPECT_EQ(panel.getCurrentAttr(), ATTR_LIGHTGREY);
+}
+
 TEST(Panel, ResizeKeepsTheTopLeftAndClampsTheCursor)
 {
     PANEL panel(10, 4, false);
@@ -246,13 +266,16 @@ TEST_F(LogPanel, PauseOffTheInterfaceThreadHoldsTheRestBack)
 
     myLog.releaseHeldText();
     EXPECT_FALSE(myLog.isMorePending());
-    EXPECT_STREQ(myLog.getLine(2).c_str(), "-- MORE --");
+    // The pause leaves nothing behind: the text goes on in its row.
+    EXPECT_STREQ(myLog.getLine(2).c_str(), "row7");
     EXPECT_STREQ(myLog.getLine(3).c_str(), "row8");
     EXPECT_STREQ(myLog.getLine(6).c_str(), "row11");
     EXPECT_STREQ(myLog.getLine(7).c_str(), "");
     EXPECT_STREQ(myLog.getLine(8).c_str(), " quoted");
     EXPECT_STREQ(myLog.getLine(9).c_str(), "> ");
-    EXPECT_EQ(myLog.numHistoryLines(), 6);
+    EXPECT_EQ(myLog.numHistoryLines(), 5);
+    for (int i = 0; i < myLog.numHistoryLines(); i++)
+        EXPECT_EQ(myLog.getHistory(i).find("MORE"), std::string::npos) << myLog.getHistory(i);
 }
 
 TEST_F(LogPanel, PauseReachedWhileReleasingWaitsAgain)
@@ -264,8 +287,8 @@ TEST_F(LogPanel, PauseReachedWhileReleasingWaitsAgain)
     ASSERT_TRUE(myLog.isMorePending());
     myLog.releaseHeldText();
     ASSERT_TRUE(myLog.isMorePending()) << "eight more lines, then a second pause";
-    EXPECT_STREQ(myLog.getLine(8).c_str(), "-- MORE --");
-    EXPECT_STREQ(myLog.getLine(7).c_str(), "r15");
+    EXPECT_STREQ(myLog.getLine(9).c_str(), "-- MORE --");
+    EXPECT_STREQ(myLog.getLine(8).c_str(), "r15");
     myLog.releaseHeldText();
     EXPECT_FALSE(myLog.isMorePending());
     EXPECT_STREQ(myLog.getLine(8).c_str(), "r19");
@@ -297,7 +320,10 @@ TEST_F(LogPanel, PauseOnTheInterfaceThreadWaitsForAKey)
     EXPECT_GE(redraws, 1);
     EXPECT_EQ(gfx_getKey(false), 0) << "the pause took the key";
     EXPECT_STREQ(myLog.getLine(8).c_str(), "row11");
-    EXPECT_STREQ(myLog.getLine(4).c_str(), "-- MORE --");
+    EXPECT_STREQ(myLog.getLine(4).c_str(), "row7") << "the pause is gone once the key came";
+    // Paging a long text (the chronicle in its pop-up) leaves no pause in it.
+    for (int r = 0; r < myLog.getHeight(); r++)
+        EXPECT_EQ(myLog.getLine(r).find("MORE"), std::string::npos) << "row " << r;
     gfx_setScreenRedraw(nullptr);
     gfx_releaseInterfaceThread();
     gfx_setClock(nullptr);

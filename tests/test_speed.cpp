@@ -39,3 +39,20 @@ TEST(Speed, FiveTurnsVisitTheWholeCycle)
     EXPECT_EQ(seen[2], 1);
     EXPECT_EQ(seen[3], 1);
 }
+
+TEST(Speed, UpkeepTurnsAreThreeInFive)
+{
+    // Phases 0 and 2 are the upkeep turns: turns 1, 2 and 4 of every five.
+    int upkeeps = 0;
+    for (int turn = 1; turn <= 5; turn++)
+        upkeeps += spd_isupkeepphase(spd_phaseof(turn));
+    EXPECT_EQ(upkeeps, 3);
+    struct CASE { int now, upkeeps, turns; };
+    const CASE cases[] = {
+        {1, 0, 0}, {1, 1, 1}, {3, 1, 2}, {1, 3, 4}, {1, 4, 6}, {-7, 1, 2},
+        {1, 3000, 4999}, {1, 0x7fffffff, 0x7fffffff},
+    };
+    for (const CASE &c : cases)
+        EXPECT_EQ(spd_turnsforupkeeps(c.now, c.upkeeps), c.turns)
+            << c.upkeeps << " upkeeps from turn " << c.now;
+}

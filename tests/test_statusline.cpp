@@ -31,22 +31,32 @@ TEST(StatusText, FitsTheLineWidestFormFirst)
 {
     struct CASE
     {
-        int hp, maxhp, turn, forge;
+        int hp, maxhp, turn;
+        std::vector<int> forges;
         const char *text;
     };
     const CASE cases[] = {
-        {25, 25, 1, -1, "HP 25/25  Turn 1"},
-        {37, 50, 123456, -1, "HP 37/50  Turn 123456"},
-        {25, 25, 9, 5, "HP 25/25  Turn 9  Forge 5"},
-        {25, 25, 12, 17, "HP 25/25 Turn 12 Forge 17"},
-        {5, 25, 123, 17, "HP 5/25 Turn 123 Forge 17"},
-        {25, 25, 1234, 174, "HP 25/25 T1234 Forge 174"},
-        {25, 25, 12345, 2784, "HP 25/25 T12345 F2784"},
-        {25, 25, 1234567, 2784, "HP 25/25 T1234567 F2784"},
-        {-3, 25, 5, -1, "HP -3/25  Turn 5"},
+        {25, 25, 1, {}, "HP 25/25  Turn 1"},
+        {37, 50, 123456, {}, "HP 37/50  Turn 123456"},
+        {25, 25, 9, {5}, "HP 25/25  Turn 9  Forge 5"},
+        {25, 25, 12, {17}, "HP 25/25 Turn 12 Forge 17"},
+        {5, 25, 123, {17}, "HP 5/25 Turn 123 Forge 17"},
+        {25, 25, 1234, {174}, "HP 25/25 T1234 Forge 174"},
+        {25, 25, 12345, {2784}, "HP 25/25 T12345 F2784"},
+        {25, 25, 1234567, {2784}, "HP 25/25 T1234567 F2784"},
+        {-3, 25, 5, {}, "HP -3/25  Turn 5"},
+        // Two working forges show both, three or more the soonest and how many more.
+        {25, 25, 9, {12, 34}, "HP 25/25 T9 Forges 12,34"},
+        {25, 25, 12, {120, 340}, "HP 25/25 T12 F120,340"},
+        {25, 25, 12345, {2784, 3001}, "HP 25/25 T12345 F2784+1"},
+        {25, 25, 9, {1, 2, 3}, "HP 25/25 T9 Forges 1 +2"},
+        {25, 25, 1234, {9, 120, 340, 500}, "HP 25/25 T1234 F9+3"},
     };
-    for (const CASE &c : cases)
-        EXPECT_EQ(status_text(c.hp, c.maxhp, c.turn, c.forge), c.text);
+    for (const CASE &c : cases) {
+        std::string text = status_text(c.hp, c.maxhp, c.turn, c.forges);
+        EXPECT_EQ(text, c.text);
+        EXPECT_LE(text.size(), (size_t)STATUSLINE_WIDTH);
+    }
 }
 
 TEST(StatusText, ForgeCountsOnlyInUpkeepTurns)
@@ -123,6 +133,39 @@ TEST_F(StatusLineTest, ShowsHitPointsTurnAndForge)
         EXPECT_EQ(line().substr(0, hp.size()), hp) << c.hp;
         EXPECT_TRUE(hasFore(STATUSLINE_X, STATUSLINE_Y, c.attr)) << c.hp << " hit points";
     }
+    spd_settime(1);
+}
+
+// Each working forge's countdown, soonest first; an idle forge and a wrecked one are left out.
+TEST_F(StatusLineTest, EveryWorkingForgeIsCountedDown)
+{
+    MAP *map = newArena();
+    spd_settime(40);
+    struct FORGE
+    {
+        int x, timer;
+    };
+    const FORGE forges[] = {{5, 200}, {7, 71}, {9, -1}, {11, 5}};
+    std::vector<MOB *> made;
+    for (const FORGE &f : forges) {
+        MOB *forge = testgame_place(map, MOBTYPE_FORGE, f.x, 5);
+        if (f.timer >= 0)
+            forge->giftItem(ITEM_WORKING)->setTimer(f.timer);
+        made.push_back(forge);
+    }
+    int soonest = status_turnsUntilDone(40, 5);
+    int second = status_turnsUntilDone(40, 71);
+    int third = status_turnsUntilDone(40, 200);
+    EXPECT_EQ(status_forgeTurns(map), (std::vector<int>{soonest, second, third}));
+    redrawWorld();
+    EXPECT_EQ(trimmed(line()), "HP 25/25 T40 Forges " + std::to_string(soonest) + " +2");
+
+    MOB *orc = testgame_place(map, MOBTYPE_ORC, 1, 5);
+    made[0]->applyDamage(orc, 10000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE);
+    EXPECT_EQ(status_forgeTurns(map), (std::vector<int>{soonest, second}));
+    redrawWorld();
+    EXPECT_EQ(trimmed(line()), "HP 25/25 T40 F" + std::to_string(soonest) + "," +
+                                   std::to_string(second));
     spd_settime(1);
 }
 

@@ -130,6 +130,38 @@ TEST_F(SummaryTest, TheSummaryShowsTheGameAndOffersItsChronicle)
     std::remove(paths_userfile(chronicle_filename(chronicle_today(), false, 0, 2)).c_str());
 }
 
+// The summary ends with the log's last messages before the end; what the village says while the
+// screen fades after it is not among them.
+TEST_F(SummaryTest, TheSummaryEndsWithTheLastWordsBeforeTheEnd)
+{
+    MAP *map = newArena();
+    msg_newgame(nullptr, false);
+    for (const char *said : {"Zero.", "Minus one.", "One.", "You are blocked by a wall.",
+                             "You are blocked by a wall.", "The orc bites you.", "You die..."}) {
+        msg_report(said);
+        msg_newturn();
+    }
+    map->getAvatar()->myHP = 0;
+    msg_markend();
+    msg_report("An orc kills the farmer.");
+    std::vector<std::string> expected = {"Minus one.", "One.", "You are blocked by a wall. (x2)",
+                                         "The orc bites you.", "You die..."};
+    EXPECT_EQ(msg_recent(SUMMARY_LASTWORDS), expected);
+    // Only the pop-up may show them.
+    glbMessagePanel->clear();
+    publish(map);
+    watch({"The last words of the log:", "You are blocked by a wall. (x2)", "You die...",
+           "An orc kills the farmer.", "Zero."},
+          "x");
+    summary_endOfGame(glbMap);
+    EXPECT_TRUE(theSeen[0]);
+    EXPECT_TRUE(theSeen[1]);
+    EXPECT_TRUE(theSeen[2]);
+    EXPECT_FALSE(theSeen[3]);
+    EXPECT_FALSE(theSeen[4]) << "five messages, no more";
+    std::remove(paths_userfile(chronicle_filename(chronicle_today(), false, 0, 1)).c_str());
+}
+
 TEST_F(SummaryTest, DeathAndVictoryBothEndInTheSummary)
 {
     // Death: the fade, the loss text, the summary, the options menu, a new game's welcome.

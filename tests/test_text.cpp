@@ -13,6 +13,7 @@
 #include "support/rand.h"
 #include "support/text.h"
 #include "tests/helpers/testgame.h"
+#include "ui/guide.h"
 #include "ui/panel.h"
 
 #ifndef KORBALUND_SOURCE_DIR
@@ -411,6 +412,8 @@ TEST_F(ShippedTextTest, PopUpTextsFitTheirPopUpWithoutAPause)
     const char *keys[][2] = {{"game", "help"},    {"welcome", "You1"}, {"welcome", "Back"},
                              {"game", "about"},   {"game", "lose"},    {"game", "victory"},
                              {"game", "escape"},  {"tip", "forge"}};
+    // The help's legend and the welcome's way to the forge as the game fills them in.
+    guide_registerTexts(nullptr);
     for (const auto &key : keys) {
         PANEL popup(50, 48, false);
         popup.setBorder(true, ' ', ATTR_BORDER);

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "support/grammar.h"
+
 #include "ui/display.h"
+#include "ui/font.h"
 #include "world/simulator.h"
 
 using namespace dialogtest;
@@ -17,9 +20,10 @@ class WorldScreenTest : public DialogTest
 };
 
 // The status panel sits at column 55 from row 2.
+const int STATUS_X = 55;
 std::string statusRow(int r)
 {
-    return screenRow(2 + r, 55, 80);
+    return screenRow(2 + r, STATUS_X, 80);
 }
 
 std::string adventurerRow(int r)
@@ -32,6 +36,20 @@ std::string trimmed(std::string s)
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
     return s;
+}
+
+// The cells the window takes on a 1366 x 768 screen and on a 1920 x 1080 one.  The console's
+// cells are the same at every size; the font is drawn anew for each.
+struct CELLSIZE
+{
+    const char *name;
+    int w, h;
+};
+const CELLSIZE theCellSizes[] = {{"8 x 14", 8, 14}, {"12 x 20", 12, 20}};
+
+void useCellSize(const CELLSIZE &size)
+{
+    ASSERT_TRUE(font_load(FONT_DEFAULT_PATH, size.w, size.h)) << size.name;
 }
 
 }  // namespace
@@ -108,6 +126,62 @@ TEST_F(WorldScreenTest, InventoryListedInOrderOfCreationCapitalised)
     redrawWorld();
     EXPECT_EQ(trimmed(statusRow(3)), "  Knife");
     EXPECT_EQ(trimmed(statusRow(4)), "  Sword");
+}
+
+// Every name the inventory panel can show fits it whole, at word boundaries: the longest ("Broken
+// titanium full plate (worn)") takes two lines, the second indented deeper.  Checked against the
+// screen at both cell sizes.
+TEST_F(WorldScreenTest, LongNamesWrapWithinTheInventoryPanel)
+{
+    const int room = 80 - STATUS_X - 1;
+    int wrapped = 0;
+    for (int type = ITEM_NONE + 1; type < NUM_ITEMS; type++) {
+        for (int material = 0; material < NUM_MATERIALS; material++) {
+            for (int flags = 0; flags < 4; flags++) {
+                ITEM *item = ITEM::create((ITEM_NAMES)type);
+                item->setMaterial((MATERIAL_NAMES)material);
+                item->setStackCount(flags & 1 ? 1 : 37);
+                item->setBroken(flags & 2);
+                item->setEquipped(flags & 1);
+                std::string name = gram_capitalize(item->getName()).buffer();
+                if (item->isEquipped())
+                    name += item->isArmour() || item->isRing() ? " (worn)" : " (in hand)";
+                std::vector<std::string> lines = worldscreen_itemLines(item, room);
+                std::string joined;
+                for (size_t i = 0; i < lines.size(); i++) {
+                    EXPECT_LE((int)lines[i].size(), room) << lines[i];
+                    EXPECT_EQ(lines[i].substr(0, i ? 4 : 2), i ? "    " : "  ") << lines[i];
+                    EXPECT_NE(lines[i].back(), ' ') << lines[i];
+                    joined += (i ? " " : "") + lines[i].substr(i ? 4 : 2);
+                }
+                EXPECT_EQ(joined, name) << "words kept whole and in order";
+                wrapped += lines.size() > 1;
+                delete item;
+            }
+        }
+    }
+    EXPECT_GT(wrapped, 0);
+
+    MAP *map = newArena();
+    MOB *avatar = map->getAvatar();
+    ITEM *plate = ITEM::create(ITEM_FULLPLATE);
+    plate->setMaterial(MATERIAL_BRONZE);
+    plate->setBroken(true);
+    avatar->addItem(plate);
+    plate->setEquipped(true);
+    for (const CELLSIZE &size : theCellSizes) {
+        SCOPED_TRACE(size.name);
+        useCellSize(size);
+        redrawWorld();
+        int row = findRow("Broken bronze full");
+        ASSERT_GT(row, 2);
+        EXPECT_EQ(trimmed(screenRow(row, STATUS_X, 80)), "  Broken bronze full");
+        EXPECT_EQ(trimmed(screenRow(row + 1, STATUS_X, 80)), "    plate (worn)");
+        EXPECT_EQ(TCODConsole::root->getChar(79, row), ' ') << "the last column stays free";
+        // What the smith wears and wields from the start.
+        EXPECT_GE(findRow("  Smith hammer (in hand)"), 0);
+        EXPECT_GE(findRow("  Clothes (worn)"), 0);
+    }
 }
 
 TEST_F(WorldScreenTest, AdventurersListedWithWhereTheyAre)
@@ -204,6 +278,56 @@ TEST_F(WorldScreenTest, CoinFireLearnsTheGold)
     EXPECT_FLOAT_EQ(glbCoinStack->myRatioLiving.load(), 0.5f);
 }
 
+// The coin pile lies in the bottom left corner, columns 0-19 of rows 41-49: however much gold,
+// it covers neither the adventurers' header nor the map nor the log's prompt.  A new game's
+// world takes the old game's coins away at once.
+TEST_F(WorldScreenTest, TheCoinPileStaysInItsCornerAndGoesWithTheGame)
+{
+    MAP *map = newArena();
+    glbMessagePanel->appendText("> ");
+    glbCoinStack->myConstant = false;
+    redrawWorld();
+    for (int i = 0; i < 5; i++)
+        glbCoinStack->stepFrame(20);
+    redrawWorld();
+    std::vector<TCODColor> without;
+    for (int y = 0; y < 50; y++)
+        for (int x = 0; x < 80; x++)
+            without.push_back(backAt(x, y));
+
+    map->getAvatar()->gainGold(1100);
+    for (int frame = 0; frame < 1400; frame++) {
+        redrawWorld();
+        glbCoinStack->stepFrame(20);
+    }
+    redrawWorld();
+    ASSERT_EQ(glbCoinStack->particles().entries(), 1100);
+    int coins = 0;
+    for (int y = 0; y < 50; y++) {
+        for (int x = 0; x < 80; x++) {
+            bool corner = x >= COINPILE_X && x < COINPILE_X + COINPILE_WIDTH && y >= COINPILE_Y &&
+                          y < COINPILE_Y + COINPILE_HEIGHT;
+            TCODColor was = without[y * 80 + x], now = backAt(x, y);
+            bool changed = was.r != now.r || was.g != now.g || was.b != now.b;
+            if (corner)
+                coins += changed;
+            else
+                EXPECT_FALSE(changed) << "cell " << x << ", " << y;
+        }
+    }
+    // The pile heaps up to the top of its corner; a cell or two at its edge may stay bare.
+    EXPECT_GT(coins, COINPILE_WIDTH * COINPILE_HEIGHT * 9 / 10);
+    EXPECT_EQ(screenRow(2, 1, 16), "* Adventurers *");
+    EXPECT_EQ(TCODConsole::root->getChar(20, 40), '>');
+
+    // Another game's world: the pile is empty from the next frame on.
+    newArena();
+    redrawWorld();
+    glbCoinStack->stepFrame(20);
+    EXPECT_EQ(glbCoinStack->particles().entries(), 0);
+    glbCoinStack->myConstant = !glbConfig->myDynamicCoins;
+}
+
 TEST_F(WorldScreenTest, ForgeAndTablesStandApartFromTreesAndOrcs)
 {
     MAP *map = newArena();
@@ -243,7 +367,10 @@ TEST_F(WorldScreenTest, ForgeAndTablesStandApartFromTreesAndOrcs)
 
 // The side panels' text stands on black even where the map runs under it, so that a line such
 // as "  Copper knife" does not run into the squares beside it.
-TEST_F(WorldScreenTest, SidePanelTextStandsOnBlackOverTheMap)
+// Every panel row that holds text is black over the panel's whole width and a column on either
+// side (the map's side among them), whatever the text's length; rows without text show the map.
+// At both cell sizes a laptop's and a desktop's screen give the window.
+TEST_F(WorldScreenTest, SidePanelRowsWithTextAreBlackAcrossThePanel)
 {
     MAP *map = newArena();
     ROOM *room = map->getRoom(0);
@@ -253,28 +380,31 @@ TEST_F(WorldScreenTest, SidePanelTextStandsOnBlackOverTheMap)
     // the room's rows 12 to 18, open floor in sight.
     map->getAvatar()->setPos(testgame_square(map, 40, 30));
     map->rebuildFOV();
-    redrawWorld();
-    ASSERT_EQ(TCODConsole::root->getChar(40, 5), '.') << "the map runs under the panels' rows";
-
-    // Every row of each panel's text, from the column before it to the one after its widest
-    // line, holds only the text and blanks; the map goes on beyond.
-    for (PANEL *panel : {glbStatusPanel, glbWeaponInfo}) {
-        int last = 0, widest = 0;
-        for (int r = 0; r < panel->getHeight(); r++) {
-            int length = (int)trimmed(panel->getLine(r)).size();
-            if (length) {
-                last = r;
-                widest = std::max(widest, length);
+    for (const CELLSIZE &size : theCellSizes) {
+        SCOPED_TRACE(size.name);
+        useCellSize(size);
+        redrawWorld();
+        ASSERT_EQ(TCODConsole::root->getChar(40, 5), '.') << "the map runs under the panels' rows";
+        for (PANEL *panel : {glbStatusPanel, glbWeaponInfo}) {
+            int x0 = std::max(panel->getX() - 1, 0);
+            int x1 = std::min(panel->getX() + panel->getWidth(), 79);
+            int withText = 0;
+            for (int r = 0; r < panel->getHeight(); r++) {
+                int y = panel->getY() + r;
+                std::string row = screenRow(y, x0, x1 + 1);
+                if (trimmed(panel->getLine(r)).empty()) {
+                    EXPECT_NE(row.find('.'), std::string::npos) << "row " << r << " shows the map";
+                    continue;
+                }
+                withText++;
+                EXPECT_EQ(row.find('.'), std::string::npos) << "row " << r << ": " << row;
+                for (int x = x0; x <= x1; x++)
+                    EXPECT_TRUE(hasBack(x, y, ATTR_NORMAL)) << "cell " << x << ", " << y;
             }
-        }
-        ASSERT_GT(last, 2);
-        int x0 = panel->getX() - 1, x1 = panel->getX() + widest;
-        for (int r = 0; r <= last; r++) {
-            std::string row = screenRow(panel->getY() + r, std::max(x0, 0), x1 + 1);
-            EXPECT_EQ(row.find('.'), std::string::npos) << "row " << r << ": " << row;
-        }
-        if (x1 + 1 < 80) {
-            EXPECT_EQ(TCODConsole::root->getChar(x1 + 1, panel->getY()), '.');
+            EXPECT_GT(withText, 2);
+            if (x1 + 1 < 80) {
+                EXPECT_EQ(TCODConsole::root->getChar(x1 + 1, panel->getY()), '.');
+            }
         }
     }
 }

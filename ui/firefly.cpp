@@ -211,6 +211,7 @@ void FIREFLY::init(int count, int width, int height, FireCurve curve, bool horiz
     myLastRatio = -1.0f;
     myConstant = false;
     myRedCount = 0;
+    myEmptyNow = false;
     myDesiredCount = count;
     myCountDirty = true;
 }
@@ -248,7 +249,7 @@ FIRETEX *FIREFLY::getTex()
 bool FIREFLY::INPUTS::operator==(const INPUTS &o) const
 {
     return myConstant == o.myConstant && myCurve == o.myCurve && myRatio == o.myRatio &&
-           myDesired == o.myDesired && myRed == o.myRed;
+           myDesired == o.myDesired && myRed == o.myRed && myEmpty == o.myEmpty;
 }
 
 FIREFLY::INPUTS FIREFLY::currentInputs() const
@@ -260,6 +261,7 @@ FIREFLY::INPUTS FIREFLY::currentInputs() const
     in.myRatio = myLastRatio < 0 ? -1.0f : myRatioLiving.load();
     in.myDesired = myDesiredCount;
     in.myRed = myRedCount;
+    in.myEmpty = myEmptyNow;
     return in;
 }
 
@@ -400,6 +402,8 @@ int FIREFLY::clampCell(int v, int size)
 
 void FIREFLY::stepFrame(int dt)
 {
+    if (myEmptyNow.exchange(false))
+        myParticles.clear();
     if (myCountDirty) {
         int desired = myDesiredCount;
         if (myParticles.entries() > desired)

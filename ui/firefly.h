@@ -115,6 +115,9 @@ public:
     std::atomic<int> myDesiredCount;
     std::atomic<bool> myConstant;
     std::atomic<int> myRedCount;        // this many first particles burn in the health red
+    // Set by the drawer when a new game begins: the animator drops every particle at its next
+    // frame, so the pile starts empty instead of draining coin by coin.
+    std::atomic<bool> myEmptyNow;
 
     // For tests: an animator whose thread is not started, driven by stepFrame().
     struct NOTHREAD
@@ -139,6 +142,7 @@ private:
         float myRatio;
         int myDesired;
         int myRed;
+        bool myEmpty;
         bool operator==(const INPUTS &o) const;
     };
     INPUTS currentInputs() const;

@@ -171,8 +171,7 @@ bool claimVictory()
     BUF value;
     value.sprintf("%d", gold);
     text_registervariable("GOLD", value.buffer());
-    value.sprintf("%f", (double)((float)gold / (float)dead));
-    text_registervariable("GOLDPER", value.buffer());
+    text_registervariable("GOLDPER", msg_money((float)gold / (float)dead).buffer());
     showText("game", "victory");
     summary_endOfGame(glbMap);
     if (reloadLevel(false))
@@ -270,7 +269,9 @@ void game_createScreen()
     glbPopUp->setRigthMargin(1);
     glbPopUp->setIndent(1);
 
-    glbStatusPanel = new PANEL(30, 25, false);
+    // As far as the screen goes, and down to the map view's last row, so that a long inventory
+    // never scrolls the orc count away.
+    glbStatusPanel = new PANEL(25, 38, false);
     glbStatusPanel->move(55, 2);
     glbStatusPanel->setTransparent(true);
 
@@ -311,7 +312,7 @@ void game_createEngineAndFires()
     glbManaFire->myConstant = true;
     glbManaFire->myLastRatio = -1.0f;
 
-    glbCoinStack = new FIREFLY(0, 20, 50, FIRECURVE_GOLD, false);
+    glbCoinStack = new FIREFLY(0, COINPILE_WIDTH, COINPILE_HEIGHT, FIRECURVE_GOLD, false);
     glbCoinStack->myLastRatio = -1.0f;
     glbCoinStack->myConstant = !glbConfig->myDynamicCoins;
     // No coins until a world says otherwise: a still pile is not first built full.
@@ -477,6 +478,8 @@ bool game_checkEndOfGame(bool &quit)
     MOB *avatar = glbMap->getAvatar();
     if (avatar && avatar->getHP() > 0)
         return false;
+    // The summary tells the last words before the end, not what the village says after it.
+    msg_markend();
     if (avatar) {
         deathCoolDown();
         showText("game", "lose");
@@ -496,18 +499,17 @@ bool reloadLevel(bool alreadyRequested)
     if (gfx_isWindowClosed())
         return true;
     glbLevel = 1;
-    msg_newturn();
-    glbMsgLock.lock();
-    glbMessagePanel->clear();
-    glbMessagePanel->appendText("> ");
-    glbMsgLock.unlock();
-
     if (!alreadyRequested) {
+        // The old game's words go behind the divider at once, not only once the new world is
+        // built (the engine names the new game on the divider then).
+        msg_newgame(nullptr, false);
         int difficulty = glbMap ? (int)glbMap->getDifficulty() : 0;
         game_postCommand(COMMAND(ACTION_RESTART, glbLevel, difficulty, 0, 0));
     }
     bool loaded = awaitRestarts();
     viewmemory_afterRestart(loaded);
+    // A frame of the new world first: the welcome tells of its village.
+    redrawWorld();
     showText("welcome", loaded ? "Back" : "You1");
     redrawWorld();
     return gfx_isWindowClosed();

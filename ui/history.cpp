@@ -57,9 +57,20 @@ std::vector<std::string> history_lines()
     return lines;
 }
 
-int history_scroll(int key, int top, int count, int visible)
+int history_gameStart()
+{
+    int line = msg_gamestartline();
+    if (line < 0 || !glbMessagePanel)
+        return -1;
+    int index = line - glbMessagePanel->getOldestHistoryLine();
+    return index >= 0 ? index : -1;
+}
+
+int history_scroll(int key, int top, int count, int visible, int newest)
 {
     int last = count > visible ? count - visible : 0;
+    if (newest > last && newest < count)
+        last = newest;
     int next;
     switch (key) {
         case GFX_KEYUP: case 'k': case '8': next = top - 1; break;
@@ -84,7 +95,12 @@ void history_show()
     if (!glbPopUp)
         return;
     std::vector<std::string> lines = history_lines();
-    int top = history_scroll(GFX_KEYEND, 0, (int)lines.size(), HISTORY_VISIBLE);
+    int newest = history_gameStart();
+    if (newest < 0)
+        newest = 0;
+    // Opens on the end of the log, or on this game's divider when this game fills less than
+    // the window.
+    int top = history_scroll(GFX_KEYEND, 0, (int)lines.size(), HISTORY_VISIBLE, newest);
     glbPopUp->resize(HISTORY_WIDTH, HISTORY_HEIGHT);
     glbPopUp->move(HISTORY_X, HISTORY_Y);
     glbPopUpActive = true;
@@ -96,7 +112,7 @@ void history_show()
             break;
         if (key == GFX_KEYMOUSECLICK && !mouse_onPanel(glbPopUp, gfx_mouseX(), gfx_mouseY()))
             break;
-        int next = history_scroll(key, top, (int)lines.size(), HISTORY_VISIBLE);
+        int next = history_scroll(key, top, (int)lines.size(), HISTORY_VISIBLE, newest);
         if (next >= 0)
             top = next;
     }

@@ -307,29 +307,8 @@ std::string examine_describe(POS pos, bool blind)
 {
     if (blind || !pos.valid() || !(pos.flag() & MAPFLAG_FOV))
         return std::string();
-    int t = pos.tile();
-    if (t < 0 || t >= NUM_TILES)
-        t = TILE_INVALID;
     // The sentences the log gets for the square once it is chosen.
-    std::string text = sentence(msg_build("You see %O.", nullptr, nullptr, nullptr, nullptr,
-                                          nullptr, nullptr, glb_tiledefs[t].name));
-    if (MOB *here = pos.mob()) {
-        text += "  ";
-        text += sentence(msg_build("You see %O.", nullptr, nullptr, nullptr, nullptr, here,
-                                   nullptr, nullptr));
-    }
-    PTRLIST<ITEM *> items;
-    pos.getAllItems(items);
-    if (items.entries()) {
-        text += "  You see ";
-        for (int i = 0; i < items.entries(); i++) {
-            if (i)
-                text += i == items.entries() - 1 ? " and " : ", ";
-            text += items(i)->getArticleName().buffer();
-        }
-        text += ".";
-    }
-    return text;
+    return sentence(pos.describeSquareText(blind));
 }
 
 void doExamine()

@@ -7,11 +7,17 @@
 // interleave with another thread's.  None of this needs a console except msg_update,
 // msg_getString and msg_resumeAfterMore, which belong to the interface thread.
 
+#include <string>
+#include <vector>
+
 #include "support/buf.h"
 #include "support/thread.h"
 #include "world/report.h"
 
 class PANEL;
+
+// The message history (Ctrl-P) keeps at most this many lines, the log's own rows among them.
+const int MSG_HISTORYLINES = 2000;
 
 extern PANEL *glbPanel;
 extern LOCK glbMsgLock;
@@ -19,7 +25,10 @@ extern LOCK glbMsgLock;
 extern bool glbBlankNewTurn;
 
 // The log writes into this panel (none: it keeps nothing), and becomes the sink of every report
-// (msg_registersink).
+// (msg_registersink).  A turn that tells just what the turn before told is folded into it, the
+// earlier line counting the repeats ("You are blocked by a wall. (x9)").  A new game
+// (msg_newgame) puts everything before it into the history behind a divider line and starts
+// the log empty.
 void msg_registerpanel(PANEL *panel);
 
 // The text on a new line of its own, indented by one.
@@ -30,6 +39,15 @@ void msg_getString(const char *prompt, char *buf, int maxlen);
 void msg_scrolltohistory(int n);
 void msg_clearhistory();
 int msg_gethistoryline();
+// The last messages of this game (at most n), oldest first, one said several times in a row
+// told once with its count ("You are blocked by a wall. (x9)").  Once msg_markend has been
+// called: the messages as they stood then, until the next game begins.
+std::vector<std::string> msg_recent(int n);
+// The game has just ended: msg_recent keeps what was said up to now, whatever follows.
+void msg_markend();
+// The number, in the whole log (PANEL::getHistoryLine), of the divider line that began the
+// game being played; -1 when no earlier game stands before it.
+int msg_gamestartline();
 // Interface thread: draws the log.
 void msg_update();
 // Interface thread: acknowledges a "-- MORE --" that a long report from another thread left

@@ -3,12 +3,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "support/check.h"
-
-// Each row holds a little more than the width, so that the terminating zero and a row cut late
-// always fit.
-static const int ROW_SLACK = 10;
 
 static char *copyText(const char *text)
 {
@@ -41,6 +38,8 @@ PANEL::PANEL(int width, int height, bool history)
       myTransparent(false),
       myCurAttr(ATTR_LIGHTGREY),
       myHasHistory(history),
+      myHistoryLimit(0),
+      myHistoryDropped(0),
       myMorePending(false),
       myReleasing(false),
       myWritingMore(false)
@@ -325,21 +324,51 @@ bool PANEL::startNewLine(int &linesSoFar, const char *rest)
     return false;
 }
 
+std::string panel_colour(ATTR_NAMES attr)
+{
+    std::string mark(1, PANEL_COLOUR);
+    mark += (char)(attr + 1);
+    return mark;
+}
+
 void PANEL::writeText(const char *text, int linesSoFar)
 {
     if (myHeight <= 0 || myWidth <= 0)
         return;
-    // Where this call's text began on the current row.
+    // Colour marks last only for this call's text.
+    ATTR_NAMES startAttr = myCurAttr;
+    // Where this call's text began on the current row, in the row and in the text, and for each
+    // column written since, the text it came from and its colour: a wrap goes back to them.
     int textStart = myCursorCol;
+    const char *rowText = text;
+    ATTR_NAMES rowAttr = myCurAttr;
+    std::vector<const char *> from(myWidth + ROW_SLACK + 1, nullptr);
+    std::vector<ATTR_NAMES> fromAttr(myWidth + ROW_SLACK + 1, myCurAttr);
     const char *p = text;
     while (*p) {
+        if (*p == PANEL_COLOUR) {
+            unsigned char a = (unsigned char)p[1];
+            if (a >= 1 && a <= NUM_ATTRS)
+                myCurAttr = (ATTR_NAMES)(a - 1);
+            p += p[1] ? 2 : 1;
+            continue;
+        }
+        if (*p == PANEL_COLOUREND) {
+            myCurAttr = startAttr;
+            p++;
+            continue;
+        }
         if (*p == '\n') {
             myLines[myCursorRow][myCursorCol] = 0;
             linesSoFar++;
             p++;
-            if (!startNewLine(linesSoFar, p))
+            if (!startNewLine(linesSoFar, p)) {
+                myCurAttr = startAttr;
                 return;
+            }
             textStart = myCursorCol;
+            rowText = p;
+            rowAttr = myCurAttr;
             continue;
         }
         int limit = wrapColumn();
@@ -362,21 +391,36 @@ void PANEL::writeText(const char *text, int linesSoFar)
                 } else {
                     cut = textStart;
                 }
-                resume = p - (myCursorCol - cut);
+                if (cut == textStart) {
+                    resume = rowText;
+                    myCurAttr = rowAttr;
+                } else if (cut < myCursorCol) {
+                    resume = from[cut];
+                    myCurAttr = fromAttr[cut];
+                }
             }
             line[cut] = 0;
             while (isBlank(*resume))
                 resume++;
             p = resume;
             linesSoFar++;
-            if (!startNewLine(linesSoFar, p))
+            if (!startNewLine(linesSoFar, p)) {
+                myCurAttr = startAttr;
                 return;
+            }
             textStart = myCursorCol;
+            rowText = p;
+            rowAttr = myCurAttr;
             continue;
+        }
+        if (myCursorCol < (int)from.size()) {
+            from[myCursorCol] = p;
+            fromAttr[myCursorCol] = myCurAttr;
         }
         putChar(*p);
         p++;
     }
+    myCurAttr = startAttr;
 }
 
 void PANEL::appendText(const char *text, int linesSoFar)
@@ -423,32 +467,6 @@ void PANEL::clear()
     myLock.unlock();
 }
 
-void PANEL::clearHistory()
-{
-    myLock.lock();
-    for (int i = 0; i < myHistory.entries(); i++)
-        delete [] myHistory(i);
-    myHistory.clear();
-    myLock.unlock();
-}
-
-int PANEL::getHistoryLine() const
-{
-    myLock.lock();
-    int line = myHistory.entries() + myCursorRow;
-    myLock.unlock();
-    return line;
-}
-
-void PANEL::scrollToHistoryLine(int n)
-{
-    myLock.lock();
-    int steps = myHistory.entries() + myCursorRow - n;
-    for (int i = 0; i < steps; i++)
-        scrollDown();
-    myLock.unlock();
-}
-
 void PANEL::scrollUp()
 {
     myLock.lock();
@@ -456,7 +474,7 @@ void PANEL::scrollUp()
         if (myHasHistory) {
             char *copy = new char[myWidth + ROW_SLACK];
             std::memcpy(copy, myLines[0], myWidth + ROW_SLACK);
-            myHistory.append(copy);
+            keepInHistory(copy);
         }
         char *top = myLines[0];
         int *topAttrs = myAttrs[0];
@@ -499,11 +517,22 @@ void PANEL::scrollDown()
     myLock.unlock();
 }
 
+// The pause stands alone on the fresh row the text has reached; once the key has come it is
+// wiped, and the text goes on in its place.
 void PANEL::writeMore()
 {
     myWritingMore = true;
-    writeText("-- MORE --\n", 0);
+    writeText("-- MORE --", 0);
     myWritingMore = false;
+}
+
+void PANEL::eraseMore()
+{
+    if (myHeight <= 0)
+        return;
+    clearRow(myCursorRow);
+    myCursorCol = 0;
+    writeIndent();
 }
 
 void PANEL::awaitKey()
@@ -512,6 +541,9 @@ void PANEL::awaitKey()
     writeMore();
     myLock.unlock();
     gfx_awaitKeyRedrawing();
+    myLock.lock();
+    eraseMore();
+    myLock.unlock();
 }
 
 void PANEL::getString(const char *prompt, char *buf, int maxlen)
@@ -552,6 +584,7 @@ void PANEL::releaseHeldText()
     if (myMorePending) {
         myMorePending = false;
         myReleasing = true;
+        eraseMore();
         PTRLIST<HELD> held = myHeld;
         myHeld.clear();
         for (int i = 0; i < held.entries(); i++) {
@@ -665,20 +698,4 @@ ATTR_NAMES PANEL::getCellAttr(int row, int col) const
         attr = (ATTR_NAMES)myAttrs[row][col];
     myLock.unlock();
     return attr;
-}
-
-int PANEL::numHistoryLines() const
-{
-    myLock.lock();
-    int n = myHistory.entries();
-    myLock.unlock();
-    return n;
-}
-
-std::string PANEL::getHistory(int idx) const
-{
-    myLock.lock();
-    std::string line = (idx >= 0 && idx < myHistory.entries()) ? myHistory(idx) : "";
-    myLock.unlock();
-    return line;
 }

@@ -17,6 +17,13 @@
 #include "support/thread.h"
 #include "ui/gfxengine.h"
 
+// Colour marks in appended text: PANEL_COLOUR and a byte holding an attribute + 1 colour what
+// follows, PANEL_COLOUREND goes back to the colour the text began in; neither takes a cell, and
+// neither lasts beyond the text it stands in.  panel_colour builds the first.
+const char PANEL_COLOUR = '\x01';
+const char PANEL_COLOUREND = '\x02';
+std::string panel_colour(ATTR_NAMES attr);
+
 class PANEL
 {
 public:
@@ -50,13 +57,33 @@ public:
     void setCurrentLine(const char *text);
     void clear();
     void clearHistory();
-    // The index, in the whole log, of the current line.
+    // The index, in the whole log, of the current line.  Lines are numbered from the first one
+    // ever written, so a number stays with its line when the oldest lines are dropped.
     int getHistoryLine() const;
     void scrollToHistoryLine(int n);
+    // Keeps at most this many lines in the history, dropping the oldest (0: no limit).
+    void setHistoryLimit(int lines);
+    // The number, in the whole log, of the oldest line still kept.
+    int getOldestHistoryLine() const;
+    // A line of text added to the end of the history, as if it had scrolled off; and the last
+    // history line replaced.
+    void addHistoryLine(const char *text);
+    void setLastHistoryLine(const char *text);
+    // Moves the first `rows` rows into the history and empties the panel.
+    void moveRowsToHistory(int rows);
+    // Forgets everything written after column `col` of line `line` (numbered in the whole log):
+    // the cursor stands there again, with the rows above it as they were, lines pulled back from
+    // the history as needed.  False, changing nothing, when that line is no longer kept, is not
+    // written yet, or a "-- MORE --" holds writes back.
+    bool truncateAt(int line, int col);
+    // The text written from column `col` of line `line` up to the cursor, the rows run together
+    // ("" when the line is no longer kept).
+    std::string textSince(int line, int col) const;
     void scrollUp();
     void scrollDown();
 
-    // Interface thread: shows "-- MORE --" and waits for a key, redrawing the screen.
+    // Interface thread: shows "-- MORE --" and waits for a key, redrawing the screen; the pause
+    // is wiped once the key has come, and writing goes on in its row.
     void awaitKey();
     // Interface thread: prompt, then a line of text entry at the cursor.
     void getString(const char *prompt, char *buf, int maxlen);
@@ -89,6 +116,10 @@ public:
     std::string getHistory(int idx) const;
 
 private:
+    // Each row holds a little more than the width, so that the terminating zero and a row cut
+    // late always fit.
+    static const int ROW_SLACK = 10;
+
     // A write that waits behind an unacknowledged pause.
     enum HELD_OP
     {
@@ -115,9 +146,12 @@ private:
     void writeText(const char *text, int linesSoFar);
     bool startNewLine(int &linesSoFar, const char *rest);
     void writeMore();
+    void eraseMore();
     bool pausesHere() const;
     void holdBack(HELD_OP op, int value, const char *text);
     void dropHeld();
+    void keepInHistory(char *copy);
+    char *copyRow(const char *text) const;
 
     char **myLines;
     int myX, myY;
@@ -134,6 +168,8 @@ private:
     ATTR_NAMES myCurAttr;
     bool myHasHistory;
     PTRLIST<char *> myHistory;
+    int myHistoryLimit;
+    int myHistoryDropped;   // lines dropped from the front of the history so far
 
     // Whether an unacknowledged "-- MORE --" holds writes back, the held writes in order,
     // whether held writes are being written out now, and whether the pause line itself is.

@@ -1,5 +1,7 @@
 #include "ui/statusline.h"
 
+#include <algorithm>
+
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "support/ptrlist.h"
@@ -10,15 +12,6 @@
 
 namespace
 {
-
-bool upkeepPhase(int turn)
-{
-    int slot = turn % 5;
-    if (slot < 0)
-        slot += 5;
-    int phase = glbPhaseOrder[slot];
-    return phase == 0 || phase == 2;
-}
 
 ATTR_NAMES healthAttr(int hp, int maxhp)
 {
@@ -35,24 +28,36 @@ struct PART
     ATTR_NAMES myAttr;
 };
 
-// The parts of the line in the widest form that fits, each with its colour.
-int buildParts(int hp, int maxhp, int turn, int forgeLeft, PART parts[3])
+// The forges' part: "Forge 120", "Forges 120,340", "Forges 120 +2"; compact "F120", "F120,340",
+// "F120+2"; `shown` of them at most, the rest counted.
+std::string forgePart(const std::vector<int> &forges, bool compact, size_t shown)
 {
-    for (int form = 0; form < 4; form++) {
+    std::string text = compact ? "F" : forges.size() > 1 ? "Forges " : "Forge ";
+    size_t listed = forges.size() <= shown ? forges.size() : 1;
+    for (size_t i = 0; i < listed; i++)
+        text += (i ? "," : "") + std::to_string(forges[i]);
+    if (listed < forges.size())
+        text += (compact ? "+" : " +") + std::to_string(forges.size() - listed);
+    return text;
+}
+
+// The parts of the line in the widest form that fits, each with its colour.
+int buildParts(int hp, int maxhp, int turn, const std::vector<int> &forges, PART parts[3])
+{
+    const int FORMS = 5;
+    for (int form = 0; form < FORMS; form++) {
         const char *gap = form == 0 ? "  " : " ";
         int n = 0;
         parts[n++] = {"HP " + std::to_string(hp) + "/" + std::to_string(maxhp),
                       healthAttr(hp, maxhp)};
         parts[n++] = {gap + std::string(form >= 2 ? "T" : "Turn ") + std::to_string(turn),
                       ATTR_LIGHTGREY};
-        if (forgeLeft >= 0)
-            parts[n++] = {gap + std::string(form >= 3 ? "F" : "Forge ") +
-                              std::to_string(forgeLeft),
-                          ATTR_ORANGE};
+        if (!forges.empty())
+            parts[n++] = {gap + forgePart(forges, form >= 3, form >= 4 ? 1 : 2), ATTR_ORANGE};
         size_t length = 0;
         for (int i = 0; i < n; i++)
             length += parts[i].myText.size();
-        if (length <= (size_t)STATUSLINE_WIDTH || form == 3)
+        if (length <= (size_t)STATUSLINE_WIDTH || form == FORMS - 1)
             return n;
     }
     return 0;
@@ -64,47 +69,37 @@ int status_turnsUntilDone(int now, int timer)
 {
     if (timer < 0)
         return -1;
-    // The job needs timer upkeep turns to count down and one more that finds it at 0.
-    long long ticks = (long long)timer + 1;
-    // Every five turns hold three upkeep turns; walk the last, partial cycle turn by turn.
-    long long turns = (ticks - 1) / 3 * 5;
-    ticks -= (ticks - 1) / 3 * 3;
-    long long t = now + turns;
-    for (;;) {
-        turns++;
-        if (upkeepPhase((int)(t % 5)) && --ticks == 0)
-            break;
-        t++;
-    }
-    return turns > 0x7fffffff ? 0x7fffffff : (int)turns;
+    ITEM job;
+    job.setTimer(timer);
+    return spd_turnsforupkeeps(now, job.getHeartbeatsLeft());
 }
 
 int status_forgeTurnsLeft(MAP *map)
 {
-    if (!map)
-        return -1;
-    PTRLIST<MOB *> forges;
-    map->getAllMobsOfType(forges, MOBTYPE_FORGE);
-    int best = -1;
-    for (int i = 0; i < forges.entries(); i++) {
-        MOB *forge = forges(i);
-        // A forge off the map or destroyed takes no upkeep turns.
-        if (forge->getHP() <= 0 || !forge->getPos().valid())
-            continue;
-        ITEM *job = forge->lookupItem(ITEM_WORKING);
-        if (!job)
-            continue;
-        int left = status_turnsUntilDone(map->getPublishedTurn(), job->getTimer());
-        if (left >= 0 && (best < 0 || left < best))
-            best = left;
-    }
-    return best;
+    std::vector<int> turns = status_forgeTurns(map);
+    return turns.empty() ? -1 : turns[0];
 }
 
-std::string status_text(int hp, int maxhp, int turn, int forgeLeft)
+std::vector<int> status_forgeTurns(MAP *map)
+{
+    std::vector<int> turns;
+    if (!map)
+        return turns;
+    PTRLIST<MOB *> forges;
+    map->getAllMobsOfType(forges, MOBTYPE_FORGE);
+    for (int i = 0; i < forges.entries(); i++) {
+        int left = forges(i)->getForgeTurnsLeft(map->getPublishedTurn());
+        if (left >= 0)
+            turns.push_back(left);
+    }
+    std::sort(turns.begin(), turns.end());
+    return turns;
+}
+
+std::string status_text(int hp, int maxhp, int turn, const std::vector<int> &forges)
 {
     PART parts[3];
-    int n = buildParts(hp, maxhp, turn, forgeLeft, parts);
+    int n = buildParts(hp, maxhp, turn, forges, parts);
     std::string text;
     for (int i = 0; i < n; i++)
         text += parts[i].myText;
@@ -135,7 +130,7 @@ void status_draw(MAP *map)
         parts[n++] = {ended, map->getLedger().myEnd == LEDGER_END_DIED ? ATTR_RED : ATTR_LIGHTGREY};
     } else if (avatar) {
         n = buildParts(avatar->getHP(), avatar->getMaxHP(), map->getPublishedTurn(),
-                       status_forgeTurnsLeft(map), parts);
+                       status_forgeTurns(map), parts);
     } else {
         return;
     }

@@ -13,6 +13,7 @@
 #include "ui/chooser.h"
 #include "ui/gfxengine.h"
 #include "ui/inventory.h"
+#include "ui/msg.h"
 #include "ui/worldscreen.h"
 #include "world/ledger.h"
 #include "world/map.h"
@@ -70,6 +71,17 @@ std::string damagedHallText(const std::string &aside)
 
 }  // namespace
 
+std::string summary_lastWords()
+{
+    std::vector<std::string> said = msg_recent(SUMMARY_LASTWORDS);
+    if (said.empty())
+        return std::string();
+    std::string text = "\nThe last words of the log:\n";
+    for (const std::string &line : said)
+        text += "  " + line + "\n";
+    return text;
+}
+
 void summary_endOfGame(const MAP *world)
 {
     if (!world)
@@ -108,12 +120,15 @@ void summary_endOfGame(const MAP *world)
         text.strcat(baseName(chronicle).c_str());
         text.strcat("\nin ");
         text.strcat(shownFolder(fileio_dirname(chronicle)).c_str());
-        text.strcat("\n\n[C] Read the chronicle   [Other] Go on\n");
+        text.strcat("\n");
     } else {
         text.strcat("\nThe chronicle of this game could not be\nwritten: ");
         text.strcat(why.c_str());
         text.strcat("\n");
     }
+    text.strcat(summary_lastWords().c_str());
+    if (!chronicle.empty())
+        text.strcat("\n[C] Read the chronicle   [Other] Go on\n");
     int key = popupText(text, 0);
     if (!chronicle.empty() && (key == 'c' || key == 'C'))
         popupText(chronicle_text(world, POPUP_TEXTWIDTH).c_str(), 0);

@@ -5,7 +5,16 @@
 // shows what the game came to, offering the chronicle to read.  The hall can be looked at from
 // the options menu.
 
+#include <string>
+
 class MAP;
+
+// The summary ends with this many of the game's last messages.
+const int SUMMARY_LASTWORDS = 5;
+
+// The game's last messages as the summary ends with them ("The last words of the log:" and
+// the messages, indented), empty when the log told nothing.
+std::string summary_lastWords();
 
 // Runs the whole end of the ended world; call it once per game, right after the death, escape
 // or victory pop-up and before a new world is built.

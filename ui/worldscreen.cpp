@@ -14,6 +14,7 @@
 #include "ui/firefly.h"
 #include "ui/gameloop.h"
 #include "ui/gfxengine.h"
+#include "ui/guide.h"
 #include "ui/infoline.h"
 #include "ui/input.h"
 #include "ui/inventory.h"
@@ -25,6 +26,43 @@
 bool glbChooserActive = false;
 int glbMeditateX = -1, glbMeditateY = -1;
 int glbInvertX = -1, glbInvertY = -1;
+
+std::vector<std::string> worldscreen_itemLines(const ITEM *item, int width)
+{
+    std::vector<std::string> words;
+    std::string name = gram_capitalize(item->getName()).buffer();
+    for (size_t at = 0; at < name.size();) {
+        size_t end = name.find(' ', at);
+        if (end == std::string::npos)
+            end = name.size();
+        if (end > at)
+            words.push_back(name.substr(at, end - at));
+        at = end + 1;
+    }
+    // What the smith does with it stays together on one line.
+    if (item->isEquipped())
+        words.push_back(item->isArmour() || item->isRing() ? "(worn)" : "(in hand)");
+
+    std::vector<std::string> lines;
+    std::string line = "  ";
+    bool empty = true;
+    for (const std::string &word : words) {
+        if (!empty && (int)(line.size() + 1 + word.size()) > width) {
+            lines.push_back(line);
+            line = "    ";
+            empty = true;
+        }
+        line += (empty ? "" : " ") + word;
+        empty = false;
+        // A word wider than the room is cut where the room ends, the rest on the next line.
+        while ((int)line.size() > width && width > 4) {
+            lines.push_back(line.substr(0, width));
+            line = "    " + line.substr(width);
+        }
+    }
+    lines.push_back(line);
+    return lines;
+}
 
 bool MOBPTR_SORT(MOB *a, MOB *b)
 {
@@ -183,34 +221,49 @@ void writeStatus(MAP *map)
         return;
     }
     items.stableSort(ITEMPTR_SORT);
+    // The panel's room on screen, a column kept free at its right as the panel keeps one.
+    int room = std::min(panel->getWidth(), 80 - panel->getX()) - 1;
     for (int i = 0; i < items.entries(); i++) {
-        text.sprintf("  %s\n", gram_capitalize(items(i)->getName()).buffer());
-        panel->appendText(text.buffer());
+        for (const std::string &line : worldscreen_itemLines(items(i), room)) {
+            panel->appendText(line.c_str());
+            panel->appendText("\n");
+        }
     }
 }
 
-// The side panels let the map show around their text, but the map view's memory fills the
-// whole view: text run into remembered squares ("Smith hammer.....") is hard to read.  Blanks
-// the block the panel's text takes, with a column of margin on either side.
+// The side panels are drawn over the map view, whose memory fills the whole view: text beside
+// remembered squares ("Clothes +######") is hard to read.  Every row of the panel that holds
+// text is blanked to black over the panel's whole width and a column on either side, the map's
+// side among them; rows without text let the map show.
 void clearBehindText(const PANEL *panel)
 {
-    int last = -1, widest = 0;
     for (int r = 0; r < panel->getHeight(); r++) {
         const std::string line = panel->getLine(r);
-        int length = (int)line.size();
-        while (length > 0 && line[length - 1] == ' ')
-            length--;
-        if (length > 0) {
-            last = r;
-            widest = std::max(widest, length);
-        }
-    }
-    for (int r = 0; r <= last; r++) {
+        if (line.find_first_not_of(' ') == std::string::npos)
+            continue;
         int y = panel->getY() + r;
-        for (int x = panel->getX() - 1; x <= panel->getX() + widest; x++)
+        for (int x = panel->getX() - 1; x <= panel->getX() + panel->getWidth(); x++)
             if (x >= 0 && x < 80 && y >= 0 && y < 50)
                 gfx_printchar(x, y, ' ', ATTR_NORMAL);
     }
+}
+
+// A world of another game than the last frame's: the coins of the old game go at once, and
+// the help and the welcome learn this village.
+void noticeNewGame(MAP *map)
+{
+    static bool told = false;
+    static int shownId = -1;
+    if (!told) {
+        told = true;
+        guide_registerTexts(nullptr);
+    }
+    if (!map || map->getId() == shownId)
+        return;
+    shownId = map->getId();
+    if (glbCoinStack)
+        glbCoinStack->myEmptyNow = true;
+    guide_registerTexts(map);
 }
 
 void drawBackdrop()
@@ -234,6 +287,7 @@ void redrawWorldNoFlush()
             gfx_printchar(x, y, ' ', ATTR_NORMAL);
 
     refreshWorld();
+    noticeNewGame(glbMap);
 
     if (glbWeaponInfo)
         glbWeaponInfo->clear();
@@ -276,7 +330,7 @@ void redrawWorldNoFlush()
     if (glbCoinStack) {
         FIRETEX *tex = glbCoinStack->getTex();
         if (tex) {
-            tex->redraw(0, 0);
+            tex->redraw(COINPILE_X, COINPILE_Y);
             tex->decRef();
         }
         if (glbCoinStack->isMoving())

@@ -4,9 +4,19 @@
 // overlays and whatever menu or pop-up is open, painted from the world the engine published
 // last.  Every loop of the interface thread paints one frame per pass.
 
+#include <string>
+#include <vector>
+
 class MAP;
 class MOB;
 class ITEM;
+
+// The coin pile: the bottom left corner beside the message log, below the map view.  Its coins
+// pile up within these rows and never above them.
+const int COINPILE_X = 0;
+const int COINPILE_Y = 41;
+const int COINPILE_WIDTH = 20;
+const int COINPILE_HEIGHT = 9;
 
 // glbChooser is drawn over the world while this is set.
 extern bool glbChooserActive;
@@ -24,6 +34,11 @@ void redrawWorld();
 // what the frame tells of the world (the replay's info line) comes from the very world it shows.
 // Null calls nothing.
 void worldscreen_setFrameHook(void (*hook)(const MAP *world));
+
+// The inventory panel's lines for an item: its capitalised name, with " (worn)" for armour and
+// rings the smith has on and " (in hand)" for the weapon he wields, broken at blanks into lines
+// of at most `width` columns: "  " before the first, "    " before the others.
+std::vector<std::string> worldscreen_itemLines(const ITEM *item, int width);
 
 // Display order of creatures and items: ascending unique id, that is order of creation.
 bool MOBPTR_SORT(MOB *a, MOB *b);

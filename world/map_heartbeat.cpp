@@ -132,8 +132,7 @@ POS::describeSquareText(bool blind) const
 
     MOB *here = mob();
     if (here)
-        text.strcat(msg_build("You see %O.", nullptr, nullptr, nullptr, nullptr, here, nullptr,
-                              nullptr).buffer());
+        text.strcat(msg_lookAt(here).buffer());
 
     PTRLIST<ITEM *> items;
     getAllItems(items);

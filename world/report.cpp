@@ -1,10 +1,13 @@
 #include "world/report.h"
 
 #include <atomic>
+#include <cmath>
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "support/check.h"
+#include "world/map.h"
+#include "world/simulator.h"
 
 namespace {
 
@@ -34,6 +37,86 @@ void msg_report(const char *text)
 void msg_report(BUF text)
 {
     msg_report(text.buffer());
+}
+
+void msg_newgame(const MAP *world, bool continued)
+{
+    REPORTSINK *sink = theSink;
+    if (!sink)
+        return;
+    BUF divider;
+    if (!world) {
+        divider.strcpy("--- New game ---");
+    } else {
+        const char *type = sim_difficultydef(world->getDifficulty()).name;
+        const char *what = continued ? "Saved game" : "New game";
+        if (world->mySeedState.myHasSeed)
+            divider.sprintf("--- %s: %s, seed %llu ---", what, type,
+                            (unsigned long long)world->mySeedState.mySeed);
+        else
+            divider.sprintf("--- %s: %s ---", what, type);
+    }
+    sink->newGame(divider.buffer());
+}
+
+namespace {
+
+bool isVillager(MOB_NAMES type)
+{
+    switch (type) {
+    case MOBTYPE_FLETCHER:
+    case MOBTYPE_ELDER:
+    case MOBTYPE_HEALER:
+    case MOBTYPE_SMITH:
+    case MOBTYPE_MERCHANT:
+    case MOBTYPE_FARMER:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}
+
+BUF msg_lookAt(MOB *mob)
+{
+    BUF text;
+    text.strcpy("");
+    if (!mob)
+        return text;
+    if (mob->isAvatar()) {
+        text.strcpy("You stand here.  ");
+        return text;
+    }
+    if (mob->isForge()) {
+        BUF state = mob->getForgeState();
+        if (state.strlen())
+            text.sprintf("You see a forge; %s.  ", state.buffer());
+        else
+            text.strcpy("You see a forge.  ");
+        return text;
+    }
+    if (isVillager(mob->getDefinition()) && mob->myName.isstring() && *mob->myName.buffer()) {
+        BUF name;
+        name.sprintf("%s the %s", mob->myName.buffer(), glb_mobdefs[mob->getDefinition()].name);
+        return msg_build("You see %O.", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         name.buffer());
+    }
+    return msg_build("You see %O.", nullptr, nullptr, nullptr, nullptr, mob, nullptr, nullptr);
+}
+
+BUF msg_money(double gold)
+{
+    // One decimal is all a purse tells; a sum that rounds to a whole number is shown whole.
+    double tenths = std::round(gold * 10.0);
+    if (tenths == 0)
+        tenths = 0;  // never "-0"
+    BUF text;
+    if (std::fmod(tenths, 10.0) == 0.0)
+        text.sprintf("%.0f", tenths / 10.0);
+    else
+        text.sprintf("%.1f", tenths / 10.0);
+    return text;
 }
 
 //

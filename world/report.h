@@ -13,6 +13,7 @@
 #include "support/buf.h"
 #include "support/grammar.h"
 
+class MAP;
 class MOB;
 class ITEM;
 
@@ -26,6 +27,9 @@ public:
     virtual void newTurn() = 0;
     // The text, and two blanks after it when it ends a sentence.
     virtual void report(const char *text) = 0;
+    // A new game begins: what earlier games wrote is put behind the divider line, which names
+    // the new game; the log starts empty.
+    virtual void newGame(const char *divider) { (void)divider; }
 };
 
 // Any thread; null sends reports nowhere.  Returns the sink registered before, so that a test's
@@ -37,6 +41,21 @@ void msg_newturn();
 // Appends the text, and two blanks when it ends a sentence.
 void msg_report(const char *text);
 void msg_report(BUF text);
+// The log starts afresh for the world of a new game (continued: a saved game taken up again);
+// the divider names the game's type and seed ("--- New game: Normal, seed 7 ---"), or only
+// that a game begins when there is no world yet.
+void msg_newgame(const MAP *world, bool continued);
+
+// The sentence for the creature on a square the smith looks at (examine, the info line):
+// "You stand here." for the smith himself; the forge with the work in it and how it stands,
+// in the status line's turns ("You see a forge; working: an iron sword, 412 turns left.", "You
+// see a forge; an iron sword waits inside."); a villager with a name of its own by name and
+// trade ("You see Ola the merchant."); anyone else by name.  Ends with two blanks.
+BUF msg_lookAt(MOB *mob);
+
+// Gold as the texts show it: a whole number whole, anything else with one decimal ("4",
+// "2.5").
+BUF msg_money(double gold);
 
 // Formatting helpers; the person of a creature, item or name decides the verb forms.
 VERB_PERSON msg_getPerson(MOB *m, ITEM *i, const char *name);

@@ -15,6 +15,15 @@ int phaseOf(int moves)
     return glbPhaseOrder[slot];
 }
 
+// Upkeep turns in each five-turn cycle.
+int upkeepsPerCycle()
+{
+    int n = 0;
+    for (int phase : glbPhaseOrder)
+        n += spd_isupkeepphase(phase);
+    return n;
+}
+
 }
 
 void
@@ -48,4 +57,36 @@ int
 spd_getphase()
 {
     return glbCurPhase;
+}
+
+int
+spd_phaseof(int moves)
+{
+    return phaseOf(moves);
+}
+
+bool
+spd_isupkeepphase(int phase)
+{
+    return phase == 0 || phase == 2;
+}
+
+int
+spd_turnsforupkeeps(int now, int upkeeps)
+{
+    if (upkeeps <= 0)
+        return 0;
+    // Whole cycles at once, then the last, partial cycle turn by turn.
+    long long left = upkeeps;
+    long long cycles = (left - 1) / upkeepsPerCycle();
+    long long turns = cycles * 5;
+    left -= cycles * upkeepsPerCycle();
+    long long t = (long long)now + turns;
+    for (;;) {
+        turns++;
+        if (spd_isupkeepphase(phaseOf((int)(t % 5))) && --left == 0)
+            break;
+        t++;
+    }
+    return turns > 0x7fffffff ? 0x7fffffff : (int)turns;
 }

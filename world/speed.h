@@ -20,3 +20,11 @@ int spd_gettime();
 // Sets the turn, as when a saved world is loaded, and its phase.
 void spd_settime(int moves);
 int spd_getphase();
+
+// The phase of any turn number, a negative one (from a damaged save) too.
+int spd_phaseof(int moves);
+// The smith's and the forge's timers count down only in the turns of these phases.
+bool spd_isupkeepphase(int phase);
+// World turns from turn `now` (the next turn the world plays) until `upkeeps` upkeep turns have
+// passed, the last of them included; 0 for none.  Capped at the largest int.
+int spd_turnsforupkeeps(int now, int upkeeps);

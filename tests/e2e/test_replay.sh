@@ -74,7 +74,7 @@ if start_game --replay "$work/watched.rec"; then
     ended=""
     until="$(deadline 30)"
     while before "$until"; do
-        line="$(read_cells 20 0 60)"
+        line="$(read_cells 0 0 80)"
         case "$line" in
             *stops*|*end*|*differs*) ended="$line"; break ;;
         esac

@@ -20,7 +20,7 @@ await_info()
     local until
     until="$(deadline 10)"
     while before "$until"; do
-        text="$(read_cells 20 0 60)"
+        text="$(read_cells 0 0 80)"
         if [ "$1" = "!" ]; then
             grep -q "$2" <<< "$text" || return 0
         else
