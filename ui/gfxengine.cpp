@@ -306,6 +306,18 @@ static TCODColor fadeColour(TCODColor c, float t)
     return TCODColor(ch[0], ch[1], ch[2]);
 }
 
+void gfx_drawRing(int left, int top, int width, int height, unsigned char ch, ATTR_NAMES attr)
+{
+    for (int sy = top - 1; sy <= top + height; sy++) {
+        gfx_printchar(left - 1, sy, ch, attr);
+        gfx_printchar(left + width, sy, ch, attr);
+    }
+    for (int sx = left - 1; sx <= left + width; sx++) {
+        gfx_printchar(sx, top - 1, ch, attr);
+        gfx_printchar(sx, top + height, ch, attr);
+    }
+}
+
 void gfx_fadefromwhite(int x, int y, float t)
 {
     if (!onScreen(x, y) || !tcod_rootOpen())

@@ -113,6 +113,9 @@ void gfx_printback(int x, int y, unsigned char r, unsigned char g, unsigned char
 void gfx_printfore(int x, int y, unsigned char r, unsigned char g, unsigned char b);
 // t runs from 0 (white) to 1 (the cell unchanged).
 void gfx_fadefromwhite(int x, int y, float t);
+// The ring of ch in attr one cell outside the box of width x height cells whose top left cell
+// is (left, top): the frame of menus and panels.
+void gfx_drawRing(int left, int top, int width, int height, unsigned char ch, ATTR_NAMES attr);
 
 // The attribute's foreground as drawn now (pulsed when flagged) and its background.
 void gfx_attrfore(ATTR_NAMES attr, unsigned char *rgb);

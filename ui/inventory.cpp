@@ -121,44 +121,41 @@ void inventoryMenu()
 {
     buildInventory(currentAvatar());
     bool throwing = false;
-    while (!gfx_isWindowClosed()) {
-        redrawWorld();
-        int key = gfx_getInput(false);
-        glbChooser->processKey(key);
-        if (!key)
-            continue;
-
-        MOB *avatar = currentAvatar();
+    MENU_LOOP loop;
+    loop.myOtherKey = [&](int key) -> int {
+        if (key == 'i')
+            return MENU_LEAVE;
         int b = glbChooser->getChoice();
-        bool valid = inventoryItem(avatar, b) != nullptr;
-
-        if (key == 10 || key == ' ') {
-            glbLastItemIdx = b;
-            if (!valid)
-                break;
-            // The action menu has replaced the inventory in glbChooser, so its line is b.
-            if (useItem(avatar, inventoryItem(avatar, b), b)) {
-                glbChooserActive = false;
-                return;
-            }
-            buildInventory(currentAvatar());
-            continue;
-        }
-        if (key == 27 || key == 'i')
-            break;
-        if (!valid)
-            continue;
+        if (!inventoryItem(currentAvatar(), b))
+            return MENU_READON;
         ACTION_NAMES action = letterAction(key);
         if (action != ACTION_NONE) {
             postItemCommand(action, b);
-            break;
+            return MENU_LEAVE;
         }
         if (upper(key) == 'T') {
             throwing = true;
-            break;
+            return MENU_LEAVE;
         }
         if (upper(key) == 'X')
             showLongDescription(b);
+        return MENU_READON;
+    };
+    for (;;) {
+        int b = menu_run(loop);
+        if (b < 0)
+            break;
+        glbLastItemIdx = b;
+        MOB *avatar = currentAvatar();
+        ITEM *item = inventoryItem(avatar, b);
+        if (!item)
+            break;
+        // The action menu replaces the inventory in glbChooser until it returns.
+        if (useItem(avatar, item, b)) {
+            glbChooserActive = false;
+            return;
+        }
+        buildInventory(currentAvatar());
     }
     glbLastItemIdx = glbChooser->getChoice();
     glbChooserActive = false;
@@ -218,49 +215,42 @@ bool useItem(MOB *, ITEM *item, int index)
     ACTION_NAMES actions[8];
     buildAction(item, actions, (int)(sizeof(actions) / sizeof(actions[0])));
     bool result = false;
-    while (!gfx_isWindowClosed()) {
-        redrawWorld();
-        int key = gfx_getInput(false);
-        glbChooser->processKey(key);
-        if (!key)
-            continue;
-
-        if (key == 10 || key == ' ') {
-            int c = glbChooser->getChoice();
-            ACTION_NAMES action = (c >= 0 && c < glbChooser->numChoices()) ? actions[c]
-                                                                           : ACTION_NONE;
-            glbLastItemAction = action;
-            if (action == ACTION_THROW) {
-                glbChooserActive = false;
-                doThrow(index);
-                result = true;
-            } else if (action == ACTION_EXAMINE) {
-                glbChooserActive = false;
-                showLongDescription(index);
-            } else if (action != ACTION_NONE) {
-                postItemCommand(action, index);
-                result = true;
-            }
-            break;
-        }
-        if (key == 27)
-            break;
+    MENU_LOOP loop;
+    // The letters act at once and leave glbLastItemAction as it was.
+    loop.myOtherKey = [&](int key) -> int {
         ACTION_NAMES action = letterAction(key);
         if (action != ACTION_NONE) {
             postItemCommand(action, index);
             result = true;
-            break;
+            return MENU_LEAVE;
         }
         if (upper(key) == 'T') {
             glbChooserActive = false;
             doThrow(index);
             result = true;
-            break;
+            return MENU_LEAVE;
         }
         if (upper(key) == 'X') {
             glbChooserActive = false;
             showLongDescription(index);
-            break;
+            return MENU_LEAVE;
+        }
+        return MENU_READON;
+    };
+    int line = menu_run(loop);
+    if (line >= 0) {
+        ACTION_NAMES action = actions[line];
+        glbLastItemAction = action;
+        if (action == ACTION_THROW) {
+            glbChooserActive = false;
+            doThrow(index);
+            result = true;
+        } else if (action == ACTION_EXAMINE) {
+            glbChooserActive = false;
+            showLongDescription(index);
+        } else if (action != ACTION_NONE) {
+            postItemCommand(action, index);
+            result = true;
         }
     }
     glbChooserActive = false;

@@ -62,15 +62,6 @@ int letterKey(int n)
     return 'a' + letter;
 }
 
-// The line of a lettered menu of n lines that the key picks, -1 for none.
-int letterLine(int key, int n)
-{
-    for (int i = 0; i < n; i++)
-        if (letterKey(i) == key)
-            return i;
-    return -1;
-}
-
 // "50-59" for a base and the spread of rand_choice above it, "50" without one.
 BUF turnRange(int base, int spread)
 {
@@ -105,27 +96,24 @@ void chooseGameType(int chosen)
         game_postCommand(COMMAND(ACTION_RESTART, 1, chosen, 0, 0));
 }
 
+// The hot keys of a lettered menu of n lines.
+void letterKeys(int n, PTRLIST<int> &keys)
+{
+    keys.clear();
+    for (int i = 0; i < n; i++)
+        keys.append(letterKey(i));
+}
+
 void gameTypeDialog()
 {
     buildGameTypeMenu(currentDifficulty());
-    while (!gfx_isWindowClosed()) {
-        redrawWorld();
-        int key = gfx_getInput(false);
-        glbChooser->processKey(key);
-        if (!key)
-            continue;
-        if (key == 10 || key == ' ') {
-            chooseGameType(glbChooser->getChoice());
-            break;
-        }
-        int line = letterLine(key, NUM_DIFFICULTIES);
-        if (line >= 0) {
-            chooseGameType(line);
-            break;
-        }
-        if (key == 27)
-            break;
-    }
+    PTRLIST<int> keys;
+    letterKeys(NUM_DIFFICULTIES, keys);
+    MENU_LOOP loop;
+    loop.myHotKeys = &keys;
+    int line = menu_run(loop);
+    if (line >= 0)
+        chooseGameType(line);
     buildOptionsMenu(OPTION_GAMETYPE);
 }
 
@@ -182,28 +170,22 @@ void buildOptionsMenu(OPTION_NAMES highlight)
 bool optionsMenu(OPTION_NAMES highlight)
 {
     buildOptionsMenu(highlight);
+    PTRLIST<int> keys;
+    letterKeys(NUM_OPTIONS, keys);
+    MENU_LOOP loop;
+    loop.myHotKeys = &keys;
     bool quit = false;
-    while (!gfx_isWindowClosed()) {
-        redrawWorld();
-        int key = gfx_getInput(false);
-        glbChooser->processKey(key);
-        if (!key)
-            continue;
-        if (key == 27)
+    for (;;) {
+        int line = menu_run(loop);
+        if (line < 0 || line == OPTION_PLAY)
             break;
-        int line = letterLine(key, NUM_OPTIONS);
-        if (line >= 0)
-            glbChooser->setChoice(line);
-        else if (key != 10 && key != ' ')
-            continue;
-        OPTION_NAMES option = (OPTION_NAMES)glbChooser->getChoice();
-        if (option == OPTION_PLAY)
-            break;
-        if (option == OPTION_QUIT) {
+        if (line == OPTION_QUIT) {
             quit = true;
             break;
         }
-        switch (option) {
+        // A letter moves the highlight to its line too: the menu comes back on it.
+        glbChooser->setChoice(line);
+        switch ((OPTION_NAMES)line) {
             case OPTION_INSTRUCTIONS:
                 popupText(text_lookup("game", "help"), 0);
                 break;

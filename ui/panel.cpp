@@ -606,16 +606,8 @@ void PANEL::redraw()
                 gfx_printchar(myX + c, sy, ' ', (ATTR_NAMES)myAttrs[r][c]);
         }
     }
-    if (myBorder) {
-        for (int sy = myY - 1; sy <= myY + myHeight; sy++) {
-            gfx_printchar(myX - 1, sy, myBorderChar, myBorderAttr);
-            gfx_printchar(myX + myWidth, sy, myBorderChar, myBorderAttr);
-        }
-        for (int sx = myX - 1; sx <= myX + myWidth; sx++) {
-            gfx_printchar(sx, myY - 1, myBorderChar, myBorderAttr);
-            gfx_printchar(sx, myY + myHeight, myBorderChar, myBorderAttr);
-        }
-    }
+    if (myBorder)
+        gfx_drawRing(myX, myY, myWidth, myHeight, myBorderChar, myBorderAttr);
     myLock.unlock();
 }
 
