@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "ui/firefly.h"
 #include "ui/gameloop.h"
 #include "ui/gfxengine.h"
+#include "ui/input.h"
 #include "ui/inventory.h"
 #include "ui/msg.h"
 #include "ui/panel.h"
@@ -182,10 +184,43 @@ inline std::string logText()
     return text;
 }
 
+// What the player does once the next dialog that drops typed-ahead keys (the engine's shop
+// visits and pop-ups, the failed-save question) is on screen: the keys typed before it are gone
+// by then, so these are the first it reads.  The clocks run it at their first reading after.
+struct ONCESHOWN
+{
+    std::function<void()> myAct;
+    int myDrops = 0;
+};
+
+inline ONCESHOWN &onceShownState()
+{
+    static ONCESHOWN state;
+    return state;
+}
+
+inline void onceShown(std::function<void()> act)
+{
+    onceShownState().myAct = std::move(act);
+    onceShownState().myDrops = input_typedAheadDrops();
+}
+
+// Every test clock calls this at each reading.
+inline void actIfShown()
+{
+    ONCESHOWN &state = onceShownState();
+    if (state.myAct && input_typedAheadDrops() > state.myDrops) {
+        std::function<void()> act = std::move(state.myAct);
+        state.myAct = nullptr;
+        act();
+    }
+}
+
 // The clock of every dialog test unless it sets its own: 10 ms pass at each reading, so that
 // the screen's waits end at once and its timed pop-ups close after a few frames.
 inline int steppingClock()
 {
+    actIfShown();
     static int now = 0;
     now += 10;
     return now;
@@ -198,6 +233,7 @@ protected:
     void SetUp() override
     {
         gfx_setClock(steppingClock);
+        onceShownState().myAct = nullptr;
         openScreen();
         gfx_clearKeyBuf();
         posted().clear();

@@ -317,11 +317,11 @@ int menu_run(const MENU_LOOP &loop)
 }
 
 template <typename T>
-T runMenuSelection(const PTRLIST<T> &values, T defaultValue, const PTRLIST<int> &keys)
+T runMenuSelection(const PTRLIST<T> &values, T defaultValue, const PTRLIST<int> &keys,
+                   MENU_LOOP loop)
 {
     T result = defaultValue;
     if (values.entries()) {
-        MENU_LOOP loop;
         loop.myHotKeys = &keys;
         int line = menu_run(loop);
         if (line >= 0 && line < values.entries())
@@ -331,8 +331,21 @@ T runMenuSelection(const PTRLIST<T> &values, T defaultValue, const PTRLIST<int> 
     return result;
 }
 
+template <typename T>
+T runMenuSelection(const PTRLIST<T> &values, T defaultValue, const PTRLIST<int> &keys)
+{
+    return runMenuSelection(values, defaultValue, keys, MENU_LOOP());
+}
+
 template COMMAND runMenuSelection<COMMAND>(const PTRLIST<COMMAND> &, COMMAND, const PTRLIST<int> &);
+template COMMAND runMenuSelection<COMMAND>(const PTRLIST<COMMAND> &, COMMAND, const PTRLIST<int> &,
+                                           MENU_LOOP);
 template SHOP_NAMES runMenuSelection<SHOP_NAMES>(const PTRLIST<SHOP_NAMES> &, SHOP_NAMES,
                                                  const PTRLIST<int> &);
+template SHOP_NAMES runMenuSelection<SHOP_NAMES>(const PTRLIST<SHOP_NAMES> &, SHOP_NAMES,
+                                                 const PTRLIST<int> &, MENU_LOOP);
 template MATERIAL_NAMES runMenuSelection<MATERIAL_NAMES>(const PTRLIST<MATERIAL_NAMES> &,
                                                          MATERIAL_NAMES, const PTRLIST<int> &);
+template MATERIAL_NAMES runMenuSelection<MATERIAL_NAMES>(const PTRLIST<MATERIAL_NAMES> &,
+                                                         MATERIAL_NAMES, const PTRLIST<int> &,
+                                                         MENU_LOOP);

@@ -141,3 +141,7 @@ int menu_run(const MENU_LOOP &loop = MENU_LOOP());
 // on every return.  Made for COMMAND, SHOP_NAMES and MATERIAL_NAMES.
 template <typename T>
 T runMenuSelection(const PTRLIST<T> &values, T defaultValue, const PTRLIST<int> &keys);
+// The same on a loop of the caller's (whose hot keys are `keys`).
+template <typename T>
+T runMenuSelection(const PTRLIST<T> &values, T defaultValue, const PTRLIST<int> &keys,
+                   MENU_LOOP loop);

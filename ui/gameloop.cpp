@@ -463,7 +463,7 @@ void game_run()
 
         for (BUF text = glbEngine->getNextPopup(); text.isstring();
              text = glbEngine->getNextPopup())
-            popupText(text, 1000);
+            popupFromEngine(text);
         for (int id = glbEngine->getNextShopper(); id != -1; id = glbEngine->getNextShopper())
             runShop(id);
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include <libtcod.hpp>
@@ -649,15 +650,46 @@ void gfx_getString(int x, int y, ATTR_NAMES attr, char *buf, int maxlen)
     if (maxlen <= 0)
         return;
     buf[0] = 0;
+    gfx_editString(x, y, attr, attr, buf, maxlen);
+}
+
+// The clipboard's text up to its first line break, printable characters only.
+static std::string clipboardLine()
+{
+    std::string line;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText())
+        return line;
+    char *text = SDL_GetClipboardText();
+    if (!text)
+        return line;
+    for (const char *p = text; *p && *p != '\n' && *p != '\r'; p++)
+        if (*p >= 32 && *p < 127)
+            line += *p;
+    SDL_free(text);
+    return line;
+}
+
+void gfx_editString(int x, int y, ATTR_NAMES attr, ATTR_NAMES offeredAttr, char *buf,
+                    int maxlen)
+{
+    if (maxlen <= 0)
+        return;
     // The cell being typed into; it stops at the last one the buffer has room for, which each
     // further character then replaces.
-    int n = 0;
     int last = maxlen - 2;
-    if (last < 0)
+    if (last < 0) {
+        buf[0] = 0;
         return;
+    }
+    int n = (int)strnlen(buf, (size_t)maxlen - 1);
+    buf[n] = 0;
+    if (n > last)
+        n = last;
+    // The answer offered stands until a character is typed or pasted, which replaces it.
+    bool offered = buf[0] != 0;
     while (!tcod_windowClosed()) {
         gfx_redrawScreen();
-        drawTyped(x, y, attr, buf);
+        drawTyped(x, y, offered ? offeredAttr : attr, buf);
         tcod_flush();
         if (!input_pending())
             input_waitForInput();
@@ -667,6 +699,7 @@ void gfx_getString(int x, int y, ATTR_NAMES attr, char *buf, int maxlen)
         if (key.vk == TCODK_CHAR && (key.c == 10 || key.c == 27))
             return;
         if (key.vk == TCODK_BACKSPACE || (key.vk == TCODK_CHAR && key.c == 8)) {
+            offered = false;
             if (buf[n]) {
                 buf[n] = 0;
             } else if (n > 0) {
@@ -687,16 +720,34 @@ void gfx_getString(int x, int y, ATTR_NAMES attr, char *buf, int maxlen)
             default:
                 break;
         }
-        int c = cookKey(key);
-        if (!c)
-            c = cookJoyKeys();
-        if (c == 0 || c > 127)
+        bool paste = key.vk == TCODK_CHAR && (key.c == 'v' || key.c == 'V') &&
+                     (key.lctrl || key.rctrl);
+        std::string typed;
+        if (paste) {
+            typed = clipboardLine();
+        } else {
+            int c = cookKey(key);
+            if (!c)
+                c = cookJoyKeys();
+            if (c == 0 || c > 127)
+                continue;
+            typed = std::string(1, (char)c);
+        }
+        if (typed.empty())
             continue;
-        buf[n] = (char)c;
-        buf[n + 1] = 0;
-        if (y >= 0)
-            gfx_printchar(x + n, y, (unsigned char)c, attr);
-        if (n < last)
-            n++;
+        if (offered) {
+            offered = false;
+            n = 0;
+            buf[0] = 0;
+        }
+        for (char c : typed) {
+            // A paste stops where the room ends; a typed character replaces the last one.
+            if (paste && buf[n])
+                break;
+            buf[n] = c;
+            buf[n + 1] = 0;
+            if (n < last)
+                n++;
+        }
     }
 }

@@ -138,3 +138,8 @@ int gfx_awaitKeyRedrawing();
 bool gfx_cookDir(int &key, int &dx, int &dy, GFX_Cookdir mode);
 // maxlen counts the terminating zero.
 void gfx_getString(int x, int y, ATTR_NAMES attr, char *buf, int maxlen);
+// gfx_getString on the text buf holds already: it is offered as the answer, drawn in
+// offeredAttr, and the first character typed or pasted replaces it; Enter takes it, backspace
+// edits it.  In both, Ctrl-V pastes the clipboard's first line.
+void gfx_editString(int x, int y, ATTR_NAMES attr, ATTR_NAMES offeredAttr, char *buf,
+                    int maxlen);

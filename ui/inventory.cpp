@@ -1,6 +1,8 @@
 #include "ui/inventory.h"
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
@@ -28,6 +30,9 @@ namespace
 
 // A timed pop-up's progress strip grows at this many milliseconds a frame.
 const int POPUP_PROGRESSMS = 67;
+// The engine's pop-ups take no key for this long, so that a key meant for the map does not
+// close them unread.
+const int POPUP_ENGINEMS = 1000;
 
 // Every loop below redraws, which replaces glbMap; creatures and items of the world drawn
 // before are looked up again after each redraw rather than kept.
@@ -59,6 +64,21 @@ ACTION_NAMES letterAction(int key)
         case 'W': return ACTION_WEAR;
         default: return ACTION_NONE;
     }
+}
+
+// The letters of the inventory's lines: every letter the inventory gives no other meaning
+// (its actions B D E Q W T X, i to close, j and k to move).  Either case picks the line.
+const char INVENTORY_LETTERS[] = "acfghlmnoprsuvyz";
+const int NUM_INVENTORY_LETTERS = (int)sizeof(INVENTORY_LETTERS) - 1;
+
+// The inventory line a letter picks, -1 for none.
+int inventoryLetterLine(int key)
+{
+    int lower = (key >= 'A' && key <= 'Z') ? key - 'A' + 'a' : key;
+    for (int i = 0; i < NUM_INVENTORY_LETTERS; i++)
+        if (INVENTORY_LETTERS[i] == lower)
+            return i;
+    return -1;
 }
 
 void postItemCommand(ACTION_NAMES action, int index)
@@ -106,10 +126,9 @@ void buildInventory(MOB *avatar)
         BUF line;
         for (int i = 0; i < items.entries(); i++) {
             ITEM *item = items(i);
-            if (item->isEquipped())
-                line.sprintf("%s (equipped)", item->getName().buffer());
-            else
-                line = item->getName();
+            char label = i < NUM_INVENTORY_LETTERS ? INVENTORY_LETTERS[i] - 'a' + 'A' : ' ';
+            line.sprintf("[%c] %s%s", label, item->getName().buffer(),
+                         item->isEquipped() ? " (equipped)" : "");
             glbChooser->appendChoice(line);
         }
     }
@@ -125,6 +144,11 @@ void inventoryMenu()
     loop.myOtherKey = [&](int key) -> int {
         if (key == 'i')
             return MENU_LEAVE;
+        int line = inventoryLetterLine(key);
+        if (line >= 0 && inventoryItem(currentAvatar(), line)) {
+            glbChooser->setChoice(line);
+            return line;
+        }
         int b = glbChooser->getChoice();
         if (!inventoryItem(currentAvatar(), b))
             return MENU_READON;
@@ -177,7 +201,7 @@ void buildAction(ITEM *item, ACTION_NAMES *actions, int capacity)
     if (!item) {
         add("Nothing to do with nothing.", ACTION_NONE);
     } else {
-        add("[ ] Do nothing", ACTION_NONE);
+        add("[Esc] Do nothing", ACTION_NONE);
         add("[X] Examine", ACTION_EXAMINE);
         if (item->isRanged())
             add("[B] Break", ACTION_BREAK);
@@ -384,7 +408,11 @@ void doExamine()
     glbInvertY = -1;
 }
 
-int popupText(const char *text, int minMs)
+namespace
+{
+
+// The pop-up of popupText; the engine's also drops what was typed before its first frame.
+int showPopUp(const char *text, int minMs, bool dropTypedAhead)
 {
     int start = gfx_millis();
     preparePopUp();
@@ -392,21 +420,34 @@ int popupText(const char *text, int minMs)
     glbPopUp->erase();
     glbPopUp->shrinkToFit();
 
+    // The strip grows over the bottom row while the pop-up takes no key, and goes once it does.
+    int bottom = glbPopUp->getHeight() - 1;
+    int width = glbPopUp->getWidth();
+    std::vector<ATTR_NAMES> row;
+    for (int x = 0; x < width; x++)
+        row.push_back(glbPopUp->getCellAttr(bottom, x));
+    bool waiting = minMs > 0;
+
     int key = 0;
+    bool first = true;
     while (!gfx_isWindowClosed()) {
-        if (minMs > 0) {
+        if (waiting) {
             float f = (float)(gfx_millis() - start) / (float)minMs;
             if (f < 0)
                 f = 0;
-            if (f > 1)
-                f = 1;
-            else
+            if (f >= 1) {
+                waiting = false;
+                for (int x = 0; x < width; x++)
+                    glbPopUp->fillRect(x, bottom, 1, 1, row[x]);
+            } else {
                 input_frameDueIn(POPUP_PROGRESSMS);
-            int width = glbPopUp->getWidth();
-            glbPopUp->fillRect(0, glbPopUp->getHeight() - 1, (int)(width * f + 0.5f), 1,
-                               ATTR_PROGRESS);
+                glbPopUp->fillRect(0, bottom, (int)(width * f + 0.5f), 1, ATTR_PROGRESS);
+            }
         }
         redrawWorld();
+        if (first && dropTypedAhead)
+            input_dropTypedAhead();
+        first = false;
         int k = gfx_getInput(false);
         // A click outside the pop-up closes it as Escape does; other mouse input is no key.
         if (k == GFX_KEYMOUSECLICK && !mouse_onPanel(glbPopUp, gfx_mouseX(), gfx_mouseY()))
@@ -421,12 +462,24 @@ int popupText(const char *text, int minMs)
     return key;
 }
 
+}  // namespace
+
+int popupText(const char *text, int minMs)
+{
+    return showPopUp(text, minMs, false);
+}
+
 int popupText(BUF text, int minMs)
 {
     return popupText(text.buffer(), minMs);
 }
 
-BUF popupQuestion(const char *question)
+int popupFromEngine(BUF text)
+{
+    return showPopUp(text.buffer(), POPUP_ENGINEMS, true);
+}
+
+BUF popupQuestion(const char *question, const char *offered)
 {
     preparePopUp();
     glbPopUp->appendText(question);
@@ -439,7 +492,9 @@ BUF popupQuestion(const char *question)
 
     char buffer[51];
     std::memset(buffer, 0, sizeof(buffer));
-    glbPopUp->getString("\n> ", buffer, 50);
+    if (offered)
+        std::snprintf(buffer, sizeof(buffer), "%s", offered);
+    glbPopUp->editString("\n> ", buffer, 50, ATTR_INVERSE);
     closePopUp();
 
     BUF answer;

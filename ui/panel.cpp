@@ -519,6 +519,11 @@ void PANEL::getString(const char *prompt, char *buf, int maxlen)
     // The caller reads the buffer even when the prompt leaves no room to type.
     if (maxlen > 0)
         buf[0] = 0;
+    editString(prompt, buf, maxlen, getCurrentAttr());
+}
+
+void PANEL::editString(const char *prompt, char *buf, int maxlen, ATTR_NAMES offeredAttr)
+{
     appendText(prompt);
     gfx_redrawScreen();
     myLock.lock();
@@ -533,7 +538,7 @@ void PANEL::getString(const char *prompt, char *buf, int maxlen)
         newLine();
         return;
     }
-    gfx_getString(sx, sy, attr, buf, maxlen);
+    gfx_editString(sx, sy, attr, buf[0] ? offeredAttr : attr, buf, maxlen);
     appendText(buf);
     newLine();
 }
