@@ -329,6 +329,16 @@ void gfx_fadefromwhite(int x, int y, float t)
     tcod_setFore(x, y, fore.r, fore.g, fore.b);
 }
 
+void gfx_dim(int x, int y, float f)
+{
+    if (!onScreen(x, y) || !tcod_rootOpen())
+        return;
+    TCODColor fore = tcod_getFore(x, y) * f;
+    TCODColor back = tcod_getBack(x, y) * f;
+    tcod_setBack(x, y, back.r, back.g, back.b);
+    tcod_setFore(x, y, fore.r, fore.g, fore.b);
+}
+
 //
 // Keys
 //
@@ -669,17 +679,17 @@ static std::string clipboardLine()
     return line;
 }
 
-void gfx_editString(int x, int y, ATTR_NAMES attr, ATTR_NAMES offeredAttr, char *buf,
+bool gfx_editString(int x, int y, ATTR_NAMES attr, ATTR_NAMES offeredAttr, char *buf,
                     int maxlen)
 {
     if (maxlen <= 0)
-        return;
+        return false;
     // The cell being typed into; it stops at the last one the buffer has room for, which each
     // further character then replaces.
     int last = maxlen - 2;
     if (last < 0) {
         buf[0] = 0;
-        return;
+        return false;
     }
     int n = (int)strnlen(buf, (size_t)maxlen - 1);
     buf[n] = 0;
@@ -694,10 +704,10 @@ void gfx_editString(int x, int y, ATTR_NAMES attr, ATTR_NAMES offeredAttr, char 
         if (!input_pending())
             input_waitForInput();
         TCOD_key_t key = readKeyPress();
-        if (key.vk == TCODK_ESCAPE || key.vk == TCODK_ENTER || key.vk == TCODK_KPENTER)
-            return;
-        if (key.vk == TCODK_CHAR && (key.c == 10 || key.c == 27))
-            return;
+        if (key.vk == TCODK_ENTER || key.vk == TCODK_KPENTER || (key.vk == TCODK_CHAR && key.c == 10))
+            return true;
+        if (key.vk == TCODK_ESCAPE || (key.vk == TCODK_CHAR && key.c == 27))
+            return false;
         if (key.vk == TCODK_BACKSPACE || (key.vk == TCODK_CHAR && key.c == 8)) {
             offered = false;
             if (buf[n]) {
@@ -750,4 +760,5 @@ void gfx_editString(int x, int y, ATTR_NAMES attr, ATTR_NAMES offeredAttr, char 
                 n++;
         }
     }
+    return false;
 }

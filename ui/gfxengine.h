@@ -113,6 +113,8 @@ void gfx_printback(int x, int y, unsigned char r, unsigned char g, unsigned char
 void gfx_printfore(int x, int y, unsigned char r, unsigned char g, unsigned char b);
 // t runs from 0 (white) to 1 (the cell unchanged).
 void gfx_fadefromwhite(int x, int y, float t);
+// Both colours of the cell as they stand, times f (0 to 1).
+void gfx_dim(int x, int y, float f);
 // The ring of ch in attr one cell outside the box of width x height cells whose top left cell
 // is (left, top): the frame of menus and panels.
 void gfx_drawRing(int left, int top, int width, int height, unsigned char ch, ATTR_NAMES attr);
@@ -140,6 +142,7 @@ bool gfx_cookDir(int &key, int &dx, int &dy, GFX_Cookdir mode);
 void gfx_getString(int x, int y, ATTR_NAMES attr, char *buf, int maxlen);
 // gfx_getString on the text buf holds already: it is offered as the answer, drawn in
 // offeredAttr, and the first character typed or pasted replaces it; Enter takes it, backspace
-// edits it.  In both, Ctrl-V pastes the clipboard's first line.
-void gfx_editString(int x, int y, ATTR_NAMES attr, ATTR_NAMES offeredAttr, char *buf,
+// edits it.  True for Enter, false for Escape or a closed window (buf holds what stood there
+// either way).  In both, Ctrl-V pastes the clipboard's first line.
+bool gfx_editString(int x, int y, ATTR_NAMES attr, ATTR_NAMES offeredAttr, char *buf,
                     int maxlen);

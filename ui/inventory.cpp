@@ -494,7 +494,9 @@ BUF popupQuestion(const char *question, const char *offered)
     std::memset(buffer, 0, sizeof(buffer));
     if (offered)
         std::snprintf(buffer, sizeof(buffer), "%s", offered);
-    glbPopUp->editString("\n> ", buffer, 50, ATTR_INVERSE);
+    // Escape calls off a question that offers an answer, rather than taking the answer.
+    if (!glbPopUp->editString("\n> ", buffer, 50, ATTR_INVERSE) && offered)
+        buffer[0] = 0;
     closePopUp();
 
     BUF answer;

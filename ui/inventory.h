@@ -45,6 +45,7 @@ int popupText(BUF text, int minMs);
 // typed before it was on screen is no answer to it.
 int popupFromEngine(BUF text);
 // Shows the question and returns the line typed (at most 50 characters).  An offered answer
-// stands in the line, marked, until the player types over it; Enter takes it as it is.
+// stands in the line, marked, until the player types over it; Enter takes it as it is, and
+// Escape then answers nothing.
 BUF popupQuestion(const char *question, const char *offered = nullptr);
 BUF popupQuestion(BUF question);

@@ -6,6 +6,7 @@
 #include "game/engine.h"
 #include "world/simulator.h"
 #include "support/buf.h"
+#include "support/number.h"
 #include "support/ptrlist.h"
 #include "support/text.h"
 #include "ui/chooser.h"
@@ -27,6 +28,8 @@ const OPTION_DEF glb_optiondefs[NUM_OPTIONS] = {
     {"Toggle Coins"},           // OPTION_TOGGLECOINS
     {"Toggle Full Screen"},     // OPTION_TOGGLEFULLSCREEN
     {"Game Type"},              // OPTION_GAMETYPE
+    {"New game from a seed..."}, // OPTION_SEED
+    {"Today's village"},        // OPTION_TODAY
     {"Hall of Smiths"},         // OPTION_HALL
     {"Quit"},                   // OPTION_QUIT
 };
@@ -114,10 +117,73 @@ void gameTypeDialog()
     int line = menu_run(loop);
     if (line >= 0)
         chooseGameType(line);
-    buildOptionsMenu(OPTION_GAMETYPE);
+}
+
+// Starts a new game of the current type from the seed, once the player has agreed to give up a
+// game in progress, and welcomes it.  False when he would rather keep it.
+bool newGameFromSeed(uint64_t seed)
+{
+    // The world on screen must be the game to be given up, and the seed is the next new
+    // game's: both only once every restart already asked for has built its world.
+    game_awaitRestarts();
+    if (!options_confirmNewGame())
+        return false;
+    glbEngine->setSeed(seed);
+    reloadLevel(false);
+    return true;
+}
+
+// "New game from a seed...": the question offers the seed of the game on screen, so that it
+// can be played again or changed; a blank answer goes back to the menu.
+bool askForSeed()
+{
+    uint64_t current = 0;
+    BUF offered;
+    if (options_gameSeed(glbMap, current))
+        offered.sprintf("%llu", (unsigned long long)current);
+    else
+        offered.strcpy("");
+    const char *question = "The seed of the new game?\n(The same seed, the same valley.  "
+                           "Ctrl-V pastes a seed.)\n";
+    BUF asked;
+    asked.strcpy(question);
+    for (;;) {
+        BUF answer = popupQuestion(asked.buffer(), offered.buffer());
+        std::string text = answer.isstring() ? answer.buffer() : "";
+        while (!text.empty() && text.front() == ' ')
+            text.erase(0, 1);
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        if (text.empty() || gfx_isWindowClosed())
+            return false;
+        uint64_t seed = 0;
+        NUMBER_NAMES read = num_read(text, UINT64_MAX, seed);
+        if (read == NUMBER_OK)
+            return newGameFromSeed(seed);
+        asked.sprintf("\"%s\" %s: a seed is a whole number from 0 to %llu.\n\n%s",
+                      text.c_str(), num_why(read, UINT64_MAX).c_str(),
+                      (unsigned long long)UINT64_MAX, question);
+    }
 }
 
 }  // namespace
+
+bool options_gameSeed(const MAP *world, uint64_t &seed)
+{
+    if (!world || !world->mySeedState.myHasSeed)
+        return false;
+    seed = world->mySeedState.mySeed;
+    return true;
+}
+
+uint64_t options_todaysSeed(std::time_t now)
+{
+    std::tm utc;
+    if (!gmtime_r(&now, &utc))
+        return 0;
+    return (uint64_t)(utc.tm_year + 1900) * 10000 + (uint64_t)(utc.tm_mon + 1) * 100 +
+           (uint64_t)utc.tm_mday;
+}
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -167,24 +233,29 @@ void buildOptionsMenu(OPTION_NAMES highlight)
     glbChooserActive = true;
 }
 
-bool optionsMenu(OPTION_NAMES highlight)
+OPTIONS_RESULT options_run(OPTION_NAMES highlight)
 {
     buildOptionsMenu(highlight);
     PTRLIST<int> keys;
     letterKeys(NUM_OPTIONS, keys);
     MENU_LOOP loop;
     loop.myHotKeys = &keys;
-    bool quit = false;
+    OPTIONS_RESULT result = OPTIONS_LEAVE;
     for (;;) {
         int line = menu_run(loop);
-        if (line < 0 || line == OPTION_PLAY)
+        if (line < 0)
             break;
+        if (line == OPTION_PLAY) {
+            result = OPTIONS_PLAY;
+            break;
+        }
         if (line == OPTION_QUIT) {
-            quit = true;
+            result = OPTIONS_QUIT;
             break;
         }
         // A letter moves the highlight to its line too: the menu comes back on it.
         glbChooser->setChoice(line);
+        bool started = false;
         switch ((OPTION_NAMES)line) {
             case OPTION_INSTRUCTIONS:
                 popupText(text_lookup("game", "help"), 0);
@@ -198,14 +269,30 @@ bool optionsMenu(OPTION_NAMES highlight)
             case OPTION_GAMETYPE:
                 gameTypeDialog();
                 break;
+            case OPTION_SEED:
+                started = askForSeed();
+                break;
+            case OPTION_TODAY:
+                started = newGameFromSeed(options_todaysSeed(std::time(nullptr)));
+                break;
             case OPTION_HALL:
                 summary_showHall();
-                buildOptionsMenu(OPTION_HALL);
                 break;
             default:
                 break;
         }
+        if (started) {
+            result = OPTIONS_NEWGAME;
+            break;
+        }
+        // The dialogs above may have used glbChooser.
+        buildOptionsMenu((OPTION_NAMES)line);
     }
     glbChooserActive = false;
-    return quit;
+    return result;
+}
+
+bool optionsMenu(OPTION_NAMES highlight)
+{
+    return options_run(highlight) == OPTIONS_QUIT;
 }

@@ -522,7 +522,7 @@ void PANEL::getString(const char *prompt, char *buf, int maxlen)
     editString(prompt, buf, maxlen, getCurrentAttr());
 }
 
-void PANEL::editString(const char *prompt, char *buf, int maxlen, ATTR_NAMES offeredAttr)
+bool PANEL::editString(const char *prompt, char *buf, int maxlen, ATTR_NAMES offeredAttr)
 {
     appendText(prompt);
     gfx_redrawScreen();
@@ -536,11 +536,12 @@ void PANEL::editString(const char *prompt, char *buf, int maxlen, ATTR_NAMES off
         maxlen = room;
     if (maxlen <= 0) {
         newLine();
-        return;
+        return true;
     }
-    gfx_editString(sx, sy, attr, buf[0] ? offeredAttr : attr, buf, maxlen);
+    bool entered = gfx_editString(sx, sy, attr, buf[0] ? offeredAttr : attr, buf, maxlen);
     appendText(buf);
     newLine();
+    return entered;
 }
 
 bool PANEL::isMorePending() const
