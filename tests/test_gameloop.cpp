@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "support/text.h"
+#include "ui/infoline.h"
 #include "ui/options.h"
 #include "ui/shopdialogs.h"
 
@@ -293,6 +294,8 @@ TEST_F(GameLoopTest, EscapeAfterADeathLeavesTheVillageToBeReadAgain)
     EXPECT_EQ(count(ACTION_RESTART), 0);
     EXPECT_TRUE(game_endShown());
     EXPECT_FALSE(glbChooserActive);
+    EXPECT_EQ(info_get().rfind("The game is over.", 0), 0u) << "the top line says what now";
+    EXPECT_EQ(info_get().substr(info_get().size() - 10), "[Q]: quit.") << "it fits the line";
     // Once told, the end is not told again.
     posted().clear();
     EXPECT_FALSE(game_checkEndOfGame(quit));

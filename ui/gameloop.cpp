@@ -184,6 +184,8 @@ bool menuAfterTheEnd(bool &quitChosen)
         case OPTIONS_PLAY:
             return reloadLevel(theRestartsPending > 0);
         case OPTIONS_LEAVE:
+            // What a player who has just read the log again may want next.
+            info_set("The game is over.  [O] [Esc]: menu, new game.  [Q]: quit.");
             return gfx_isWindowClosed();
         case OPTIONS_NEWGAME:
             break;
@@ -374,6 +376,8 @@ void deathCoolDown()
     TCOD_console_set_fade(0, TCOD_black);
     redrawWorld();
     gfx_clearKeyBuf();
+    // A key held down through the fade is no answer to the texts that follow it either.
+    input_dropTypedAhead();
     TCOD_console_set_fade(255, TCOD_black);
 }
 

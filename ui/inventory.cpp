@@ -6,6 +6,7 @@
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
+#include "support/grammar.h"
 #include "support/ptrlist.h"
 #include "support/rand.h"
 #include "ui/chooser.h"
@@ -117,11 +118,15 @@ void buildInventory(MOB *avatar)
 {
     glbChooser->clear();
     glbChooser->myChoiceAttr = ATTR_LIGHTGREY;
+    glbChooser->myPrequelAttr = ATTR_WHITE;
     if (!avatar) {
         glbChooser->appendChoice("The dead own nothing.");
     } else if (!avatar->getInventory().entries()) {
         glbChooser->appendChoice("nothing");
     } else {
+        // The letters skip those that act on the marked item: say which.
+        glbChooser->setPrequel("\nA letter opens its item; the marked one takes\n"
+                               "[B]reak [D]rop [E]at [Q]uaff [T]hrow [W]ear e[X]amine\n\n");
         const PTRLIST<ITEM *> &items = avatar->getInventory();
         BUF line;
         for (int i = 0; i < items.entries(); i++) {
@@ -191,6 +196,7 @@ void buildAction(ITEM *item, ACTION_NAMES *actions, int capacity)
 {
     glbChooser->clear();
     glbChooser->myChoiceAttr = ATTR_LIGHTGREY;
+    glbChooser->myPrequelAttr = ATTR_WHITE;
     int n = 0;
     auto add = [&](const char *text, ACTION_NAMES action) {
         if (n >= capacity)
@@ -201,6 +207,11 @@ void buildAction(ITEM *item, ACTION_NAMES *actions, int capacity)
     if (!item) {
         add("Nothing to do with nothing.", ACTION_NONE);
     } else {
+        // The menu names the item it acts on.
+        BUF name = gram_capitalize(item->getName().buffer());
+        BUF prequel;
+        prequel.sprintf("\n%s\n\n", name.buffer());
+        glbChooser->setPrequel(prequel.buffer());
         add("[Esc] Do nothing", ACTION_NONE);
         add("[X] Examine", ACTION_EXAMINE);
         if (item->isRanged())

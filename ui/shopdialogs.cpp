@@ -231,7 +231,7 @@ void buildMerchant(MOB *avatar, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
     int gold = avatar->getGold();
     BUF greeting = text_lookup("shop", "merchant");
     BUF prequel;
-    prequel.sprintf("%s\nYou have %d gold.\n", greeting.isstring() ? greeting.buffer() : "",
+    prequel.sprintf("%s\n\nYou have %d gold.\n", greeting.isstring() ? greeting.buffer() : "",
                     gold);
     setWrappedPrequel((ATTR_NAMES)glb_mobdefs[MOBTYPE_MERCHANT].attr, prequel);
     int letter = 0;
