@@ -143,8 +143,9 @@ bool askForSeed()
         offered.sprintf("%llu", (unsigned long long)current);
     else
         offered.strcpy("");
-    const char *question = "The seed of the new game?\n(The same seed, the same valley.  "
-                           "Ctrl-V pastes a seed.)\n";
+    const char *question = "The seed of the new game?  The same seed makes the same valley.  "
+                           "Enter takes the seed shown, typing replaces it, Ctrl-V pastes one, "
+                           "Escape goes back.\n";
     BUF asked;
     asked.strcpy(question);
     for (;;) {
@@ -157,12 +158,10 @@ bool askForSeed()
         if (text.empty() || gfx_isWindowClosed())
             return false;
         uint64_t seed = 0;
-        NUMBER_NAMES read = num_read(text, UINT64_MAX, seed);
-        if (read == NUMBER_OK)
+        if (num_read(text, UINT64_MAX, seed) == NUMBER_OK)
             return newGameFromSeed(seed);
-        asked.sprintf("\"%s\" %s: a seed is a whole number from 0 to %llu.\n\n%s",
-                      text.c_str(), num_why(read, UINT64_MAX).c_str(),
-                      (unsigned long long)UINT64_MAX, question);
+        asked.sprintf("\"%s\" is not a seed: seeds are whole numbers from 0 to %llu.\n\n%s",
+                      text.c_str(), (unsigned long long)UINT64_MAX, question);
     }
 }
 

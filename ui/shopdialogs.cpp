@@ -357,7 +357,8 @@ int askIngotCount(MATERIAL_NAMES material, int price, int gold)
 {
     int most = price > 0 ? gold / price : 0;
     BUF question, asked;
-    question.sprintf("How many %s ingots will you buy?\n%d gold each: your %d gold pays for %d.\n",
+    question.sprintf("How many %s ingots will you buy?\n%d gold each: your %d gold pays for %d.  "
+                     "Enter takes the number shown.\n",
                      glb_materialdefs[material].name, price, gold, most);
     asked = question;
     for (;;) {
