@@ -3,6 +3,7 @@
 #include "tests/dialog_fixture.h"
 
 #include <ctime>
+#include <thread>
 
 #include "ui/options.h"
 
@@ -361,6 +362,10 @@ TEST_F(OptionsTest, ANewGameFromASeedOrTodaysDate)
                 pressChar(*k);
         }
         EXPECT_EQ(options_run(), c.result) << c.keys;
+        // The engine has published the new world and goes on with a copy of it: the next
+        // world is published by hand only once it rests again.
+        while (glbEngine->idleCount() < game_commandsPosted() + 1)
+            std::this_thread::yield();
         EXPECT_EQ(gfx_getKey(false), 0) << c.keys << ": every key was read";
         if (c.keys[0] == 'f') {
             EXPECT_NE(theQuestionRow.find("> 4242"), std::string::npos) << theQuestionRow;

@@ -208,7 +208,8 @@ void buildAction(ITEM *item, ACTION_NAMES *actions, int capacity)
         add("Nothing to do with nothing.", ACTION_NONE);
     } else {
         // The menu names the item it acts on.
-        BUF name = gram_capitalize(item->getName().buffer());
+        BUF itemName = item->getName();
+        BUF name = gram_capitalize(itemName.buffer());
         BUF prequel;
         prequel.sprintf("\n%s\n\n", name.buffer());
         glbChooser->setPrequel(prequel.buffer());
