@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <libtcod.hpp>
@@ -68,6 +69,10 @@ inline void openScreen()
     glbConfig->setDefaults();
     game_createScreen();
     glbEngine = new ENGINE(glbDisplay);
+    // The engine thread's first pass starts a turn in the log before it waits for a command; a
+    // short test program could otherwise end first, and the thread write to a log already gone.
+    while (glbEngine->idleCount() < 1)
+        std::this_thread::yield();
     glbHealthFire = new FIREFLY(0, 80, 1, FIRECURVE_HEALTH, true, FIREFLY::NOTHREAD());
     glbManaFire = new FIREFLY(0, 80, 1, FIRECURVE_MANA, true, FIREFLY::NOTHREAD());
     glbCoinStack = new FIREFLY(0, 20, 50, FIRECURVE_GOLD, false, FIREFLY::NOTHREAD());
