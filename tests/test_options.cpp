@@ -329,17 +329,20 @@ TEST_F(OptionsTest, ANewGameFromASeedOrTodaysDate)
         uint64_t seed;          // of the game on screen afterwards
     };
     uint64_t today = options_todaysSeed(std::time(nullptr));
+    // The question of the game in progress comes first, then the seed, then the welcome.
     const CASE cases[] = {
         // The seed of the game on screen is offered: Enter plays it again.
-        {"f\nyx", true, false, OPTIONS_NEWGAME, 4242},
-        {"f777\nyx", true, false, OPTIONS_NEWGAME, 777},
-        // No to the question keeps the game; Escape in the seed question goes back.
-        {"f777\nn\x1b", true, false, OPTIONS_LEAVE, 4242},
-        {"f\x1b\x1b", true, false, OPTIONS_LEAVE, 4242},
+        {"fy\nx", true, false, OPTIONS_NEWGAME, 4242},
+        {"fy777\nx", true, false, OPTIONS_NEWGAME, 777},
+        // No to the question keeps the game, and nothing is asked more; Escape in the seed
+        // question goes back.
+        {"fn\x1b", true, false, OPTIONS_LEAVE, 4242},
+        {"fy\x1b\x1b", true, false, OPTIONS_LEAVE, 4242},
         // Not a seed: asked again.
-        {"f12ab\n55\nyx", true, true, OPTIONS_NEWGAME, 55},
-        {"f-3\n\x1b\x1b", true, true, OPTIONS_LEAVE, 4242},
+        {"fy12ab\n55\nx", true, true, OPTIONS_NEWGAME, 55},
+        {"fy-3\n\x1b\x1b", true, true, OPTIONS_LEAVE, 4242},
         {"gyx", true, false, OPTIONS_NEWGAME, today},
+        {"gn\x1b", true, false, OPTIONS_LEAVE, 4242},
         // With the smith dead there is no game to lose and nothing to ask.
         {"f9\nx", false, false, OPTIONS_NEWGAME, 9},
     };
@@ -367,7 +370,7 @@ TEST_F(OptionsTest, ANewGameFromASeedOrTodaysDate)
         while (glbEngine->idleCount() < game_commandsPosted() + 1)
             std::this_thread::yield();
         EXPECT_EQ(gfx_getKey(false), 0) << c.keys << ": every key was read";
-        if (c.keys[0] == 'f') {
+        if (c.keys[0] == 'f' && c.keys[1] != 'n') {
             EXPECT_NE(theQuestionRow.find("> 4242"), std::string::npos) << theQuestionRow;
         }
         EXPECT_EQ(theRetried, c.retried) << c.keys;

@@ -119,24 +119,30 @@ void gameTypeDialog()
         chooseGameType(line);
 }
 
-// Starts a new game of the current type from the seed, once the player has agreed to give up a
-// game in progress, and welcomes it.  False when he would rather keep it.
-bool newGameFromSeed(uint64_t seed)
+// Whether the player may start a new game: he agrees to give up a game in progress (there is
+// none to lose once the smith is dead).  The world on screen must be that game, so every
+// restart already asked for has built its world first.
+bool mayStartNewGame()
 {
-    // The world on screen must be the game to be given up, and the seed is the next new
-    // game's: both only once every restart already asked for has built its world.
     game_awaitRestarts();
-    if (!options_confirmNewGame())
-        return false;
+    return options_confirmNewGame();
+}
+
+// Starts a new game of the current type from the seed and welcomes it.  The seed is the next
+// new game's: no restart is on its way now (mayStartNewGame waited for them all).
+void startFromSeed(uint64_t seed)
+{
     glbEngine->setSeed(seed);
     reloadLevel(false);
-    return true;
 }
 
 // "New game from a seed...": the question offers the seed of the game on screen, so that it
-// can be played again or changed; a blank answer goes back to the menu.
-bool askForSeed()
+// can be played again or changed; a blank answer or Escape goes back to the menu.  False
+// when no game was started.
+bool newGameFromAskedSeed()
 {
+    if (!mayStartNewGame())
+        return false;
     uint64_t current = 0;
     BUF offered;
     if (options_gameSeed(glbMap, current))
@@ -158,11 +164,22 @@ bool askForSeed()
         if (text.empty() || gfx_isWindowClosed())
             return false;
         uint64_t seed = 0;
-        if (num_read(text, UINT64_MAX, seed) == NUMBER_OK)
-            return newGameFromSeed(seed);
+        if (num_read(text, UINT64_MAX, seed) == NUMBER_OK) {
+            startFromSeed(seed);
+            return true;
+        }
         asked.sprintf("\"%s\" is not a seed: seeds are whole numbers from 0 to %llu.\n\n%s",
                       text.c_str(), (unsigned long long)UINT64_MAX, question);
     }
+}
+
+// "Today's village": the seed of today's date, the same for every player.
+bool newGameOfToday()
+{
+    if (!mayStartNewGame())
+        return false;
+    startFromSeed(options_todaysSeed(std::time(nullptr)));
+    return true;
 }
 
 }  // namespace
@@ -269,10 +286,10 @@ OPTIONS_RESULT options_run(OPTION_NAMES highlight)
                 gameTypeDialog();
                 break;
             case OPTION_SEED:
-                started = askForSeed();
+                started = newGameFromAskedSeed();
                 break;
             case OPTION_TODAY:
-                started = newGameFromSeed(options_todaysSeed(std::time(nullptr)));
+                started = newGameOfToday();
                 break;
             case OPTION_HALL:
                 summary_showHall();
