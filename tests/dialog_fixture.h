@@ -94,15 +94,20 @@ inline void publish(MAP *map)
     redrawWorld();
 }
 
-inline void pushEvent(SDL_Keycode sym, SDL_Scancode scan, const char *text)
+// A key event as SDL sends it: a press (with repeat, one of the presses the keyboard repeats
+// while the key stays down) followed by the text it types, or a release (type SDL_KEYUP).
+inline void keyEvent(Uint32 type, SDL_Keycode sym, SDL_Scancode scan, bool repeat,
+                     const char *text, Uint16 mod = KMOD_NONE)
 {
-    SDL_Event down;
-    std::memset(&down, 0, sizeof(down));
-    down.type = SDL_KEYDOWN;
-    down.key.state = SDL_PRESSED;
-    down.key.keysym.sym = sym;
-    down.key.keysym.scancode = scan;
-    SDL_PushEvent(&down);
+    SDL_Event key;
+    std::memset(&key, 0, sizeof(key));
+    key.type = type;
+    key.key.state = type == SDL_KEYUP ? SDL_RELEASED : SDL_PRESSED;
+    key.key.repeat = repeat;
+    key.key.keysym.sym = sym;
+    key.key.keysym.scancode = scan;
+    key.key.keysym.mod = mod;
+    SDL_PushEvent(&key);
     if (text) {
         SDL_Event typed;
         std::memset(&typed, 0, sizeof(typed));
@@ -110,6 +115,25 @@ inline void pushEvent(SDL_Keycode sym, SDL_Scancode scan, const char *text)
         std::snprintf(typed.text.text, sizeof(typed.text.text), "%s", text);
         SDL_PushEvent(&typed);
     }
+}
+
+inline void pushEvent(SDL_Keycode sym, SDL_Scancode scan, const char *text)
+{
+    keyEvent(SDL_KEYDOWN, sym, scan, false, text);
+}
+
+// A lower-case letter held down (repeat: a repeat of its press) or let go.
+inline void holdLetter(char c, bool repeat)
+{
+    char text[2] = {c, 0};
+    keyEvent(SDL_KEYDOWN, (SDL_Keycode)c, (SDL_Scancode)(SDL_SCANCODE_A + (c - 'a')), repeat,
+             text);
+}
+
+inline void releaseLetter(char c)
+{
+    keyEvent(SDL_KEYUP, (SDL_Keycode)c, (SDL_Scancode)(SDL_SCANCODE_A + (c - 'a')), false,
+             nullptr);
 }
 
 // A printable key as typed: letters in either case, digits, blank and punctuation.

@@ -10,37 +10,6 @@ using namespace dialogtest;
 namespace
 {
 
-void keyEvent(Uint32 type, SDL_Keycode sym, SDL_Scancode scan, bool repeat, const char *text)
-{
-    SDL_Event e;
-    std::memset(&e, 0, sizeof(e));
-    e.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = repeat;
-    e.key.keysym.sym = sym;
-    e.key.keysym.scancode = scan;
-    SDL_PushEvent(&e);
-    if (text) {
-        SDL_Event typed;
-        std::memset(&typed, 0, sizeof(typed));
-        typed.type = SDL_TEXTINPUT;
-        std::snprintf(typed.text.text, sizeof(typed.text.text), "%s", text);
-        SDL_PushEvent(&typed);
-    }
-}
-
-void press(char c, bool repeat = false)
-{
-    char text[2] = {c, 0};
-    keyEvent(SDL_KEYDOWN, (SDL_Keycode)c, (SDL_Scancode)(SDL_SCANCODE_A + (c - 'a')), repeat, text);
-}
-
-void release(char c)
-{
-    keyEvent(SDL_KEYUP, (SDL_Keycode)c, (SDL_Scancode)(SDL_SCANCODE_A + (c - 'a')), false,
-             nullptr);
-}
-
 void motion(int xrel, int yrel)
 {
     SDL_Event e;
@@ -87,7 +56,7 @@ protected:
     void TearDown() override
     {
         for (char c : std::string("lmxyz"))
-            release(c);
+            releaseLetter(c);
         keyEvent(SDL_KEYUP, SDLK_RIGHT, SDL_SCANCODE_RIGHT, false, nullptr);
         input_clear();
         DialogTest::TearDown();
@@ -99,11 +68,11 @@ protected:
 TEST_F(InputTest, WhatWasTypedBeforeADialogIsNoAnswerToIt)
 {
     // The smith walks east holding "l" (and then the right arrow) when the dialog comes.
-    press('l');
-    press('l', true);
+    holdLetter('l', false);
+    holdLetter('l', true);
     keyEvent(SDL_KEYDOWN, SDLK_RIGHT, SDL_SCANCODE_RIGHT, false, nullptr);
-    press('x');
-    release('x');
+    holdLetter('x', false);
+    releaseLetter('x');
     int drops = input_typedAheadDrops();
     input_dropTypedAhead();
     EXPECT_EQ(input_typedAheadDrops(), drops + 1);
@@ -112,25 +81,25 @@ TEST_F(InputTest, WhatWasTypedBeforeADialogIsNoAnswerToIt)
     // The keyboard goes on repeating the keys still held: no answer, and the text they type
     // goes with them; a key pressed anew answers, and so does one held before once it is
     // pressed again.
-    press('l', true);
+    holdLetter('l', true);
     keyEvent(SDL_KEYDOWN, SDLK_RIGHT, SDL_SCANCODE_RIGHT, true, nullptr);
-    press('m');
-    press('m', true);
-    press('l', true);
-    release('l');
-    press('l');
-    press('l', true);
+    holdLetter('m', false);
+    holdLetter('m', true);
+    holdLetter('l', true);
+    releaseLetter('l');
+    holdLetter('l', false);
+    holdLetter('l', true);
     EXPECT_EQ(keysWaiting(), "mmll");
 
     // A key let go and pressed again is new; the arrow still held is not.
     keyEvent(SDL_KEYDOWN, SDLK_RIGHT, SDL_SCANCODE_RIGHT, true, nullptr);
-    press('y');
+    holdLetter('y', false);
     EXPECT_EQ(keysWaiting(), "y");
 
     // Keys typed while no dialog has dropped anything are all read.
     input_dropTypedAhead();
-    press('z');
-    press('z', true);
+    holdLetter('z', false);
+    holdLetter('z', true);
     EXPECT_EQ(keysWaiting(), "zz");
 }
 

@@ -358,25 +358,6 @@ TEST_F(InventoryTest, APopUpsPauseStripGoesOnceItTakesKeys)
 namespace
 {
 
-// A key held down: its first press, and the repeats the keyboard sends while it stays down.
-void holdKey(char c, bool repeat)
-{
-    char text[2] = {c, 0};
-    SDL_Event down;
-    std::memset(&down, 0, sizeof(down));
-    down.type = SDL_KEYDOWN;
-    down.key.state = SDL_PRESSED;
-    down.key.repeat = repeat;
-    down.key.keysym.sym = (SDL_Keycode)c;
-    down.key.keysym.scancode = (SDL_Scancode)(SDL_SCANCODE_A + (c - 'a'));
-    SDL_PushEvent(&down);
-    SDL_Event typed;
-    std::memset(&typed, 0, sizeof(typed));
-    typed.type = SDL_TEXTINPUT;
-    std::snprintf(typed.text.text, sizeof(typed.text.text), "%s", text);
-    SDL_PushEvent(&typed);
-}
-
 // Once the pop-up is on screen and its second is over, the held "l" still repeats; then the
 // player lets it go and presses "m".
 int theHeldNow = 0;
@@ -389,7 +370,7 @@ int heldKeyClock()
         theHeldShown = true;
         theHeldNow = 2000;
         for (int i = 0; i < 3; i++)
-            holdKey('l', true);
+            holdLetter('l', true);
         pressChar('m');
     }
     return theHeldNow;
@@ -400,8 +381,8 @@ int heldKeyClock()
 TEST_F(InventoryTest, KeysTypedBeforeAnEnginePopUpAreNoAnswerToIt)
 {
     // The smith walks east, holding "l", when the engine's pop-up comes.
-    holdKey('l', false);
-    holdKey('l', true);
+    holdLetter('l', false);
+    holdLetter('l', true);
     theHeldNow = 0;
     theHeldShown = false;
     theHeldDrops = input_typedAheadDrops();
@@ -417,7 +398,7 @@ TEST_F(InventoryTest, KeysTypedBeforeAnEnginePopUpAreNoAnswerToIt)
     pressChar('n');
     EXPECT_EQ(popupText("Help.", 0), 'n');
     // A new press of a key held before is an answer again.
-    holdKey('l', false);
+    holdLetter('l', false);
     EXPECT_EQ(popupText("Help.", 0), 'l');
 }
 
@@ -445,14 +426,7 @@ TEST_F(InventoryTest, AQuestionOffersAnAnswerThatTypingReplaces)
             if (*k == '\b') {
                 pushEvent(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, nullptr);
             } else if (*k == '\x16') {
-                SDL_Event down;
-                std::memset(&down, 0, sizeof(down));
-                down.type = SDL_KEYDOWN;
-                down.key.state = SDL_PRESSED;
-                down.key.keysym.sym = SDLK_v;
-                down.key.keysym.scancode = SDL_SCANCODE_V;
-                down.key.keysym.mod = KMOD_LCTRL;
-                SDL_PushEvent(&down);
+                keyEvent(SDL_KEYDOWN, SDLK_v, SDL_SCANCODE_V, false, nullptr, KMOD_LCTRL);
             } else {
                 pressChar(*k);
             }

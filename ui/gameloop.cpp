@@ -193,34 +193,6 @@ bool menuAfterTheEnd(bool &quitChosen)
     return false;
 }
 
-// A key in the village of an ended game: only the menu, the texts, the history and quitting
-// do anything.  True when the game is to end.
-bool endedGameKey(int key)
-{
-    switch (key) {
-        case 27:
-        case 'O': {
-            bool quitChosen;
-            return menuAfterTheEnd(quitChosen);
-        }
-        case '?':
-        case GFX_KEYF1:
-            showText("game", "help");
-            break;
-        case 'a':
-            showAbout();
-            break;
-        case GFX_KEYCTRLP:
-            history_show();
-            break;
-        case 'Q':
-            return true;
-        default:
-            break;
-    }
-    return false;
-}
-
 bool escapeKey()
 {
     MOB *avatar = currentAvatar();
@@ -410,8 +382,25 @@ void shutdownEverything()
 
 bool game_handleKey(int key)
 {
-    if (game_endShown())
-        return endedGameKey(key);
+    // In the village of an ended game only the menu, the texts, the history and quitting do
+    // anything.
+    if (game_endShown()) {
+        switch (key) {
+            case 27:
+            case 'O': {
+                bool quitChosen;
+                return menuAfterTheEnd(quitChosen);
+            }
+            case '?':
+            case GFX_KEYF1:
+            case 'a':
+            case GFX_KEYCTRLP:
+            case 'Q':
+                break;
+            default:
+                return false;
+        }
+    }
     int dx = 0, dy = 0;
     if (gfx_cookDir(key, dx, dy, GFX_COOKDIR_ALL))
         game_postCommand(COMMAND(ACTION_BUMP, dx, dy, 0, 0));
