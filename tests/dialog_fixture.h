@@ -11,7 +11,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <libtcod.hpp>
@@ -25,6 +27,7 @@
 #include "ui/firefly.h"
 #include "ui/gameloop.h"
 #include "ui/gfxengine.h"
+#include "ui/input.h"
 #include "ui/inventory.h"
 #include "ui/msg.h"
 #include "ui/panel.h"
@@ -66,6 +69,10 @@ inline void openScreen()
     glbConfig->setDefaults();
     game_createScreen();
     glbEngine = new ENGINE(glbDisplay);
+    // The engine thread's first pass starts a turn in the log before it waits for a command; a
+    // short test program could otherwise end first, and the thread write to a log already gone.
+    while (glbEngine->idleCount() < 1)
+        std::this_thread::yield();
     glbHealthFire = new FIREFLY(0, 80, 1, FIRECURVE_HEALTH, true, FIREFLY::NOTHREAD());
     glbManaFire = new FIREFLY(0, 80, 1, FIRECURVE_MANA, true, FIREFLY::NOTHREAD());
     glbCoinStack = new FIREFLY(0, COINPILE_WIDTH, COINPILE_HEIGHT, FIRECURVE_GOLD, false, FIREFLY::NOTHREAD());
@@ -87,15 +94,20 @@ inline void publish(MAP *map)
     redrawWorld();
 }
 
-inline void pushEvent(SDL_Keycode sym, SDL_Scancode scan, const char *text)
+// A key event as SDL sends it: a press (with repeat, one of the presses the keyboard repeats
+// while the key stays down) followed by the text it types, or a release (type SDL_KEYUP).
+inline void keyEvent(Uint32 type, SDL_Keycode sym, SDL_Scancode scan, bool repeat,
+                     const char *text, Uint16 mod = KMOD_NONE)
 {
-    SDL_Event down;
-    std::memset(&down, 0, sizeof(down));
-    down.type = SDL_KEYDOWN;
-    down.key.state = SDL_PRESSED;
-    down.key.keysym.sym = sym;
-    down.key.keysym.scancode = scan;
-    SDL_PushEvent(&down);
+    SDL_Event key;
+    std::memset(&key, 0, sizeof(key));
+    key.type = type;
+    key.key.state = type == SDL_KEYUP ? SDL_RELEASED : SDL_PRESSED;
+    key.key.repeat = repeat;
+    key.key.keysym.sym = sym;
+    key.key.keysym.scancode = scan;
+    key.key.keysym.mod = mod;
+    SDL_PushEvent(&key);
     if (text) {
         SDL_Event typed;
         std::memset(&typed, 0, sizeof(typed));
@@ -103,6 +115,25 @@ inline void pushEvent(SDL_Keycode sym, SDL_Scancode scan, const char *text)
         std::snprintf(typed.text.text, sizeof(typed.text.text), "%s", text);
         SDL_PushEvent(&typed);
     }
+}
+
+inline void pushEvent(SDL_Keycode sym, SDL_Scancode scan, const char *text)
+{
+    keyEvent(SDL_KEYDOWN, sym, scan, false, text);
+}
+
+// A lower-case letter held down (repeat: a repeat of its press) or let go.
+inline void holdLetter(char c, bool repeat)
+{
+    char text[2] = {c, 0};
+    keyEvent(SDL_KEYDOWN, (SDL_Keycode)c, (SDL_Scancode)(SDL_SCANCODE_A + (c - 'a')), repeat,
+             text);
+}
+
+inline void releaseLetter(char c)
+{
+    keyEvent(SDL_KEYUP, (SDL_Keycode)c, (SDL_Scancode)(SDL_SCANCODE_A + (c - 'a')), false,
+             nullptr);
 }
 
 // A printable key as typed: letters in either case, digits, blank and punctuation.
@@ -182,10 +213,43 @@ inline std::string logText()
     return text;
 }
 
+// What the player does once the next dialog that drops typed-ahead keys (the engine's shop
+// visits and pop-ups, the failed-save question) is on screen: the keys typed before it are gone
+// by then, so these are the first it reads.  The clocks run it at their first reading after.
+struct ONCESHOWN
+{
+    std::function<void()> myAct;
+    int myDrops = 0;
+};
+
+inline ONCESHOWN &onceShownState()
+{
+    static ONCESHOWN state;
+    return state;
+}
+
+inline void onceShown(std::function<void()> act)
+{
+    onceShownState().myAct = std::move(act);
+    onceShownState().myDrops = input_typedAheadDrops();
+}
+
+// Every test clock calls this at each reading.
+inline void actIfShown()
+{
+    ONCESHOWN &state = onceShownState();
+    if (state.myAct && input_typedAheadDrops() > state.myDrops) {
+        std::function<void()> act = std::move(state.myAct);
+        state.myAct = nullptr;
+        act();
+    }
+}
+
 // The clock of every dialog test unless it sets its own: 10 ms pass at each reading, so that
 // the screen's waits end at once and its timed pop-ups close after a few frames.
 inline int steppingClock()
 {
+    actIfShown();
     static int now = 0;
     now += 10;
     return now;
@@ -198,6 +262,7 @@ protected:
     void SetUp() override
     {
         gfx_setClock(steppingClock);
+        onceShownState().myAct = nullptr;
         openScreen();
         gfx_clearKeyBuf();
         posted().clear();

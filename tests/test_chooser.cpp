@@ -282,3 +282,66 @@ TEST_F(SelectionTest, DrawsTheMenuOverTheWorldWhileItRuns)
     EXPECT_EQ(row, 24);
     EXPECT_EQ(findRow("Second thing"), 25);
 }
+
+// The one key loop under every menu: what reaches a menu's own key handler and what it answers.
+TEST_F(SelectionTest, TheMenuLoopHandsOnWhatItDoesNotUse)
+{
+    struct CASE
+    {
+        const char *keys;       // 'E' stands for Escape, '\n' for Enter
+        bool escapeLeaves;
+        int expected;
+        const char *handled;    // the keys that reached the handler
+    };
+    // The handler chooses line 0 for "z", leaves for "q" and reads on for everything else.
+    const CASE cases[] = {
+        {"\n", true, 2, ""},
+        {"b", true, 1, ""},
+        {"xz", true, 0, "xz"},
+        {"Jq", true, MENU_LEAVE, "Jq"},
+        {"jk\n", true, 2, ""},
+        {"E", true, MENU_LEAVE, ""},
+        // A question that must be answered: Escape goes to the handler like any other key.
+        {"E\n", false, 2, "\x1b"},
+    };
+    build(3);
+    myKeys.append('a');
+    myKeys.append('b');
+    for (const CASE &c : cases) {
+        gfx_clearKeyBuf();
+        glbChooser->setChoice(2);
+        for (const char *k = c.keys; *k; k++) {
+            if (*k == 'E')
+                pressEscape();
+            else if (*k == '\n')
+                pressEnter();
+            else
+                pressChar(*k);
+        }
+        std::string handled;
+        MENU_LOOP loop;
+        loop.myHotKeys = &myKeys;
+        loop.myEscapeLeaves = c.escapeLeaves;
+        loop.myOtherKey = [&](int key) -> int {
+            handled += (char)key;
+            return key == 'z' ? 0 : key == 'q' ? MENU_LEAVE : MENU_READON;
+        };
+        EXPECT_EQ(menu_run(loop), c.expected) << "keys \"" << c.keys << "\"";
+        EXPECT_EQ(handled, c.handled) << "keys \"" << c.keys << "\"";
+    }
+}
+
+TEST_F(SelectionTest, AMenuWithNothingLeftToOfferLeavesBeforeItsNextFrame)
+{
+    build(2);
+    int frames = 0;
+    MENU_LOOP loop;
+    loop.myEachFrame = [&]() { return ++frames < 3; };
+    EXPECT_EQ(menu_run(loop), MENU_LEAVE);
+    EXPECT_EQ(frames, 3);
+
+    // Enter with nothing highlighted chooses nothing.
+    glbChooser->setNoChoice();
+    pressEnter();
+    EXPECT_EQ(menu_run(), MENU_LEAVE);
+}

@@ -98,6 +98,9 @@ TEST(Font, BlocksFillTheirCellsAtEverySizeTheWindowChooses)
         EXPECT_EQ(coveredAt(223, w, h), w * (h / 2)) << "upper half at " << w << "x" << h;
         EXPECT_EQ(coveredAt(221, w, h), (w / 2) * h) << "left half at " << w << "x" << h;
         EXPECT_GT(coveredAt('M', w, h), 0) << "a letter at " << w << "x" << h;
+        // The underscore sits lowest of all: its ink must not fall off the cell's bottom.
+        for (int c : {'_', 'g', 'y', 'j'})
+            EXPECT_GT(coveredAt(c, w, h), 0) << (char)c << " at " << w << "x" << h;
     }
     ASSERT_TRUE(font_load(FONT_DEFAULT_PATH, FONT_CELL_WIDTH, FONT_CELL_HEIGHT));
 }

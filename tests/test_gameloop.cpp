@@ -3,12 +3,14 @@
 
 #include "tests/dialog_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
 
 #include "support/text.h"
+#include "ui/infoline.h"
 #include "ui/options.h"
 #include "ui/shopdialogs.h"
 
@@ -51,6 +53,8 @@ int fadeClock()
                 pressEnter();
             else if (*k == 'v')
                 pressDown();
+            else if (*k == '\x1b')
+                pressEscape();
             else
                 pressChar(*k);
         }
@@ -272,6 +276,73 @@ TEST_F(GameLoopTest, DeathLeadsThroughTheLossToANewGame)
     map->getAvatar()->myHP = 5;
     EXPECT_FALSE(game_checkEndOfGame(quit));
     EXPECT_TRUE(posted().empty());
+}
+
+// After a death, Escape in the options menu leaves the village of the ended game on screen,
+// dimmed, with its log readable; there only the menu, the texts, the history and Q do anything,
+// and a new game starts from the menu alone.
+TEST_F(GameLoopTest, EscapeAfterADeathLeavesTheVillageToBeReadAgain)
+{
+    MAP *map = newArena();
+    map->getAvatar()->myHP = 0;
+    msg_report("An orc hits you.  ");
+    // The loss text, the summary, then Escape in the menu.
+    startClock("xx\x1b");
+    bool quit = true;
+    EXPECT_FALSE(game_checkEndOfGame(quit));
+    EXPECT_FALSE(quit);
+    EXPECT_EQ(count(ACTION_RESTART), 0);
+    EXPECT_TRUE(game_endShown());
+    EXPECT_FALSE(glbChooserActive);
+    EXPECT_EQ(info_get().rfind("The game is over.", 0), 0u) << "the top line says what now";
+    EXPECT_EQ(info_get().substr(info_get().size() - 10), "[Q]: quit.") << "it fits the line";
+    // Once told, the end is not told again.
+    posted().clear();
+    EXPECT_FALSE(game_checkEndOfGame(quit));
+    EXPECT_TRUE(posted().empty());
+
+    // The map view is dimmed; the log is not.
+    gfx_setClock(steppingClock);
+    redrawWorld();
+    TCODColor smith = foreAt(40, 20);
+    EXPECT_LE(std::max({smith.r, smith.g, smith.b}), 90) << "the dead smith, dimmed";
+    int row = -1;
+    for (int y = 40; y < 50 && row < 0; y++)
+        if (screenRow(y, 20, 60).find("An orc hits you.") != std::string::npos)
+            row = y;
+    ASSERT_GE(row, 0) << "the log still tells what killed him";
+    int x = 20 + (int)screenRow(row, 20, 60).find("An orc");
+    EXPECT_TRUE(hasFore(x, row, ATTR_LIGHTGREY));
+
+    // Keys that would play do nothing.
+    for (int key : {'5', 'h', 'w', 'i', 'x', 'R', 'v', 'P', 'W'}) {
+        EXPECT_FALSE(game_handleKey(key)) << (char)key;
+        EXPECT_FALSE(glbChooserActive || glbPopUpActive) << (char)key;
+    }
+    EXPECT_TRUE(posted().empty());
+    // Help, about and the history open (each closed by the key after it).
+    for (int key : {(int)'?', (int)'a', (int)GFX_KEYCTRLP}) {
+        pressEscape();
+        EXPECT_FALSE(game_handleKey(key)) << key;
+    }
+    EXPECT_EQ(gfx_getKey(false), 0) << "each read its key";
+    // O or Escape opens the menu; leaving it keeps the village; Play starts the next game.
+    pressEscape();
+    EXPECT_FALSE(game_handleKey('O'));
+    pressEscape();
+    EXPECT_FALSE(game_handleKey(27));
+    EXPECT_TRUE(posted().empty());
+    EXPECT_TRUE(game_endShown());
+    pressEnter();          // Play, then the welcome
+    pressChar('x');
+    EXPECT_FALSE(game_handleKey(27));
+    EXPECT_EQ(count(ACTION_RESTART), 1);
+    EXPECT_TRUE(game_handleKey('Q'));
+
+    // A living smith's world is played again.
+    newArena();
+    EXPECT_FALSE(game_checkEndOfGame(quit));
+    EXPECT_FALSE(game_endShown());
 }
 
 namespace

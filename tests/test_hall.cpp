@@ -188,7 +188,7 @@ TEST_F(HallTest, TheOptionsMenuShowsTheHallWithTheLatestGame)
     ASSERT_TRUE(hall_record(paths_hall(), game(100), place, nullptr));
 
     buildOptionsMenu(OPTION_INSTRUCTIONS);
-    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_HALL), "[F] Hall of Smiths");
+    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_HALL), "[H] Hall of Smiths");
     glbChooserActive = false;
 
     // Down to the hall, open it, look, close it with any key, then leave the menu.

@@ -62,10 +62,13 @@ TEST_F(InventoryTest, InventoryLinesNameEquippedItems)
     buildInventory(avatar());
     std::vector<std::string> got = lines();
     ASSERT_EQ(got.size(), (size_t)avatar()->getInventory().entries());
+    // Every line has a letter the inventory gives no other meaning.
+    const char *labels = "ACFGHLMNOPRSUVYZ";
     for (int i = 0; i < avatar()->getInventory().entries(); i++) {
         ITEM *item = avatar()->getInventory()(i);
         std::string name = item->getName().buffer();
-        EXPECT_EQ(got[i], item->isEquipped() ? name + " (equipped)" : name);
+        std::string label = std::string("[") + labels[i] + "] ";
+        EXPECT_EQ(got[i], label + (item->isEquipped() ? name + " (equipped)" : name));
     }
     EXPECT_TRUE(glbChooserActive);
 
@@ -78,7 +81,7 @@ TEST_F(InventoryTest, ActionMenuOffersWhatTheItemAllows)
     ACTION_NAMES actions[8];
     ITEM *ingot = ITEM::create(ITEM_INGOT);
     buildAction(ingot, actions, 8);
-    EXPECT_EQ(lines(), (std::vector<std::string>{"[ ] Do nothing", "[X] Examine", "[D] Drop"}));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"[Esc] Do nothing", "[X] Examine", "[D] Drop"}));
     EXPECT_EQ(actions[2], ACTION_DROP);
     EXPECT_EQ(glbChooser->getChoice(), 0);
 
@@ -89,7 +92,7 @@ TEST_F(InventoryTest, ActionMenuOffersWhatTheItemAllows)
 
     ITEM *poison = ITEM::create(ITEM_POISONED);
     buildAction(poison, actions, 8);
-    EXPECT_EQ(lines(), (std::vector<std::string>{"[ ] Do nothing", "[X] Examine"}));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"[Esc] Do nothing", "[X] Examine"}));
     EXPECT_EQ(glbChooser->getChoice(), 0);
 
     buildAction(nullptr, actions, 8);
@@ -110,10 +113,10 @@ TEST_F(InventoryTest, ActionMenuOffersWearAndWieldForGearNotInUse)
         std::vector<std::string> expected;
     };
     const CASE cases[] = {
-        {ITEM_CHAINMAIL, false, {"[ ] Do nothing", "[X] Examine", "[W] Wear", "[D] Drop"}},
-        {ITEM_SWORD, false, {"[ ] Do nothing", "[X] Examine", "[W] Wield", "[D] Drop"}},
-        {ITEM_CLOTHES, true, {"[ ] Do nothing", "[X] Examine", "[D] Drop"}},
-        {ITEM_SMITHHAMMER, true, {"[ ] Do nothing", "[X] Examine", "[D] Drop"}},
+        {ITEM_CHAINMAIL, false, {"[Esc] Do nothing", "[X] Examine", "[W] Wear", "[D] Drop"}},
+        {ITEM_SWORD, false, {"[Esc] Do nothing", "[X] Examine", "[W] Wield", "[D] Drop"}},
+        {ITEM_CLOTHES, true, {"[Esc] Do nothing", "[X] Examine", "[D] Drop"}},
+        {ITEM_SMITHHAMMER, true, {"[Esc] Do nothing", "[X] Examine", "[D] Drop"}},
     };
     for (const CASE &c : cases) {
         ACTION_NAMES actions[8];
@@ -137,7 +140,7 @@ TEST_F(InventoryTest, ActionMenuNeverOutgrowsItsRoom)
     ACTION_NAMES actions[5] = {GUARD, GUARD, GUARD, GUARD, GUARD};
     ITEM *sword = ITEM::create(ITEM_SWORD);
     buildAction(sword, actions, 3);
-    EXPECT_EQ(lines(), (std::vector<std::string>{"[ ] Do nothing", "[X] Examine", "[W] Wield"}));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"[Esc] Do nothing", "[X] Examine", "[W] Wield"}));
     EXPECT_EQ(actions[2], ACTION_WEAR);
     EXPECT_EQ(actions[3], GUARD);
     EXPECT_EQ(actions[4], GUARD);
@@ -187,6 +190,45 @@ TEST_F(InventoryTest, LetterKeysPostTheirCommandForTheHighlightedItem)
         EXPECT_EQ(posted()[0].myAction, c.action) << c.key;
         EXPECT_EQ(posted()[0].myDX, 1);
     }
+}
+
+TEST_F(InventoryTest, AnItemsLetterOpensItsActionMenu)
+{
+    struct CASE
+    {
+        char letter;
+        int item;       // the item the action menu then drops
+    };
+    // The highlight stands on the third item; a letter of no item leaves it there.
+    const CASE cases[] = {
+        {'a', 0}, {'c', 1}, {'F', 2}, {'g', 3}, {'z', 2}, {'j', 3},
+    };
+    ASSERT_GE(avatar()->getInventory().entries(), 4);
+    ASSERT_LT(avatar()->getInventory().entries(), 16);
+    for (const CASE &c : cases) {
+        posted().clear();
+        glbLastItemIdx = 2;
+        pressChar(c.letter);
+        pressChar('d');
+        inventoryMenu();
+        ASSERT_EQ(posted().size(), 1u) << c.letter;
+        EXPECT_EQ(posted()[0].myAction, ACTION_DROP) << c.letter;
+        EXPECT_EQ(posted()[0].myDX, c.item) << c.letter;
+    }
+
+    // Sixteen letters; the lines after them are reached with the cursor.
+    for (int m = MATERIAL_COPPER; m <= MATERIAL_TITANIUM; m++) {
+        for (ITEM_NAMES type : {ITEM_SWORD, ITEM_CHAINMAIL, ITEM_PLATEMAIL}) {
+            ITEM *piece = ITEM::create(type);
+            piece->setMaterial((MATERIAL_NAMES)m);
+            avatar()->addItem(piece);
+        }
+    }
+    ASSERT_GT(avatar()->getInventory().entries(), 17);
+    int n = avatar()->getInventory().entries();
+    buildInventory(avatar());
+    EXPECT_EQ(lines()[15].rfind("[Z] ", 0), 0u) << lines()[15];
+    EXPECT_EQ(lines()[n - 1].rfind("[ ] ", 0), 0u) << lines()[n - 1];
 }
 
 TEST_F(InventoryTest, ActionMenuEnterPostsAndRemembersTheAction)
@@ -269,6 +311,130 @@ TEST_F(InventoryTest, TimedPopUpIgnoresKeysUntilItsTimeIsUp)
 
     pressChar('c');
     EXPECT_EQ(popupText("At once.", 0), 'c');
+}
+
+namespace
+{
+
+// A clock for the pause strip of a timed pop-up: it notes whether the pop-up's bottom row shows
+// the strip before and after the pop-up's second, and types a key half a second after it.
+struct STRIPWATCH
+{
+    int now = 0;
+    bool shownBefore = false;
+    bool shownAfter = false;
+    bool typed = false;
+} theStrip;
+
+int stripClock()
+{
+    theStrip.now += 20;
+    if (glbPopUpActive) {
+        int y = glbPopUp->getY() + glbPopUp->getHeight() - 1;
+        bool strip = hasBack(glbPopUp->getX(), y, ATTR_PROGRESS);
+        if (theStrip.now < 900)
+            theStrip.shownBefore |= strip;
+        if (theStrip.now > 1200)
+            theStrip.shownAfter |= strip;
+    }
+    if (theStrip.now > 1500 && !theStrip.typed) {
+        theStrip.typed = true;
+        pressChar('k');
+    }
+    return theStrip.now;
+}
+
+}  // namespace
+
+TEST_F(InventoryTest, APopUpsPauseStripGoesOnceItTakesKeys)
+{
+    theStrip = STRIPWATCH();
+    gfx_setClock(stripClock);
+    EXPECT_EQ(popupText("The forge cools down.", 1000), 'k');
+    EXPECT_TRUE(theStrip.shownBefore);
+    EXPECT_FALSE(theStrip.shownAfter);
+}
+
+namespace
+{
+
+// Once the pop-up is on screen and its second is over, the held "l" still repeats; then the
+// player lets it go and presses "m".
+int theHeldNow = 0;
+bool theHeldShown = false;
+int theHeldDrops = 0;
+int heldKeyClock()
+{
+    theHeldNow += 20;
+    if (!theHeldShown && input_typedAheadDrops() > theHeldDrops) {
+        theHeldShown = true;
+        theHeldNow = 2000;
+        for (int i = 0; i < 3; i++)
+            holdLetter('l', true);
+        pressChar('m');
+    }
+    return theHeldNow;
+}
+
+}  // namespace
+
+TEST_F(InventoryTest, KeysTypedBeforeAnEnginePopUpAreNoAnswerToIt)
+{
+    // The smith walks east, holding "l", when the engine's pop-up comes.
+    holdLetter('l', false);
+    holdLetter('l', true);
+    theHeldNow = 0;
+    theHeldShown = false;
+    theHeldDrops = input_typedAheadDrops();
+    gfx_setClock(heldKeyClock);
+    BUF text;
+    text.strcpy("An adventurer arrives.");
+    EXPECT_EQ(popupFromEngine(text), 'm');
+    EXPECT_TRUE(theHeldShown);
+    EXPECT_FALSE(glbPopUpActive);
+
+    // A pop-up of the player's own takes the key typed ahead.
+    gfx_setClock(steppingClock);
+    pressChar('n');
+    EXPECT_EQ(popupText("Help.", 0), 'n');
+    // A new press of a key held before is an answer again.
+    holdLetter('l', false);
+    EXPECT_EQ(popupText("Help.", 0), 'l');
+}
+
+TEST_F(InventoryTest, AQuestionOffersAnAnswerThatTypingReplaces)
+{
+    struct CASE
+    {
+        const char *typed;      // before Enter; '\b' is backspace, '\x16' Ctrl-V
+        const char *clipboard;
+        const char *answer;
+    };
+    const CASE cases[] = {
+        {"", "", "1234"},
+        {"77", "", "77"},
+        {"\b", "", "123"},
+        {"\b5", "", "1235"},
+        {"\x16", "20240517\nsecond line", "20240517"},
+        {"9\x16", "88", "988"},
+        {"\x16", "", "1234"},
+    };
+    for (const CASE &c : cases) {
+        gfx_clearKeyBuf();
+        SDL_SetClipboardText(c.clipboard);
+        for (const char *k = c.typed; *k; k++) {
+            if (*k == '\b') {
+                pushEvent(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, nullptr);
+            } else if (*k == '\x16') {
+                keyEvent(SDL_KEYDOWN, SDLK_v, SDL_SCANCODE_V, false, nullptr, KMOD_LCTRL);
+            } else {
+                pressChar(*k);
+            }
+        }
+        pressEnter();
+        BUF answer = popupQuestion("Which seed?", "1234");
+        EXPECT_STREQ(answer.isstring() ? answer.buffer() : "", c.answer) << "typed " << c.typed;
+    }
 }
 
 TEST_F(InventoryTest, PopUpIsDrawnOnlyWhileActive)

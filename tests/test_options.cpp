@@ -2,6 +2,9 @@
 
 #include "tests/dialog_fixture.h"
 
+#include <ctime>
+#include <thread>
+
 #include "ui/options.h"
 
 using namespace dialogtest;
@@ -55,14 +58,16 @@ void watchFor(const char *text, char answer)
 
 }  // namespace
 
-TEST_F(OptionsTest, MenuListsTheSevenOptions)
+TEST_F(OptionsTest, MenuListsTheNineOptions)
 {
     buildOptionsMenu(OPTION_TOGGLECOINS);
     ASSERT_EQ(glbChooser->numChoices(), NUM_OPTIONS);
     EXPECT_STREQ(glbChooser->getChoiceText(OPTION_INSTRUCTIONS), "[A] Instructions");
     EXPECT_STREQ(glbChooser->getChoiceText(OPTION_TOGGLEFULLSCREEN), "[D] Toggle Full Screen");
-    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_HALL), "[F] Hall of Smiths");
-    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_QUIT), "[G] Quit");
+    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_SEED), "[F] New game from a seed...");
+    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_TODAY), "[G] Today's village");
+    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_HALL), "[H] Hall of Smiths");
+    EXPECT_STREQ(glbChooser->getChoiceText(OPTION_QUIT), "[L] Quit");
     EXPECT_EQ(glbChooser->getChoice(), OPTION_TOGGLECOINS);
     EXPECT_TRUE(glbChooserActive);
 
@@ -70,7 +75,9 @@ TEST_F(OptionsTest, MenuListsTheSevenOptions)
     buildOptionsMenu(OPTION_PLAY);
     redrawWorld();
     const char *shown[] = {"[A] Instructions", "[B] Play", "[C] Toggle Coins",
-                           "[D] Toggle Full Screen", "[E] Game Type", "[F] Hall of Smiths", "[G] Quit"};
+                           "[D] Toggle Full Screen", "[E] Game Type",
+                           "[F] New game from a seed...", "[G] Today's village",
+                           "[H] Hall of Smiths", "[L] Quit"};
     for (const char *line : shown)
         EXPECT_GE(findRow(line), 0) << line;
     int play = findRow("[B] Play");
@@ -224,7 +231,7 @@ TEST_F(OptionsTest, LettersActOnTheirLines)
     EXPECT_FALSE(optionsMenu());
     EXPECT_EQ(glbConfig->myDynamicCoins, !coins);
     pressChar('c');
-    pressChar('g');     // Quit
+    pressChar('l');     // Quit
     EXPECT_TRUE(optionsMenu());
     EXPECT_EQ(glbConfig->myDynamicCoins, coins);
     // The menu opens where it is asked to.
@@ -268,4 +275,110 @@ TEST_F(OptionsTest, GameTypeMenuExplainsEachType)
     EXPECT_EQ(line.find("300 orcs"), heading.find("The orcs invade"));
     EXPECT_EQ(line.find("500 gold"), heading.find("Adventurers"));
     EXPECT_NE(theSeenScreen[theSeenRow + 1].find("every"), std::string::npos);
+}
+
+TEST(TodaysVillage, TheSeedIsTheUTCDate)
+{
+    struct CASE
+    {
+        std::time_t now;
+        uint64_t seed;
+    };
+    const CASE cases[] = {
+        {0, 19700101},
+        {951825600, 20000229},
+        {1735171199, 20241225},
+        {1735171200, 20241226},
+    };
+    for (const CASE &c : cases)
+        EXPECT_EQ(options_todaysSeed(c.now), c.seed) << c.now;
+}
+
+namespace
+{
+
+// The seed question as it stood on screen: the row holding the offered seed, if any.
+std::string theQuestionRow;
+bool theRetried = false;
+int seedWatchClock()
+{
+    theNow += 20;
+    if (glbPopUpActive && theQuestionRow.empty() && findRow("The seed of the new game?") >= 0) {
+        int row = findRow("> 4242");
+        if (row >= 0)
+            theQuestionRow = screenRow(row);
+    }
+    // The answer quoted back: "12ab" is not a number ...
+    if (glbPopUpActive && findRow("\" is ") >= 0)
+        theRetried = true;
+    return theNow;
+}
+
+}  // namespace
+
+// A new game from a seed (or from today's date) is built by the engine from that seed, after the
+// question of a game in progress; the menu closes on its welcome.
+TEST_F(OptionsTest, ANewGameFromASeedOrTodaysDate)
+{
+    struct CASE
+    {
+        const char *keys;       // '\x1b' is Escape
+        bool smithLives;
+        bool retried;
+        OPTIONS_RESULT result;
+        uint64_t seed;          // of the game on screen afterwards
+    };
+    uint64_t today = options_todaysSeed(std::time(nullptr));
+    // The question of the game in progress comes first, then the seed, then the welcome.
+    const CASE cases[] = {
+        // The seed of the game on screen is offered: Enter plays it again.
+        {"fy\nx", true, false, OPTIONS_NEWGAME, 4242},
+        {"fy777\nx", true, false, OPTIONS_NEWGAME, 777},
+        // No to the question keeps the game, and nothing is asked more; Escape in the seed
+        // question goes back.
+        {"fn\x1b", true, false, OPTIONS_LEAVE, 4242},
+        {"fy\x1b\x1b", true, false, OPTIONS_LEAVE, 4242},
+        // Not a seed: asked again.
+        {"fy12ab\n55\nx", true, true, OPTIONS_NEWGAME, 55},
+        {"fy-3\n\x1b\x1b", true, true, OPTIONS_LEAVE, 4242},
+        {"gyx", true, false, OPTIONS_NEWGAME, today},
+        {"gn\x1b", true, false, OPTIONS_LEAVE, 4242},
+        // With the smith dead there is no game to lose and nothing to ask.
+        {"f9\nx", false, false, OPTIONS_NEWGAME, 9},
+    };
+    // The engine itself builds the new worlds here.
+    game_setCommandSink(nullptr);
+    for (const CASE &c : cases) {
+        MAP *map = newWorld();
+        testgame_giveSeed(map, 4242);
+        map->getAvatar()->myHP = c.smithLives ? map->getAvatar()->getMaxHP() : 0;
+        gfx_clearKeyBuf();
+        theQuestionRow.clear();
+        theRetried = false;
+        gfx_setClock(seedWatchClock);
+        for (const char *k = c.keys; *k; k++) {
+            if (*k == '\n')
+                pressEnter();
+            else if (*k == '\x1b')
+                pressEscape();
+            else
+                pressChar(*k);
+        }
+        EXPECT_EQ(options_run(), c.result) << c.keys;
+        // The engine has published the new world and goes on with a copy of it: the next
+        // world is published by hand only once it rests again.
+        while (glbEngine->idleCount() < game_commandsPosted() + 1)
+            std::this_thread::yield();
+        EXPECT_EQ(gfx_getKey(false), 0) << c.keys << ": every key was read";
+        if (c.keys[0] == 'f' && c.keys[1] != 'n') {
+            EXPECT_NE(theQuestionRow.find("> 4242"), std::string::npos) << theQuestionRow;
+        }
+        EXPECT_EQ(theRetried, c.retried) << c.keys;
+        uint64_t seed = 0;
+        EXPECT_TRUE(options_gameSeed(glbMap, seed));
+        EXPECT_EQ(seed, c.seed) << c.keys;
+        EXPECT_EQ(glbMap->getDifficulty(), DIFFICULTY_NORMAL);
+        EXPECT_FALSE(glbChooserActive);
+    }
+    game_setCommandSink(catchCommand);
 }

@@ -56,6 +56,14 @@ protected:
         return mob->getItemFromId(item->getUID()) ? item : nullptr;
     }
 
+    // The engine asks for the visit of the creature; once its first menu is on screen the
+    // player does what `act` does.
+    void visit(int uid, std::function<void()> act)
+    {
+        onceShown(std::move(act));
+        runShop(uid);
+    }
+
     PTRLIST<COMMAND> myCommands;
     PTRLIST<int> myKeys;
 };
@@ -80,14 +88,14 @@ TEST_F(ShopTest, HealerOffersWhatTheWoundsNeed)
         std::vector<std::string> expected;
     };
     const CASE cases[] = {
-        {0, {"[A] 0 gold - A few moments peace and quiet", "No thank you."}},
+        {0, {"[A] 0 gold - A few moments peace and quiet", "[Esc] No thank you."}},
         {3,
          {"[A] 3 gold - Full recovery", "[B] 1 gold - Half recovery",
-          "[C] 0 gold - A few moments peace and quiet", "No thank you."}},
+          "[C] 0 gold - A few moments peace and quiet", "[Esc] No thank you."}},
         {8,
          {"[A] 8 gold - Full recovery", "[B] 4 gold - Half recovery",
           "[C] 2 gold - Quarter recovery", "[D] 0 gold - A few moments peace and quiet",
-          "No thank you."}},
+          "[Esc] No thank you."}},
     };
     MAP *map = newArena();
     MOB *avatar = map->getAvatar();
@@ -167,31 +175,33 @@ TEST_F(ShopTest, MerchantShadesWhatTheGoldCannotBuyButSellsItOnItsKey)
 {
     MAP *map = newWorld();
     ASSERT_TRUE(map->getRandomTile(TILE_SOLIDWALL).valid());
-    setGold(map->getAvatar(), 250);
+    setGold(map->getAvatar(), 100);
     buildShopMenu(MOBTYPE_MERCHANT, myCommands, myKeys);
     std::vector<std::string> got = lines();
-    ASSERT_EQ(got.size(), 12u);
-    EXPECT_EQ(got[0], "[A] 1 copper ingot - 5 gold");
-    EXPECT_EQ(got[7], "[H] 5 steel ingots - 250 gold");
-    EXPECT_EQ(got[8], "[L] 1 titanium ingot - 150 gold");
-    EXPECT_EQ(got[9], "[M] 5 titanium ingots - 750 gold");
+    ASSERT_EQ(got.size(), 7u);
+    EXPECT_EQ(got[0], "[A] Copper ingots - 5 gold each");
+    EXPECT_EQ(got[3], "[D] Steel ingots - 50 gold each");
+    EXPECT_EQ(got[4], "[E] Titanium ingots - 150 gold each");
     int forges = map->getMobCount(MOBTYPE_FORGE);
-    EXPECT_EQ(got[10], "[N] A new forge - " + std::to_string(10 << forges) + " gold");
-    EXPECT_EQ(got[11], "No thank you.");
-    EXPECT_EQ(glbChooser->getChoiceFill(7), 0);
-    EXPECT_EQ(glbChooser->getChoiceFill(8), 0);
-    EXPECT_EQ(glbChooser->getChoiceFill(9), 100);
+    EXPECT_EQ(got[5], "[F] A new forge - " + std::to_string(10 << forges) + " gold");
+    EXPECT_EQ(got[6], "[Esc] No thank you.");
+    EXPECT_EQ(glbChooser->getChoiceFill(3), 0);
+    EXPECT_EQ(glbChooser->getChoiceFill(4), 100);
+    // The smith's gold heads the menu, below the merchant's greeting.
+    int n = glbChooser->numPrequelLines();
+    ASSERT_GE(n, 2);
+    EXPECT_STREQ(glbChooser->getPrequelLine(n - 1), "You have 100 gold.");
 
-    // i is no label, so it selects nothing; m still buys the shaded titanium.
+    // i is no label, so it selects nothing; e still buys the shaded titanium.
     pressChar('i');
     pressEscape();
     EXPECT_EQ(runMenuSelection(myCommands, NONE, myKeys).myAction, ACTION_NONE);
     buildShopMenu(MOBTYPE_MERCHANT, myCommands, myKeys);
-    pressChar('m');
+    pressChar('e');
     COMMAND cmd = runMenuSelection(myCommands, NONE, myKeys);
     EXPECT_EQ(cmd.myAction, ACTION_SHOP);
     EXPECT_EQ(cmd.myDX, SHOP_BUYINGOTS);
-    EXPECT_EQ(cmd.myDY, 750);
+    EXPECT_EQ(cmd.myDY, 150);
     EXPECT_EQ(cmd.myZ, MATERIAL_TITANIUM);
 }
 
@@ -205,7 +215,7 @@ TEST_F(ShopTest, OtherKeepersNeverShadeAndRepairOnlyBrokenKit)
     EXPECT_EQ(glbChooser->getChoiceFill(0), 0);
 
     buildShopMenu(MOBTYPE_SMITH, myCommands, myKeys);
-    EXPECT_EQ(lines(), std::vector<std::string>{"No thank you."});
+    EXPECT_EQ(lines(), std::vector<std::string>{"[Esc] No thank you."});
     EXPECT_EQ(glbChooser->getChoice(), 0);
     ITEM *sword = give(avatar, ITEM_SWORD, MATERIAL_IRON);
     ASSERT_TRUE(sword);
@@ -409,6 +419,7 @@ bool theRetryShown = false;
 int theRetryNow = 0;
 int retryWatchClock()
 {
+    actIfShown();
     if (findRow("is not a price.") >= 0)
         theRetryShown = true;
     return theRetryNow += 20;
@@ -441,20 +452,21 @@ TEST_F(PriceTest, AnswerIsReadAsALeadingNumber)
         posted().clear();
         gfx_clearKeyBuf();
         theRetryShown = false;
-        pressChar('a');
-        pressText(c.typed);
-        if (c.escape)
-            pressEscape();
-        else
-            pressEnter();
-        if (c.retyped) {
-            pressText(c.retyped);
-            pressEnter();
-            // "lots" again is no price either; a blank answer then ends the question.
-            if (std::strcmp(c.retyped, "lots") == 0)
+        visit(myAdv->getUID(), [&c] {
+            pressChar('a');
+            pressText(c.typed);
+            if (c.escape)
+                pressEscape();
+            else
                 pressEnter();
-        }
-        runShop(myAdv->getUID());
+            if (c.retyped) {
+                pressText(c.retyped);
+                pressEnter();
+                // "lots" again is no price either; a blank answer then ends the question.
+                if (std::strcmp(c.retyped, "lots") == 0)
+                    pressEnter();
+            }
+        });
         EXPECT_EQ(theRetryShown, c.retyped != nullptr) << "typed \"" << c.typed << "\"";
         ASSERT_EQ(posted().size(), c.posts ? 1u : 0u) << "typed \"" << c.typed << "\"";
         if (c.posts) {
@@ -483,8 +495,7 @@ TEST_F(PriceTest, AQuestionForAVanishedItemAsksNothing)
 
 TEST_F(PriceTest, DecliningPostsDoneAndGoneCreaturesGetNoDialog)
 {
-    pressChar('z');
-    runShop(myAdv->getUID());
+    visit(myAdv->getUID(), [] { pressChar('z'); });
     ASSERT_EQ(posted().size(), 1u);
     EXPECT_EQ(posted()[0].myDX, SHOP_DONE);
     EXPECT_EQ(posted()[0].myDY, myAdv->getUID());
@@ -503,17 +514,15 @@ TEST_F(ShopTest, ForgeVisitWalksThroughItsMenus)
     redrawWorld();
 
     // Melt, then cancel back to the first menu, then leave.
-    pressChar('m');
-    pressEscape();
-    pressEscape();
-    runShop(forge->getUID());
+    visit(forge->getUID(), [] {
+        pressChar('m');
+        pressEscape();
+        pressEscape();
+    });
     EXPECT_TRUE(posted().empty());
 
     // Craft in copper: the first recipe.
-    pressChar('c');
-    pressChar('c');
-    pressChar('a');
-    runShop(forge->getUID());
+    visit(forge->getUID(), [] { pressText("cca"); });
     ASSERT_EQ(posted().size(), 1u);
     EXPECT_EQ(posted()[0].myDX, SHOP_FORGE);
     EXPECT_EQ(posted()[0].myDY, forge->getUID());
@@ -590,8 +599,7 @@ TEST_F(ShopTest, VisitIsDescribedFromTheLatestWorld)
     if (previous)
         previous->decRef();
 
-    pressChar('z');
-    runShop(adv->getUID());
+    visit(adv->getUID(), [] { pressChar('z'); });
     ASSERT_EQ(posted().size(), 1u);
     EXPECT_EQ(posted()[0].myDX, SHOP_DONE);
     EXPECT_TRUE(anyLineHas("I have nothing to offer you."));
@@ -622,4 +630,107 @@ TEST_F(ShopTest, PowerAndArmourAreNamedAlikeInEveryMenuAndOnExamine)
     // Examine names the same figure the same way.
     EXPECT_NE(std::string(sword->getLongDescription().buffer()).find("Power: 100\n"),
               std::string::npos);
+}
+
+TEST_F(ShopTest, KeysTypedBeforeAVisitAreNoAnswerToIt)
+{
+    MAP *map = newArena();
+    MOB *adv = testgame_place(map, MOBTYPE_ADVENTURER, 3, 3);
+    adv->setStrategy(STRATEGY_BUY);
+    redrawWorld();
+    // Walking keys, and the "z" that would turn the adventurer away, were typed as the visit
+    // came; the player's first key after it is on screen is Escape.
+    pressText("lllz");
+    pressEnter();
+    visit(adv->getUID(), [] { pressEscape(); });
+    EXPECT_TRUE(posted().empty());
+    EXPECT_FALSE(glbChooserActive);
+}
+
+namespace
+{
+
+// The engine as far as the merchant is concerned: every purchase of ingots posted takes its price
+// from the smith's gold in the published world.
+MAP *theShopWorld = nullptr;
+void payingSink(const COMMAND &cmd)
+{
+    posted().push_back(cmd);
+    if (cmd.myAction == ACTION_SHOP && cmd.myDX == SHOP_BUYINGOTS && theShopWorld) {
+        MOB *avatar = theShopWorld->getAvatar();
+        if (avatar->getGold() >= cmd.myDY)
+            avatar->gainGold(-cmd.myDY);
+    }
+}
+
+// The gold the merchant's menu has shown in its header, in order, and whether a question said
+// the gold does not pay for that many.
+std::vector<int> theGoldShown;
+bool theTooManyShown = false;
+int theShopNow = 0;
+int merchantWatchClock()
+{
+    actIfShown();
+    int row = findRow("You have ");
+    if (row >= 0) {
+        std::string line = screenRow(row);
+        int gold = std::atoi(line.c_str() + line.find("You have ") + 9);
+        if (theGoldShown.empty() || theGoldShown.back() != gold)
+            theGoldShown.push_back(gold);
+    }
+    if (findRow("is more than your gold pays for.") >= 0)
+        theTooManyShown = true;
+    return theShopNow += 20;
+}
+
+}  // namespace
+
+TEST_F(ShopTest, TheMerchantsMenuStaysOpenShowingTheGoldLeft)
+{
+    MAP *map = newArena();
+    MOB *merchant = testgame_place(map, MOBTYPE_MERCHANT, 3, 3);
+    setGold(map->getAvatar(), 47);
+    redrawWorld();
+    theShopWorld = map;
+    theGoldShown.clear();
+    theTooManyShown = false;
+    game_setCommandSink(payingSink);
+    gfx_setClock(merchantWatchClock);
+    // Three copper ingots; then one more as offered; then 99, which the gold does not pay
+    // for, and the question called off; then the menu is left.
+    visit(merchant->getUID(), [] {
+        pressText("a3");
+        pressEnter();
+        pressChar('a');
+        pressEnter();
+        pressText("a99");
+        pressEnter();
+        pushEvent(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, nullptr);
+        pressEnter();
+        pressEscape();
+    });
+    game_setCommandSink(catchCommand);
+    theShopWorld = nullptr;
+    ASSERT_EQ(posted().size(), 4u);
+    for (const COMMAND &cmd : posted()) {
+        EXPECT_EQ(cmd.myAction, ACTION_SHOP);
+        EXPECT_EQ(cmd.myDX, SHOP_BUYINGOTS);
+        EXPECT_EQ(cmd.myDY, 5) << "one ordinary purchase an ingot";
+        EXPECT_EQ(cmd.myZ, MATERIAL_COPPER);
+    }
+    EXPECT_EQ(theGoldShown, (std::vector<int>{47, 32, 27}));
+    EXPECT_TRUE(theTooManyShown);
+    EXPECT_FALSE(glbChooserActive);
+    EXPECT_FALSE(glbPopUpActive);
+
+    // An offer the gold cannot pay for is still made once: the merchant's refusal is the
+    // engine's to tell.
+    posted().clear();
+    setGold(map->getAvatar(), 3);
+    visit(merchant->getUID(), [] {
+        pressChar('b');
+        pressEscape();
+    });
+    ASSERT_EQ(posted().size(), 1u);
+    EXPECT_EQ(posted()[0].myZ, MATERIAL_IRON);
 }

@@ -42,7 +42,7 @@ int watchingClock()
             pressChar(theAnswers[theAnswered++]);
     } else {
         theUpFor = 0;
-        // The options menu after the end: back to play.
+        // The options menu after the end: left with Escape (after a victory: back to play).
         if (glbChooserActive && !theMenuLeft) {
             theMenuLeft = true;
             pressEscape();
@@ -162,9 +162,36 @@ TEST_F(SummaryTest, TheSummaryEndsWithTheLastWordsBeforeTheEnd)
     std::remove(paths_userfile(chronicle_filename(chronicle_today(), false, 0, 1)).c_str());
 }
 
+// The summary names the seed and the type, so that the game can be played again.
+TEST_F(SummaryTest, TheSummaryNamesTheGamesSeedAndType)
+{
+    struct CASE
+    {
+        DIFFICULTY_NAMES type;
+        bool seeded;
+        const char *line;
+    };
+    const CASE cases[] = {
+        {DIFFICULTY_NORMAL, true, "Game:          seed 4242, Normal"},
+        {DIFFICULTY_DIFFICULT, true, "Game:          seed 4242, Difficult"},
+        {DIFFICULTY_LONG, false, "Game:          Long, from an unknown seed"},
+    };
+    for (const CASE &c : cases) {
+        MAP *map = newWorld(c.type);
+        if (c.seeded)
+            testgame_giveSeed(map, 4242);
+        else
+            map->mySeedState.myHasSeed = false;
+        map->getAvatar()->myHP = 0;
+        watch({c.line}, "x");
+        summary_endOfGame(glbMap);
+        EXPECT_TRUE(theSeen[0]) << c.line;
+    }
+}
+
 TEST_F(SummaryTest, DeathAndVictoryBothEndInTheSummary)
 {
-    // Death: the fade, the loss text, the summary, the options menu, a new game's welcome.
+    // Death: the fade, the loss text, the summary, the options menu (left with Escape).
     MAP *map = newArena();
     map->getAvatar()->myHP = 0;
     watch({"The game is over.", "You died at turn"}, "xxx");

@@ -412,8 +412,10 @@ TEST_F(ShippedTextTest, PopUpTextsFitTheirPopUpWithoutAPause)
     const char *keys[][2] = {{"game", "help"},    {"welcome", "You1"}, {"welcome", "Back"},
                              {"game", "about"},   {"game", "lose"},    {"game", "victory"},
                              {"game", "escape"},  {"tip", "forge"}};
-    // The help's legend and the welcome's way to the forge as the game fills them in.
+    // The help's legend and the welcome's way to the forge as the game fills them in, the way
+    // at its longest.
     guide_registerTexts(nullptr);
+    text_registervariable("FORGEWHERE", "to the north-west of where you wake");
     for (const auto &key : keys) {
         PANEL popup(50, 48, false);
         popup.setBorder(true, ' ', ATTR_BORDER);

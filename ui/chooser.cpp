@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-
 #include "creatures/glbdef.h"
 #include "game/engine.h"
+#include "ui/input.h"
 #include "ui/worldscreen.h"
 
 CHOOSER *glbChooser = nullptr;
@@ -277,57 +277,75 @@ void CHOOSER::redraw() const
         }
     }
 
-    if (myBorder) {
-        for (int sy = top - 1; sy <= top + myHeight; sy++) {
-            gfx_printchar(left - 1, sy, myBorderChar, myBorderAttr);
-            gfx_printchar(left + myWidth, sy, myBorderChar, myBorderAttr);
-        }
-        for (int sx = left - 1; sx <= left + myWidth; sx++) {
-            gfx_printchar(sx, top - 1, myBorderChar, myBorderAttr);
-            gfx_printchar(sx, top + myHeight, myBorderChar, myBorderAttr);
-        }
-    }
+    if (myBorder)
+        gfx_drawRing(left, top, myWidth, myHeight, myBorderChar, myBorderAttr);
 }
 
-template <typename T>
-T runMenuSelection(const PTRLIST<T> &values, T defaultValue, const PTRLIST<int> &keys)
+int menu_run(const MENU_LOOP &loop)
 {
-    T result = defaultValue;
-    if (!values.entries()) {
-        glbChooserActive = false;
-        return result;
-    }
+    bool first = true;
     while (!gfx_isWindowClosed()) {
+        if (loop.myEachFrame && !loop.myEachFrame())
+            return MENU_LEAVE;
         redrawWorld();
+        if (first && loop.myDropTypedAhead)
+            input_dropTypedAhead();
+        first = false;
         int key = gfx_getInput(false);
         glbChooser->processKey(key);
         if (!key)
             continue;
         if (key == 10 || key == ' ') {
             int c = glbChooser->getChoice();
-            if (c >= 0 && c < values.entries())
-                result = values(c);
-            break;
+            return (c >= 0 && c < glbChooser->numChoices()) ? c : MENU_LEAVE;
         }
-        if (key == 27)
-            break;
-        bool found = false;
-        for (int i = 0; i < keys.entries() && i < values.entries(); i++) {
-            if (keys(i) == key) {
-                result = values(i);
-                found = true;
-                break;
-            }
+        if (key == 27 && loop.myEscapeLeaves)
+            return MENU_LEAVE;
+        if (loop.myHotKeys) {
+            const PTRLIST<int> &keys = *loop.myHotKeys;
+            for (int i = 0; i < keys.entries() && i < glbChooser->numChoices(); i++)
+                if (keys(i) == key)
+                    return i;
         }
-        if (found)
-            break;
+        if (loop.myOtherKey) {
+            int answer = loop.myOtherKey(key);
+            if (answer != MENU_READON)
+                return answer;
+        }
+    }
+    return MENU_LEAVE;
+}
+
+template <typename T>
+T runMenuSelection(const PTRLIST<T> &values, T defaultValue, const PTRLIST<int> &keys,
+                   MENU_LOOP loop)
+{
+    T result = defaultValue;
+    if (values.entries()) {
+        loop.myHotKeys = &keys;
+        int line = menu_run(loop);
+        if (line >= 0 && line < values.entries())
+            result = values(line);
     }
     glbChooserActive = false;
     return result;
 }
 
+template <typename T>
+T runMenuSelection(const PTRLIST<T> &values, T defaultValue, const PTRLIST<int> &keys)
+{
+    return runMenuSelection(values, defaultValue, keys, MENU_LOOP());
+}
+
 template COMMAND runMenuSelection<COMMAND>(const PTRLIST<COMMAND> &, COMMAND, const PTRLIST<int> &);
+template COMMAND runMenuSelection<COMMAND>(const PTRLIST<COMMAND> &, COMMAND, const PTRLIST<int> &,
+                                           MENU_LOOP);
 template SHOP_NAMES runMenuSelection<SHOP_NAMES>(const PTRLIST<SHOP_NAMES> &, SHOP_NAMES,
                                                  const PTRLIST<int> &);
+template SHOP_NAMES runMenuSelection<SHOP_NAMES>(const PTRLIST<SHOP_NAMES> &, SHOP_NAMES,
+                                                 const PTRLIST<int> &, MENU_LOOP);
 template MATERIAL_NAMES runMenuSelection<MATERIAL_NAMES>(const PTRLIST<MATERIAL_NAMES> &,
                                                          MATERIAL_NAMES, const PTRLIST<int> &);
+template MATERIAL_NAMES runMenuSelection<MATERIAL_NAMES>(const PTRLIST<MATERIAL_NAMES> &,
+                                                         MATERIAL_NAMES, const PTRLIST<int> &,
+                                                         MENU_LOOP);

@@ -5,6 +5,8 @@
 // carry a fill percentage, drawn as a shaded bar behind its text, which the dialogs use to grey
 // out offers the smith cannot afford.  A single instance, glbChooser, serves every dialog.
 
+#include <functional>
+
 #include "support/buf.h"
 #include "support/ptrlist.h"
 #include "ui/gfxengine.h"
@@ -101,9 +103,45 @@ private:
 
 extern CHOOSER *glbChooser;
 
+// What a menu's own key handler answers besides a line to choose (0 and up).
+enum MENU_ANSWER
+{
+    MENU_READON = -2,   // the key did nothing: read the next one
+    MENU_LEAVE = -1     // leave the menu, choosing nothing
+};
+
+// How one menu's key loop differs from the others.  Every field may stay as it is.
+struct MENU_LOOP
+{
+    // keys(k) chooses line k at once (0: line k has none).  Compared exactly, so case matters.
+    const PTRLIST<int> *myHotKeys = nullptr;
+    // Every key the loop has no use for itself goes here, after the hot keys: the answer is
+    // a line to choose, MENU_LEAVE or MENU_READON.  Without it such keys do nothing.
+    std::function<int(int key)> myOtherKey;
+    // Called before every frame, so that a menu whose lines follow the world can rebuild them
+    // (keeping its highlight); returning false leaves the menu (nothing left to offer).
+    std::function<bool()> myEachFrame;
+    // Escape leaves; a question that must be answered turns this off.
+    bool myEscapeLeaves = true;
+    // The engine opened the menu, not a key of the player's: what was typed before its first
+    // frame was on screen is no answer to it (input_dropTypedAhead).
+    bool myDropTypedAhead = false;
+};
+
+// The key loop of every menu, on the menu glbChooser holds: redraws the world with the menu on
+// it, reads the keyboard and the mouse, lets glbChooser move the highlight, and returns the
+// line chosen by Enter, space, a click or a hot key, or what myOtherKey answered.  Escape (when
+// it leaves) and a closed window return MENU_LEAVE, and so does Enter with no line highlighted.
+// glbChooserActive is the caller's: it stays as it is.
+int menu_run(const MENU_LOOP &loop = MENU_LOOP());
+
 // The key loop of a menu already built in glbChooser: its k-th choice stands for values(k), and
 // the k-th hot key of keys selects values(k) directly.  Enter or space take the highlighted
 // value; Escape, a closed window or an empty list give defaultValue.  Clears glbChooserActive
 // on every return.  Made for COMMAND, SHOP_NAMES and MATERIAL_NAMES.
 template <typename T>
 T runMenuSelection(const PTRLIST<T> &values, T defaultValue, const PTRLIST<int> &keys);
+// The same on a loop of the caller's (whose hot keys are `keys`).
+template <typename T>
+T runMenuSelection(const PTRLIST<T> &values, T defaultValue, const PTRLIST<int> &keys,
+                   MENU_LOOP loop);

@@ -109,12 +109,21 @@ void drawGlyph(FT_Face face, int unicode, int baseline, CELL &cell)
     int left = (cell.myW - advance) / 2 + g->bitmap_left;
     int top = baseline - g->bitmap_top;
     const FT_Bitmap &bm = g->bitmap;
+    // Small cells leave the lowest strokes (the underscore, a descender's tail) below the cell:
+    // such a glyph is lifted until its ink fits, as far as its top allows.
+    int below = top + (int)bm.rows - cell.myH;
+    if (below > 0)
+        top -= below < top ? below : (top > 0 ? top : 0);
     for (unsigned int row = 0; row < bm.rows; row++)
         for (unsigned int col = 0; col < bm.width; col++)
         {
             int alpha = bm.buffer[row * bm.pitch + col];
             if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
                 alpha = (bm.buffer[row * bm.pitch + col / 8] & (0x80 >> (col % 8))) ? 255 : 0;
+            // A stroke one pixel thin (the underscore, a dash in a small cell) comes out faint
+            // where it falls between two rows: it is drawn solid, or it would not be seen.
+            else if (bm.rows == 1)
+                alpha = alpha >= 48 ? 255 : 0;
             cell.cover(left + (int)col, top + (int)row, alpha);
         }
 }

@@ -70,6 +70,8 @@ int theRestartsPending = 0;
 
 // Commands sent to the engine's queue so far.
 int theCommandsPosted = 0;
+// The end of the game on screen has been told (the death or escape text and the summary).
+bool theEndShown = false;
 // 1 once the exit sequence could not save the game.
 int theExitStatus = 0;
 // Loops that wait for the engine sleep at most this long between frames; the engine wakes them
@@ -177,6 +179,29 @@ bool claimVictory()
     if (reloadLevel(false))
         return true;
     return optionsMenu();
+}
+
+// The options menu after a game has ended: Play starts a new game of the same type (or takes
+// the one the game type menu asked for), Escape leaves the ended game's village on screen.
+// True when the player chose Quit or the window closed while a new game was built.
+// quitChosen tells the two apart.
+bool menuAfterTheEnd(bool &quitChosen)
+{
+    quitChosen = false;
+    switch (options_run(OPTION_PLAY)) {
+        case OPTIONS_QUIT:
+            quitChosen = true;
+            return true;
+        case OPTIONS_PLAY:
+            return reloadLevel(theRestartsPending > 0);
+        case OPTIONS_LEAVE:
+            // What a player who has just read the log again may want next.
+            info_set("The game is over.  [O] [Esc]: menu, new game.  [Q]: quit.");
+            return gfx_isWindowClosed();
+        case OPTIONS_NEWGAME:
+            break;
+    }
+    return false;
 }
 
 bool escapeKey()
@@ -379,6 +404,8 @@ void deathCoolDown()
     TCOD_console_set_fade(0, TCOD_black);
     redrawWorld();
     gfx_clearKeyBuf();
+    // A key held down through the fade is no answer to the texts that follow it either.
+    input_dropTypedAhead();
     TCOD_console_set_fade(255, TCOD_black);
 }
 
@@ -411,6 +438,25 @@ void shutdownEverything()
 
 bool game_handleKey(int key)
 {
+    // In the village of an ended game only the menu, the texts, the history and quitting do
+    // anything.
+    if (game_endShown()) {
+        switch (key) {
+            case 27:
+            case 'O': {
+                bool quitChosen;
+                return menuAfterTheEnd(quitChosen);
+            }
+            case '?':
+            case GFX_KEYF1:
+            case 'a':
+            case GFX_KEYCTRLP:
+            case 'Q':
+                break;
+            default:
+                return false;
+        }
+    }
     int dx = 0, dy = 0;
     if (gfx_cookDir(key, dx, dy, GFX_COOKDIR_ALL))
         game_postCommand(COMMAND(ACTION_BUMP, dx, dy, 0, 0));
@@ -476,7 +522,12 @@ bool game_checkEndOfGame(bool &quit)
     if (!glbMap)
         return false;
     MOB *avatar = glbMap->getAvatar();
-    if (avatar && avatar->getHP() > 0)
+    if (avatar && avatar->getHP() > 0) {
+        theEndShown = false;
+        worldscreen_setEndedDim(false);
+        return false;
+    }
+    if (theEndShown)
         return false;
     // The summary tells the last words before the end, not what the village says after it.
     msg_markend();
@@ -485,13 +536,31 @@ bool game_checkEndOfGame(bool &quit)
         showText("game", "lose");
     }
     summary_endOfGame(glbMap);
-    // After a game has ended, the first key of the menu should not quit by a slip.
-    if (optionsMenu(OPTION_PLAY)) {
+    // From now on the village stands dimmed behind the menu, and after it if the player leaves
+    // it with Escape to read the log again; a new game starts only from the menu.
+    theEndShown = true;
+    worldscreen_setEndedDim(true);
+    // The menu opens on Play, so that its first key does not quit by a slip.  Quit there ends
+    // the game at once; a window closed while the next game was built ends it after this pass.
+    bool quitChosen;
+    quit = menuAfterTheEnd(quitChosen);
+    if (quitChosen) {
         shutdownEverything();
         return true;
     }
-    quit = reloadLevel(false);
     return false;
+}
+
+bool game_endShown()
+{
+    // A new game may have been built since (the game type menu does not wait for it).
+    MOB *avatar = currentAvatar();
+    return theEndShown && !(avatar && avatar->getHP() > 0);
+}
+
+void game_awaitRestarts()
+{
+    awaitRestarts();
 }
 
 bool reloadLevel(bool alreadyRequested)
@@ -518,7 +587,9 @@ bool reloadLevel(bool alreadyRequested)
 void game_run()
 {
     startFirstGame();
-    if (optionsMenu() || reloadLevel(true)) {
+    // A new game from a seed started from the menu has been built and welcomed already.
+    OPTIONS_RESULT first = options_run();
+    if (first == OPTIONS_QUIT || (first != OPTIONS_NEWGAME && reloadLevel(true))) {
         shutdownEverything();
         return;
     }
@@ -528,7 +599,7 @@ void game_run()
 
         for (BUF text = glbEngine->getNextPopup(); text.isstring();
              text = glbEngine->getNextPopup())
-            popupText(text, 1000);
+            popupFromEngine(text);
         for (int id = glbEngine->getNextShopper(); id != -1; id = glbEngine->getNextShopper()) {
             travel_interrupt("A visitor stops you on your way.");
             runShop(id);

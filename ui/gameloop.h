@@ -60,6 +60,12 @@ void game_setCommandSink(void (*sink)(const COMMAND &cmd));
 // Starts a new game (or continues the saved one) and shows the welcome; true only when the
 // window has been closed.
 bool reloadLevel(bool alreadyRequested);
+// Waits, redrawing, until every restart posted so far has built its world, which is then the
+// published one.
+void game_awaitRestarts();
+// Whether the game on screen has ended and its end been told: the village stays behind it,
+// dimmed, until a new game is started from the options menu.
+bool game_endShown();
 // Five seconds of the world running on while the screen fades to black.  The game ended with
 // the smith's death: these turns belong to no game, and the engine records none of them.
 void deathCoolDown();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include <libtcod.hpp>
@@ -306,12 +307,34 @@ static TCODColor fadeColour(TCODColor c, float t)
     return TCODColor(ch[0], ch[1], ch[2]);
 }
 
+void gfx_drawRing(int left, int top, int width, int height, unsigned char ch, ATTR_NAMES attr)
+{
+    for (int sy = top - 1; sy <= top + height; sy++) {
+        gfx_printchar(left - 1, sy, ch, attr);
+        gfx_printchar(left + width, sy, ch, attr);
+    }
+    for (int sx = left - 1; sx <= left + width; sx++) {
+        gfx_printchar(sx, top - 1, ch, attr);
+        gfx_printchar(sx, top + height, ch, attr);
+    }
+}
+
 void gfx_fadefromwhite(int x, int y, float t)
 {
     if (!onScreen(x, y) || !tcod_rootOpen())
         return;
     TCODColor fore = fadeColour(tcod_getFore(x, y), t);
     TCODColor back = fadeColour(tcod_getBack(x, y), t);
+    tcod_setBack(x, y, back.r, back.g, back.b);
+    tcod_setFore(x, y, fore.r, fore.g, fore.b);
+}
+
+void gfx_dim(int x, int y, float f)
+{
+    if (!onScreen(x, y) || !tcod_rootOpen())
+        return;
+    TCODColor fore = tcod_getFore(x, y) * f;
+    TCODColor back = tcod_getBack(x, y) * f;
     tcod_setBack(x, y, back.r, back.g, back.b);
     tcod_setFore(x, y, fore.r, fore.g, fore.b);
 }
@@ -639,24 +662,56 @@ void gfx_getString(int x, int y, ATTR_NAMES attr, char *buf, int maxlen)
     if (maxlen <= 0)
         return;
     buf[0] = 0;
+    gfx_editString(x, y, attr, attr, buf, maxlen);
+}
+
+// The clipboard's text up to its first line break, printable characters only.
+static std::string clipboardLine()
+{
+    std::string line;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText())
+        return line;
+    char *text = SDL_GetClipboardText();
+    if (!text)
+        return line;
+    for (const char *p = text; *p && *p != '\n' && *p != '\r'; p++)
+        if (*p >= 32 && *p < 127)
+            line += *p;
+    SDL_free(text);
+    return line;
+}
+
+bool gfx_editString(int x, int y, ATTR_NAMES attr, ATTR_NAMES offeredAttr, char *buf,
+                    int maxlen)
+{
+    if (maxlen <= 0)
+        return false;
     // The cell being typed into; it stops at the last one the buffer has room for, which each
     // further character then replaces.
-    int n = 0;
     int last = maxlen - 2;
-    if (last < 0)
-        return;
+    if (last < 0) {
+        buf[0] = 0;
+        return false;
+    }
+    int n = (int)strnlen(buf, (size_t)maxlen - 1);
+    buf[n] = 0;
+    if (n > last)
+        n = last;
+    // The answer offered stands until a character is typed or pasted, which replaces it.
+    bool offered = buf[0] != 0;
     while (!tcod_windowClosed()) {
         gfx_redrawScreen();
-        drawTyped(x, y, attr, buf);
+        drawTyped(x, y, offered ? offeredAttr : attr, buf);
         tcod_flush();
         if (!input_pending())
             input_waitForInput();
         TCOD_key_t key = readKeyPress();
-        if (key.vk == TCODK_ESCAPE || key.vk == TCODK_ENTER || key.vk == TCODK_KPENTER)
-            return;
-        if (key.vk == TCODK_CHAR && (key.c == 10 || key.c == 27))
-            return;
+        if (key.vk == TCODK_ENTER || key.vk == TCODK_KPENTER || (key.vk == TCODK_CHAR && key.c == 10))
+            return true;
+        if (key.vk == TCODK_ESCAPE || (key.vk == TCODK_CHAR && key.c == 27))
+            return false;
         if (key.vk == TCODK_BACKSPACE || (key.vk == TCODK_CHAR && key.c == 8)) {
+            offered = false;
             if (buf[n]) {
                 buf[n] = 0;
             } else if (n > 0) {
@@ -677,16 +732,35 @@ void gfx_getString(int x, int y, ATTR_NAMES attr, char *buf, int maxlen)
             default:
                 break;
         }
-        int c = cookKey(key);
-        if (!c)
-            c = cookJoyKeys();
-        if (c == 0 || c > 127)
+        bool paste = key.vk == TCODK_CHAR && (key.c == 'v' || key.c == 'V') &&
+                     (key.lctrl || key.rctrl);
+        std::string typed;
+        if (paste) {
+            typed = clipboardLine();
+        } else {
+            int c = cookKey(key);
+            if (!c)
+                c = cookJoyKeys();
+            if (c == 0 || c > 127)
+                continue;
+            typed = std::string(1, (char)c);
+        }
+        if (typed.empty())
             continue;
-        buf[n] = (char)c;
-        buf[n + 1] = 0;
-        if (y >= 0)
-            gfx_printchar(x + n, y, (unsigned char)c, attr);
-        if (n < last)
-            n++;
+        if (offered) {
+            offered = false;
+            n = 0;
+            buf[0] = 0;
+        }
+        for (char c : typed) {
+            // A paste stops where the room ends; a typed character replaces the last one.
+            if (paste && buf[n])
+                break;
+            buf[n] = c;
+            buf[n + 1] = 0;
+            if (n < last)
+                n++;
+        }
     }
+    return false;
 }

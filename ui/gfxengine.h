@@ -114,6 +114,11 @@ void gfx_printback(int x, int y, unsigned char r, unsigned char g, unsigned char
 void gfx_printfore(int x, int y, unsigned char r, unsigned char g, unsigned char b);
 // t runs from 0 (white) to 1 (the cell unchanged).
 void gfx_fadefromwhite(int x, int y, float t);
+// Both colours of the cell as they stand, times f (0 to 1).
+void gfx_dim(int x, int y, float f);
+// The ring of ch in attr one cell outside the box of width x height cells whose top left cell
+// is (left, top): the frame of menus and panels.
+void gfx_drawRing(int left, int top, int width, int height, unsigned char ch, ATTR_NAMES attr);
 
 // The attribute's foreground as drawn now (pulsed when flagged) and its background.
 void gfx_attrfore(ATTR_NAMES attr, unsigned char *rgb);
@@ -136,3 +141,9 @@ int gfx_awaitKeyRedrawing();
 bool gfx_cookDir(int &key, int &dx, int &dy, GFX_Cookdir mode);
 // maxlen counts the terminating zero.
 void gfx_getString(int x, int y, ATTR_NAMES attr, char *buf, int maxlen);
+// gfx_getString on the text buf holds already: it is offered as the answer, drawn in
+// offeredAttr, and the first character typed or pasted replaces it; Enter takes it, backspace
+// edits it.  True for Enter, false for Escape or a closed window (buf holds what stood there
+// either way).  In both, Ctrl-V pastes the clipboard's first line.
+bool gfx_editString(int x, int y, ATTR_NAMES attr, ATTR_NAMES offeredAttr, char *buf,
+                    int maxlen);

@@ -49,6 +49,38 @@ bool consoleOpen()
 
 // Set once the player has pressed a key or a button.
 bool thePlayerActed = false;
+// The pointer left the window and has not been seen in it since.
+bool thePointerOutside = false;
+
+// The keys down now, by scancode, and those of them held since the last input_dropTypedAhead:
+// their repeats are no new press.  A repeat that is dropped takes the text it types with it.
+bool theHeld[SDL_NUM_SCANCODES];
+bool theHeldBefore[SDL_NUM_SCANCODES];
+bool theDropText = false;
+int theTypedAheadDrops = 0;
+
+// Whether a key event is a repeat of a key held down since before the dialog now on screen;
+// notes which keys are down either way.
+bool staleRepeat(const SDL_Event &sdl)
+{
+    if (sdl.type == SDL_TEXTINPUT) {
+        bool drop = theDropText;
+        theDropText = false;
+        return drop;
+    }
+    int code = sdl.key.keysym.scancode;
+    if (code < 0 || code >= SDL_NUM_SCANCODES)
+        return false;
+    if (sdl.type == SDL_KEYUP) {
+        theHeld[code] = theHeldBefore[code] = false;
+        return false;
+    }
+    theHeld[code] = true;
+    theDropText = sdl.key.repeat && theHeldBefore[code];
+    if (!sdl.key.repeat)
+        theHeldBefore[code] = false;
+    return theDropText;
+}
 
 void enqueue(const INPUT_EVENT &event)
 {
@@ -101,8 +133,13 @@ bool take(const SDL_Event &sdl)
         case SDL_QUIT:
             enqueue(blank(INPUT_QUIT));
             return true;
+        case SDL_KEYUP:
+            staleRepeat(sdl);
+            return false;
         case SDL_KEYDOWN:
         case SDL_TEXTINPUT: {
+            if (staleRepeat(sdl))
+                return false;
             INPUT_EVENT event = blank(INPUT_KEY);
             if (TCOD_sys_process_key_event(&sdl, &event.myKey) != TCOD_EVENT_KEY_PRESS)
                 return false;
@@ -121,11 +158,15 @@ bool take(const SDL_Event &sdl)
         case SDL_MOUSEMOTION: {
             // The window reports where a resting pointer is as it opens; that is no move of the
             // player's, and must not pull a menu's highlight away from its first line.
+            // A motion without movement is such a report too, but for the first one after the
+            // pointer came back into the window: that one says where it came in.
             static bool pointerKnown = false;
             bool first = !pointerKnown && !thePlayerActed;
             pointerKnown = true;
-            if (first || (sdl.motion.xrel == 0 && sdl.motion.yrel == 0))
+            bool resting = sdl.motion.xrel == 0 && sdl.motion.yrel == 0 && !thePointerOutside;
+            if (first || resting)
                 return false;
+            thePointerOutside = false;
             INPUT_EVENT event = blank(INPUT_MOUSEMOVE);
             pointerAt(event, sdl.motion.x, sdl.motion.y);
             enqueue(event);
@@ -151,7 +192,13 @@ bool take(const SDL_Event &sdl)
         }
         case SDL_WINDOWEVENT:
             window_handleEvent(sdl);
+            // Keys let go in another window send no release here.
+            if (sdl.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                std::memset(theHeld, 0, sizeof(theHeld));
+                std::memset(theHeldBefore, 0, sizeof(theHeldBefore));
+            }
             if (sdl.window.event == SDL_WINDOWEVENT_LEAVE) {
+                thePointerOutside = true;
                 enqueue(blank(INPUT_MOUSEMOVE));
                 return true;
             }
@@ -272,6 +319,19 @@ void input_clear()
     theQueue.clear();
     if (quit)
         theQueue.push_back(blank(INPUT_QUIT));
+}
+
+void input_dropTypedAhead()
+{
+    input_clear();
+    std::memcpy(theHeldBefore, theHeld, sizeof(theHeld));
+    theDropText = false;
+    theTypedAheadDrops++;
+}
+
+int input_typedAheadDrops()
+{
+    return theTypedAheadDrops;
 }
 
 void input_waitForInput()

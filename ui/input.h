@@ -36,6 +36,12 @@ bool input_pending();
 void input_push(const INPUT_EVENT &event);
 // Drops queued keys and mouse input; a close stays queued.
 void input_clear();
+// A dialog or pop-up the engine opened is on screen now: what the player typed before it is no
+// answer to it.  Drops what input_clear drops, and the key repeats of every key held down since
+// before now, until that key is let go or pressed anew; the player's next key answers.
+void input_dropTypedAhead();
+// How many times input_dropTypedAhead has run (a test types its answer once it has).
+int input_typedAheadDrops();
 
 // Sleeps until input is queued, the window must be drawn again, the engine woke the interface
 // or the frame due by input_frameDueIn is reached (half a second at most).  Returns at once without

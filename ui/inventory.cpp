@@ -1,9 +1,12 @@
 #include "ui/inventory.h"
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
+#include "support/grammar.h"
 #include "support/ptrlist.h"
 #include "support/rand.h"
 #include "ui/chooser.h"
@@ -29,6 +32,9 @@ namespace
 
 // A timed pop-up's progress strip grows at this many milliseconds a frame.
 const int POPUP_PROGRESSMS = 67;
+// The engine's pop-ups take no key for this long, so that a key meant for the map does not
+// close them unread.
+const int POPUP_ENGINEMS = 1000;
 
 // Every loop below redraws, which replaces glbMap; creatures and items of the world drawn
 // before are looked up again after each redraw rather than kept.
@@ -60,6 +66,21 @@ ACTION_NAMES letterAction(int key)
         case 'W': return ACTION_WEAR;
         default: return ACTION_NONE;
     }
+}
+
+// The letters of the inventory's lines: every letter the inventory gives no other meaning
+// (its actions B D E Q W T X, i to close, j and k to move).  Either case picks the line.
+const char INVENTORY_LETTERS[] = "acfghlmnoprsuvyz";
+const int NUM_INVENTORY_LETTERS = (int)sizeof(INVENTORY_LETTERS) - 1;
+
+// The inventory line a letter picks, -1 for none.
+int inventoryLetterLine(int key)
+{
+    int lower = (key >= 'A' && key <= 'Z') ? key - 'A' + 'a' : key;
+    for (int i = 0; i < NUM_INVENTORY_LETTERS; i++)
+        if (INVENTORY_LETTERS[i] == lower)
+            return i;
+    return -1;
 }
 
 void postItemCommand(ACTION_NAMES action, int index)
@@ -98,19 +119,22 @@ void buildInventory(MOB *avatar)
 {
     glbChooser->clear();
     glbChooser->myChoiceAttr = ATTR_LIGHTGREY;
+    glbChooser->myPrequelAttr = ATTR_WHITE;
     if (!avatar) {
         glbChooser->appendChoice("The dead own nothing.");
     } else if (!avatar->getInventory().entries()) {
         glbChooser->appendChoice("nothing");
     } else {
+        // The letters skip those that act on the marked item: say which.
+        glbChooser->setPrequel("\nA letter opens its item; the marked one takes\n"
+                               "[B]reak [D]rop [E]at [Q]uaff [T]hrow [W]ear e[X]amine\n\n");
         const PTRLIST<ITEM *> &items = avatar->getInventory();
         BUF line;
         for (int i = 0; i < items.entries(); i++) {
             ITEM *item = items(i);
-            if (item->isEquipped())
-                line.sprintf("%s (equipped)", item->getName().buffer());
-            else
-                line = item->getName();
+            char label = i < NUM_INVENTORY_LETTERS ? INVENTORY_LETTERS[i] - 'a' + 'A' : ' ';
+            line.sprintf("[%c] %s%s", label, item->getName().buffer(),
+                         item->isEquipped() ? " (equipped)" : "");
             glbChooser->appendChoice(line);
         }
     }
@@ -122,44 +146,46 @@ void inventoryMenu()
 {
     buildInventory(currentAvatar());
     bool throwing = false;
-    while (!gfx_isWindowClosed()) {
-        redrawWorld();
-        int key = gfx_getInput(false);
-        glbChooser->processKey(key);
-        if (!key)
-            continue;
-
-        MOB *avatar = currentAvatar();
-        int b = glbChooser->getChoice();
-        bool valid = inventoryItem(avatar, b) != nullptr;
-
-        if (key == 10 || key == ' ') {
-            glbLastItemIdx = b;
-            if (!valid)
-                break;
-            // The action menu has replaced the inventory in glbChooser, so its line is b.
-            if (useItem(avatar, inventoryItem(avatar, b), b)) {
-                glbChooserActive = false;
-                return;
-            }
-            buildInventory(currentAvatar());
-            continue;
+    MENU_LOOP loop;
+    loop.myOtherKey = [&](int key) -> int {
+        if (key == 'i')
+            return MENU_LEAVE;
+        int line = inventoryLetterLine(key);
+        if (line >= 0 && inventoryItem(currentAvatar(), line)) {
+            glbChooser->setChoice(line);
+            return line;
         }
-        if (key == 27 || key == 'i')
-            break;
-        if (!valid)
-            continue;
+        int b = glbChooser->getChoice();
+        if (!inventoryItem(currentAvatar(), b))
+            return MENU_READON;
         ACTION_NAMES action = letterAction(key);
         if (action != ACTION_NONE) {
             postItemCommand(action, b);
-            break;
+            return MENU_LEAVE;
         }
         if (upper(key) == 'T') {
             throwing = true;
-            break;
+            return MENU_LEAVE;
         }
         if (upper(key) == 'X')
             showLongDescription(b);
+        return MENU_READON;
+    };
+    for (;;) {
+        int b = menu_run(loop);
+        if (b < 0)
+            break;
+        glbLastItemIdx = b;
+        MOB *avatar = currentAvatar();
+        ITEM *item = inventoryItem(avatar, b);
+        if (!item)
+            break;
+        // The action menu replaces the inventory in glbChooser until it returns.
+        if (useItem(avatar, item, b)) {
+            glbChooserActive = false;
+            return;
+        }
+        buildInventory(currentAvatar());
     }
     glbLastItemIdx = glbChooser->getChoice();
     glbChooserActive = false;
@@ -171,6 +197,7 @@ void buildAction(ITEM *item, ACTION_NAMES *actions, int capacity)
 {
     glbChooser->clear();
     glbChooser->myChoiceAttr = ATTR_LIGHTGREY;
+    glbChooser->myPrequelAttr = ATTR_WHITE;
     int n = 0;
     auto add = [&](const char *text, ACTION_NAMES action) {
         if (n >= capacity)
@@ -181,7 +208,13 @@ void buildAction(ITEM *item, ACTION_NAMES *actions, int capacity)
     if (!item) {
         add("Nothing to do with nothing.", ACTION_NONE);
     } else {
-        add("[ ] Do nothing", ACTION_NONE);
+        // The menu names the item it acts on.
+        BUF itemName = item->getName();
+        BUF name = gram_capitalize(itemName.buffer());
+        BUF prequel;
+        prequel.sprintf("\n%s\n\n", name.buffer());
+        glbChooser->setPrequel(prequel.buffer());
+        add("[Esc] Do nothing", ACTION_NONE);
         add("[X] Examine", ACTION_EXAMINE);
         if (item->isRanged())
             add("[B] Break", ACTION_BREAK);
@@ -219,49 +252,42 @@ bool useItem(MOB *, ITEM *item, int index)
     ACTION_NAMES actions[8];
     buildAction(item, actions, (int)(sizeof(actions) / sizeof(actions[0])));
     bool result = false;
-    while (!gfx_isWindowClosed()) {
-        redrawWorld();
-        int key = gfx_getInput(false);
-        glbChooser->processKey(key);
-        if (!key)
-            continue;
-
-        if (key == 10 || key == ' ') {
-            int c = glbChooser->getChoice();
-            ACTION_NAMES action = (c >= 0 && c < glbChooser->numChoices()) ? actions[c]
-                                                                           : ACTION_NONE;
-            glbLastItemAction = action;
-            if (action == ACTION_THROW) {
-                glbChooserActive = false;
-                doThrow(index);
-                result = true;
-            } else if (action == ACTION_EXAMINE) {
-                glbChooserActive = false;
-                showLongDescription(index);
-            } else if (action != ACTION_NONE) {
-                postItemCommand(action, index);
-                result = true;
-            }
-            break;
-        }
-        if (key == 27)
-            break;
+    MENU_LOOP loop;
+    // The letters act at once and leave glbLastItemAction as it was.
+    loop.myOtherKey = [&](int key) -> int {
         ACTION_NAMES action = letterAction(key);
         if (action != ACTION_NONE) {
             postItemCommand(action, index);
             result = true;
-            break;
+            return MENU_LEAVE;
         }
         if (upper(key) == 'T') {
             glbChooserActive = false;
             doThrow(index);
             result = true;
-            break;
+            return MENU_LEAVE;
         }
         if (upper(key) == 'X') {
             glbChooserActive = false;
             showLongDescription(index);
-            break;
+            return MENU_LEAVE;
+        }
+        return MENU_READON;
+    };
+    int line = menu_run(loop);
+    if (line >= 0) {
+        ACTION_NAMES action = actions[line];
+        glbLastItemAction = action;
+        if (action == ACTION_THROW) {
+            glbChooserActive = false;
+            doThrow(index);
+            result = true;
+        } else if (action == ACTION_EXAMINE) {
+            glbChooserActive = false;
+            showLongDescription(index);
+        } else if (action != ACTION_NONE) {
+            postItemCommand(action, index);
+            result = true;
         }
     }
     glbChooserActive = false;
@@ -386,7 +412,11 @@ void doExamine()
     glbInvertY = -1;
 }
 
-int popupText(const char *text, int minMs)
+namespace
+{
+
+// The pop-up of popupText; the engine's also drops what was typed before its first frame.
+int showPopUp(const char *text, int minMs, bool dropTypedAhead)
 {
     int start = gfx_millis();
     preparePopUp();
@@ -394,21 +424,34 @@ int popupText(const char *text, int minMs)
     glbPopUp->erase();
     glbPopUp->shrinkToFit();
 
+    // The strip grows over the bottom row while the pop-up takes no key, and goes once it does.
+    int bottom = glbPopUp->getHeight() - 1;
+    int width = glbPopUp->getWidth();
+    std::vector<ATTR_NAMES> row;
+    for (int x = 0; x < width; x++)
+        row.push_back(glbPopUp->getCellAttr(bottom, x));
+    bool waiting = minMs > 0;
+
     int key = 0;
+    bool first = true;
     while (!gfx_isWindowClosed()) {
-        if (minMs > 0) {
+        if (waiting) {
             float f = (float)(gfx_millis() - start) / (float)minMs;
             if (f < 0)
                 f = 0;
-            if (f > 1)
-                f = 1;
-            else
+            if (f >= 1) {
+                waiting = false;
+                for (int x = 0; x < width; x++)
+                    glbPopUp->fillRect(x, bottom, 1, 1, row[x]);
+            } else {
                 input_frameDueIn(POPUP_PROGRESSMS);
-            int width = glbPopUp->getWidth();
-            glbPopUp->fillRect(0, glbPopUp->getHeight() - 1, (int)(width * f + 0.5f), 1,
-                               ATTR_PROGRESS);
+                glbPopUp->fillRect(0, bottom, (int)(width * f + 0.5f), 1, ATTR_PROGRESS);
+            }
         }
         redrawWorld();
+        if (first && dropTypedAhead)
+            input_dropTypedAhead();
+        first = false;
         int k = gfx_getInput(false);
         // A click outside the pop-up closes it as Escape does; other mouse input is no key.
         if (k == GFX_KEYMOUSECLICK && !mouse_onPanel(glbPopUp, gfx_mouseX(), gfx_mouseY()))
@@ -423,12 +466,24 @@ int popupText(const char *text, int minMs)
     return key;
 }
 
+}  // namespace
+
+int popupText(const char *text, int minMs)
+{
+    return showPopUp(text, minMs, false);
+}
+
 int popupText(BUF text, int minMs)
 {
     return popupText(text.buffer(), minMs);
 }
 
-BUF popupQuestion(const char *question)
+int popupFromEngine(BUF text)
+{
+    return showPopUp(text.buffer(), POPUP_ENGINEMS, true);
+}
+
+BUF popupQuestion(const char *question, const char *offered)
 {
     preparePopUp();
     glbPopUp->appendText(question);
@@ -441,7 +496,11 @@ BUF popupQuestion(const char *question)
 
     char buffer[51];
     std::memset(buffer, 0, sizeof(buffer));
-    glbPopUp->getString("\n> ", buffer, 50);
+    if (offered)
+        std::snprintf(buffer, sizeof(buffer), "%s", offered);
+    // Escape calls off a question that offers an answer, rather than taking the answer.
+    if (!glbPopUp->editString("\n> ", buffer, 50, ATTR_INVERSE) && offered)
+        buffer[0] = 0;
     closePopUp();
 
     BUF answer;

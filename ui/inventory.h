@@ -41,6 +41,11 @@ std::string examine_describe(POS pos, bool blind);
 // last key read (0 when the window closed first).
 int popupText(const char *text, int minMs);
 int popupText(BUF text, int minMs);
-// Shows the question and returns the line typed (at most 50 characters).
-BUF popupQuestion(const char *question);
+// A pop-up the engine asked for: shown as popupText shows it for at least a second; what was
+// typed before it was on screen is no answer to it.
+int popupFromEngine(BUF text);
+// Shows the question and returns the line typed (at most 50 characters).  An offered answer
+// stands in the line, marked, until the player types over it; Enter takes it as it is, and
+// Escape then answers nothing.
+BUF popupQuestion(const char *question, const char *offered = nullptr);
 BUF popupQuestion(BUF question);

@@ -6,6 +6,7 @@
 #include "game/engine.h"
 #include "world/simulator.h"
 #include "support/buf.h"
+#include "support/number.h"
 #include "support/ptrlist.h"
 #include "support/text.h"
 #include "ui/chooser.h"
@@ -27,6 +28,8 @@ const OPTION_DEF glb_optiondefs[NUM_OPTIONS] = {
     {"Toggle Coins"},           // OPTION_TOGGLECOINS
     {"Toggle Full Screen"},     // OPTION_TOGGLEFULLSCREEN
     {"Game Type"},              // OPTION_GAMETYPE
+    {"New game from a seed..."}, // OPTION_SEED
+    {"Today's village"},        // OPTION_TODAY
     {"Hall of Smiths"},         // OPTION_HALL
     {"Quit"},                   // OPTION_QUIT
 };
@@ -60,15 +63,6 @@ int letterKey(int n)
     for (int i = 0; i < n; i++)
         letter = shop_nextLetter(letter);
     return 'a' + letter;
-}
-
-// The line of a lettered menu of n lines that the key picks, -1 for none.
-int letterLine(int key, int n)
-{
-    for (int i = 0; i < n; i++)
-        if (letterKey(i) == key)
-            return i;
-    return -1;
 }
 
 // "50-59" for a base and the spread of rand_choice above it, "50" without one.
@@ -105,31 +99,107 @@ void chooseGameType(int chosen)
         game_postCommand(COMMAND(ACTION_RESTART, 1, chosen, 0, 0));
 }
 
+// The hot keys of a lettered menu of n lines.
+void letterKeys(int n, PTRLIST<int> &keys)
+{
+    keys.clear();
+    for (int i = 0; i < n; i++)
+        keys.append(letterKey(i));
+}
+
 void gameTypeDialog()
 {
     buildGameTypeMenu(currentDifficulty());
-    while (!gfx_isWindowClosed()) {
-        redrawWorld();
-        int key = gfx_getInput(false);
-        glbChooser->processKey(key);
-        if (!key)
-            continue;
-        if (key == 10 || key == ' ') {
-            chooseGameType(glbChooser->getChoice());
-            break;
+    PTRLIST<int> keys;
+    letterKeys(NUM_DIFFICULTIES, keys);
+    MENU_LOOP loop;
+    loop.myHotKeys = &keys;
+    int line = menu_run(loop);
+    if (line >= 0)
+        chooseGameType(line);
+}
+
+// Whether the player may start a new game: he agrees to give up a game in progress (there is
+// none to lose once the smith is dead).  The world on screen must be that game, so every
+// restart already asked for has built its world first.
+bool mayStartNewGame()
+{
+    game_awaitRestarts();
+    return options_confirmNewGame();
+}
+
+// Starts a new game of the current type from the seed and welcomes it.  The seed is the next
+// new game's: no restart is on its way now (mayStartNewGame waited for them all).
+void startFromSeed(uint64_t seed)
+{
+    glbEngine->setSeed(seed);
+    reloadLevel(false);
+}
+
+// "New game from a seed...": the question offers the seed of the game on screen, so that it
+// can be played again or changed; a blank answer or Escape goes back to the menu.  False
+// when no game was started.
+bool newGameFromAskedSeed()
+{
+    if (!mayStartNewGame())
+        return false;
+    uint64_t current = 0;
+    BUF offered;
+    if (options_gameSeed(glbMap, current))
+        offered.sprintf("%llu", (unsigned long long)current);
+    else
+        offered.strcpy("");
+    const char *question = "The seed of the new game?  The same seed makes the same valley.  "
+                           "Enter takes the seed shown, typing replaces it, Ctrl-V pastes one, "
+                           "Escape goes back.\n";
+    BUF asked;
+    asked.strcpy(question);
+    for (;;) {
+        BUF answer = popupQuestion(asked.buffer(), offered.buffer());
+        std::string text = answer.isstring() ? answer.buffer() : "";
+        while (!text.empty() && text.front() == ' ')
+            text.erase(0, 1);
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        if (text.empty() || gfx_isWindowClosed())
+            return false;
+        uint64_t seed = 0;
+        if (num_read(text, UINT64_MAX, seed) == NUMBER_OK) {
+            startFromSeed(seed);
+            return true;
         }
-        int line = letterLine(key, NUM_DIFFICULTIES);
-        if (line >= 0) {
-            chooseGameType(line);
-            break;
-        }
-        if (key == 27)
-            break;
+        asked.sprintf("\"%s\" is not a seed: seeds are whole numbers from 0 to %llu.\n\n%s",
+                      text.c_str(), (unsigned long long)UINT64_MAX, question);
     }
-    buildOptionsMenu(OPTION_GAMETYPE);
+}
+
+// "Today's village": the seed of today's date, the same for every player.
+bool newGameOfToday()
+{
+    if (!mayStartNewGame())
+        return false;
+    startFromSeed(options_todaysSeed(std::time(nullptr)));
+    return true;
 }
 
 }  // namespace
+
+bool options_gameSeed(const MAP *world, uint64_t &seed)
+{
+    if (!world || !world->mySeedState.myHasSeed)
+        return false;
+    seed = world->mySeedState.mySeed;
+    return true;
+}
+
+uint64_t options_todaysSeed(std::time_t now)
+{
+    std::tm utc;
+    if (!gmtime_r(&now, &utc))
+        return 0;
+    return (uint64_t)(utc.tm_year + 1900) * 10000 + (uint64_t)(utc.tm_mon + 1) * 100 +
+           (uint64_t)utc.tm_mday;
+}
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -179,31 +249,30 @@ void buildOptionsMenu(OPTION_NAMES highlight)
     glbChooserActive = true;
 }
 
-bool optionsMenu(OPTION_NAMES highlight)
+OPTIONS_RESULT options_run(OPTION_NAMES highlight)
 {
     buildOptionsMenu(highlight);
-    bool quit = false;
-    while (!gfx_isWindowClosed()) {
-        redrawWorld();
-        int key = gfx_getInput(false);
-        glbChooser->processKey(key);
-        if (!key)
-            continue;
-        if (key == 27)
+    PTRLIST<int> keys;
+    letterKeys(NUM_OPTIONS, keys);
+    MENU_LOOP loop;
+    loop.myHotKeys = &keys;
+    OPTIONS_RESULT result = OPTIONS_LEAVE;
+    for (;;) {
+        int line = menu_run(loop);
+        if (line < 0)
             break;
-        int line = letterLine(key, NUM_OPTIONS);
-        if (line >= 0)
-            glbChooser->setChoice(line);
-        else if (key != 10 && key != ' ')
-            continue;
-        OPTION_NAMES option = (OPTION_NAMES)glbChooser->getChoice();
-        if (option == OPTION_PLAY)
-            break;
-        if (option == OPTION_QUIT) {
-            quit = true;
+        if (line == OPTION_PLAY) {
+            result = OPTIONS_PLAY;
             break;
         }
-        switch (option) {
+        if (line == OPTION_QUIT) {
+            result = OPTIONS_QUIT;
+            break;
+        }
+        // A letter moves the highlight to its line too: the menu comes back on it.
+        glbChooser->setChoice(line);
+        bool started = false;
+        switch ((OPTION_NAMES)line) {
             case OPTION_INSTRUCTIONS:
                 popupText(text_lookup("game", "help"), 0);
                 break;
@@ -216,14 +285,30 @@ bool optionsMenu(OPTION_NAMES highlight)
             case OPTION_GAMETYPE:
                 gameTypeDialog();
                 break;
+            case OPTION_SEED:
+                started = newGameFromAskedSeed();
+                break;
+            case OPTION_TODAY:
+                started = newGameOfToday();
+                break;
             case OPTION_HALL:
                 summary_showHall();
-                buildOptionsMenu(OPTION_HALL);
                 break;
             default:
                 break;
         }
+        if (started) {
+            result = OPTIONS_NEWGAME;
+            break;
+        }
+        // The dialogs above may have used glbChooser.
+        buildOptionsMenu((OPTION_NAMES)line);
     }
     glbChooserActive = false;
-    return quit;
+    return result;
+}
+
+bool optionsMenu(OPTION_NAMES highlight)
+{
+    return options_run(highlight) == OPTIONS_QUIT;
 }

@@ -1,9 +1,14 @@
 #pragma once
 
-// The main menu: instructions, back to play, coin pile and screen mode, game type, the hall of
-// smiths, quit.
+// The main menu: instructions, back to play, coin pile and screen mode, game type, a new game
+// from a seed or from today's date, the hall of smiths, quit.
+
+#include <cstdint>
+#include <ctime>
 
 #include "support/buf.h"
+
+class MAP;
 
 enum OPTION_NAMES
 {
@@ -12,6 +17,8 @@ enum OPTION_NAMES
     OPTION_TOGGLECOINS,
     OPTION_TOGGLEFULLSCREEN,
     OPTION_GAMETYPE,
+    OPTION_SEED,
+    OPTION_TODAY,
     OPTION_HALL,
     OPTION_QUIT,
     NUM_OPTIONS
@@ -24,8 +31,19 @@ struct OPTION_DEF
 
 extern const OPTION_DEF glb_optiondefs[NUM_OPTIONS];
 
-// Runs the menu, opening on the highlighted line; true when the player chose Quit.  The lines
-// are lettered, and a letter acts on its line at once.
+// How the menu was left.
+enum OPTIONS_RESULT
+{
+    OPTIONS_PLAY,       // Play
+    OPTIONS_LEAVE,      // Escape (or the window closed)
+    OPTIONS_NEWGAME,    // a new game was started from a seed and welcomed: it is the one on screen
+    OPTIONS_QUIT
+};
+
+// Runs the menu, opening on the highlighted line.  The lines are lettered, and a letter acts on
+// its line at once.
+OPTIONS_RESULT options_run(OPTION_NAMES highlight = OPTION_INSTRUCTIONS);
+// The same; true when the player chose Quit.
 bool optionsMenu(OPTION_NAMES highlight = OPTION_INSTRUCTIONS);
 // Fills glbChooser with the menu's lines, highlights one and sets glbChooserActive.
 void buildOptionsMenu(OPTION_NAMES highlight);
@@ -40,3 +58,11 @@ bool options_confirmNewGame();
 
 // Flips the full-screen setting and switches the console to match.
 void options_toggleFullScreen();
+
+// The seed a world's game began from; false when it is not known (a game continued from a save
+// older than seeds).
+bool options_gameSeed(const MAP *world, uint64_t &seed);
+
+// Today's village: the seed of the UTC date of `now` written as YYYYMMDD (20261225), the same
+// for every player that day.
+uint64_t options_todaysSeed(std::time_t now);

@@ -551,6 +551,11 @@ void PANEL::getString(const char *prompt, char *buf, int maxlen)
     // The caller reads the buffer even when the prompt leaves no room to type.
     if (maxlen > 0)
         buf[0] = 0;
+    editString(prompt, buf, maxlen, getCurrentAttr());
+}
+
+bool PANEL::editString(const char *prompt, char *buf, int maxlen, ATTR_NAMES offeredAttr)
+{
     appendText(prompt);
     gfx_redrawScreen();
     myLock.lock();
@@ -563,11 +568,12 @@ void PANEL::getString(const char *prompt, char *buf, int maxlen)
         maxlen = room;
     if (maxlen <= 0) {
         newLine();
-        return;
+        return true;
     }
-    gfx_getString(sx, sy, attr, buf, maxlen);
+    bool entered = gfx_editString(sx, sy, attr, buf[0] ? offeredAttr : attr, buf, maxlen);
     appendText(buf);
     newLine();
+    return entered;
 }
 
 bool PANEL::isMorePending() const
@@ -639,16 +645,8 @@ void PANEL::redraw()
                 gfx_printchar(myX + c, sy, ' ', (ATTR_NAMES)myAttrs[r][c]);
         }
     }
-    if (myBorder) {
-        for (int sy = myY - 1; sy <= myY + myHeight; sy++) {
-            gfx_printchar(myX - 1, sy, myBorderChar, myBorderAttr);
-            gfx_printchar(myX + myWidth, sy, myBorderChar, myBorderAttr);
-        }
-        for (int sx = myX - 1; sx <= myX + myWidth; sx++) {
-            gfx_printchar(sx, myY - 1, myBorderChar, myBorderAttr);
-            gfx_printchar(sx, myY + myHeight, myBorderChar, myBorderAttr);
-        }
-    }
+    if (myBorder)
+        gfx_drawRing(myX, myY, myWidth, myHeight, myBorderChar, myBorderAttr);
     myLock.unlock();
 }
 

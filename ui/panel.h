@@ -87,6 +87,9 @@ public:
     void awaitKey();
     // Interface thread: prompt, then a line of text entry at the cursor.
     void getString(const char *prompt, char *buf, int maxlen);
+    // The same, offering what buf holds as the answer (gfx_editString), drawn in offeredAttr;
+    // false when the entry ended with Escape or a closed window.
+    bool editString(const char *prompt, char *buf, int maxlen, ATTR_NAMES offeredAttr);
 
     // A pause reached off the interface thread that the player has not acknowledged yet.
     bool isMorePending() const;

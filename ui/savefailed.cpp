@@ -82,19 +82,11 @@ bool savefailed_ask(const std::string &why)
     glbChooser->setChoice(SAVEFAILED_RETRY);
     glbChooserActive = true;
     // Keys typed before the question are no answer to it: a second "Q" must not throw the
-    // game away.
-    gfx_clearKeyBuf();
-
-    bool retry = false;
-    while (!gfx_isWindowClosed()) {
-        redrawWorld();
-        int key = gfx_getKey(false);
-        glbChooser->processKey(key);
-        if (key == 10 || key == ' ') {
-            retry = glbChooser->getChoice() == SAVEFAILED_RETRY;
-            break;
-        }
-    }
+    // game away.  Only a chosen line answers; Escape does not.
+    MENU_LOOP loop;
+    loop.myEscapeLeaves = false;
+    loop.myDropTypedAhead = true;
+    bool retry = menu_run(loop) == SAVEFAILED_RETRY;
     glbChooserActive = false;
     return retry;
 }

@@ -1,12 +1,12 @@
 #include "ui/shopdialogs.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <cstdint>
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "support/grammar.h"
+#include "support/number.h"
 #include "support/rand.h"
 #include "support/text.h"
 #include "ui/chooser.h"
@@ -227,19 +227,22 @@ void buildSmith(MOB *avatar, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
 
 void buildMerchant(MOB *avatar, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
 {
-    keeperPrequel(MOBTYPE_MERCHANT, "merchant");
+    // The menu stays open while the smith buys: the gold he has left heads it.
     int gold = avatar->getGold();
+    BUF greeting = text_lookup("shop", "merchant");
+    BUF prequel;
+    prequel.sprintf("%s\n\nYou have %d gold.\n", greeting.isstring() ? greeting.buffer() : "",
+                    gold);
+    setWrappedPrequel((ATTR_NAMES)glb_mobdefs[MOBTYPE_MERCHANT].attr, prequel);
     int letter = 0;
     BUF text;
     for (int m = MATERIAL_COPPER; m <= MATERIAL_TITANIUM; m++) {
-        const char *name = glb_materialdefs[m].name;
         int p = glb_materialdefs[m].ingotprice;
-        text.sprintf("1 %s ingot - %d gold", name, p);
+        // How many is asked when the line is chosen.
+        text.sprintf("%s ingots - %d gold each", capitalized(glb_materialdefs[m].name).buffer(),
+                     p);
         appendLettered(letter, text, shopCommand(SHOP_BUYINGOTS, p, m, 0), gold < p ? 100 : 0,
                        commands, keys);
-        text.sprintf("5 %s ingots - %d gold", name, 5 * p);
-        appendLettered(letter, text, shopCommand(SHOP_BUYINGOTS, 5 * p, m, 0),
-                       gold < 5 * p ? 100 : 0, commands, keys);
     }
     if (glbMap->getRandomTile(TILE_SOLIDWALL).valid()) {
         int forges = glbMap->getMobCount(MOBTYPE_FORGE);
@@ -262,21 +265,20 @@ void adventurerPrequel(MOB *adv, const char *const *lines)
 }
 
 // Reads the answer to a price question: a whole number above 0 at its start is the price (words
-// after it do not matter); a blank answer calls the deal off (0); anything else is no price (-1).
+// after it do not matter, and a number beyond every purse is the most a purse could hold); a
+// blank answer calls the deal off (0); anything else is no price (-1).
 int readPrice(const char *text)
 {
     while (*text == ' ')
         text++;
     if (!*text)
         return 0;
-    errno = 0;
-    char *end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (end == text || value <= 0)
-        return -1;
-    if (errno == ERANGE || value > INT_MAX)
+    int64_t value = 0;
+    size_t used = 0;
+    NUMBER_NAMES read = num_readprefix(text, 1, INT_MAX, value, used);
+    if (read == NUMBER_TOOLARGE)
         return INT_MAX;
-    return (int)value;
+    return read == NUMBER_OK ? (int)value : -1;
 }
 
 // Asks until the answer is a price or nothing; an answer that is no price is told so and the
@@ -306,8 +308,10 @@ void runForge(int id)
 {
     PTRLIST<COMMAND> commands;
     PTRLIST<int> keys;
+    bool opened = true;
     for (;;) {
-        SHOP_NAMES action = chooseForgeAction();
+        SHOP_NAMES action = chooseForgeAction(opened);
+        opened = false;
         if (action == SHOP_NONE || gfx_isWindowClosed())
             return;
         if (action == SHOP_FORGE) {
@@ -337,6 +341,78 @@ void runForge(int id)
             }
         }
     }
+}
+
+// The engine opened the visit: what was typed before its menu was on screen is no answer.
+MENU_LOOP visitLoop()
+{
+    MENU_LOOP loop;
+    loop.myDropTypedAhead = true;
+    return loop;
+}
+
+// How many ingots of the material, at `price` gold each, the smith buys: 1 is offered, and at
+// most what his gold pays for is taken.  0 when he calls it off.
+int askIngotCount(MATERIAL_NAMES material, int price, int gold)
+{
+    int most = price > 0 ? gold / price : 0;
+    BUF question, asked;
+    question.sprintf("How many %s ingots will you buy?\n%d gold each: your %d gold pays for %d.  "
+                     "Enter takes the number shown.\n",
+                     glb_materialdefs[material].name, price, gold, most);
+    asked = question;
+    for (;;) {
+        BUF answer = popupQuestion(asked.buffer(), "1");
+        const char *text = answer.isstring() ? answer.buffer() : "";
+        while (*text == ' ')
+            text++;
+        if (!*text || gfx_isWindowClosed())
+            return 0;
+        int64_t count = 0;
+        size_t used = 0;
+        NUMBER_NAMES read = num_readprefix(text, 0, most, count, used);
+        if (read == NUMBER_OK)
+            return (int)count;
+        asked.sprintf("\"%s\" is %s.  Answer with a number from 1 to %d, or with nothing to buy "
+                      "none.\n\n%s",
+                      text, read == NUMBER_TOOLARGE ? "more than your gold pays for"
+                                                   : "not a number of ingots",
+                      most, question.buffer());
+    }
+}
+
+// The merchant's visit: his menu stays open, following the world as the purchases change it,
+// until the smith leaves it.  Every purchase is an ordinary one; ingots are bought one at a
+// time, as many purchases as the smith asked for.
+void runMerchant(int id)
+{
+    PTRLIST<COMMAND> commands;
+    PTRLIST<int> keys;
+    buildShopMenu(MOBTYPE_MERCHANT, commands, keys);
+    MENU_LOOP loop = visitLoop();
+    loop.myHotKeys = &keys;
+    loop.myEachFrame = [&]() {
+        if (!glbMap || !glbMap->findMob(id))
+            return false;
+        int highlight = glbChooser->getChoice();
+        buildShopMenu(MOBTYPE_MERCHANT, commands, keys);
+        glbChooser->setChoice(highlight);
+        return commands.entries() > 0;
+    };
+    while (commands.entries()) {
+        int line = menu_run(loop);
+        loop.myDropTypedAhead = false;
+        if (line < 0 || line >= commands.entries() || commands(line).myAction == ACTION_NONE)
+            break;
+        COMMAND cmd = commands(line);
+        int count = 1;
+        MOB *avatar = livingAvatar();
+        if (cmd.myDX == SHOP_BUYINGOTS && avatar && avatar->getGold() >= cmd.myDY)
+            count = askIngotCount((MATERIAL_NAMES)cmd.myZ, cmd.myDY, avatar->getGold());
+        for (int i = 0; i < count; i++)
+            game_postCommand(cmd);
+    }
+    glbChooserActive = false;
 }
 
 }  // namespace
@@ -389,7 +465,7 @@ void buildShopMenu(MOB_NAMES keeper, PTRLIST<COMMAND> &commands, PTRLIST<int> &k
         default:
             return;
     }
-    appendLine("No thank you.", NO_COMMAND, commands);
+    appendLine("[Esc] No thank you.", NO_COMMAND, commands);
     finishMenu();
     // A visit opens on the first service, so that Enter does not leave at once.
     glbChooser->setChoice(0);
@@ -415,12 +491,12 @@ void buildForgeActionMenu(PTRLIST<SHOP_NAMES> &values, PTRLIST<int> &keys)
     glbChooser->setChoice(1);
 }
 
-SHOP_NAMES chooseForgeAction()
+SHOP_NAMES chooseForgeAction(bool visitOpens)
 {
     PTRLIST<SHOP_NAMES> values;
     PTRLIST<int> keys;
     buildForgeActionMenu(values, keys);
-    return runMenuSelection(values, SHOP_NONE, keys);
+    return runMenuSelection(values, SHOP_NONE, keys, visitOpens ? visitLoop() : MENU_LOOP());
 }
 
 void buildMaterialMenu(PTRLIST<MATERIAL_NAMES> &values, PTRLIST<int> &keys)
@@ -662,6 +738,10 @@ void runShop(int id)
         runForge(id);
         return;
     }
+    if (type == MOBTYPE_MERCHANT) {
+        runMerchant(id);
+        return;
+    }
     if (type == MOBTYPE_ADVENTURER) {
         if (mob->getStrategy() == STRATEGY_BUY)
             buildAdventurerBuyMenu(mob, commands, keys);
@@ -672,7 +752,7 @@ void runShop(int id)
     }
     if (!commands.entries())
         return;
-    COMMAND cmd = runMenuSelection(commands, NO_COMMAND, keys);
+    COMMAND cmd = runMenuSelection(commands, NO_COMMAND, keys, visitLoop());
     if (cmd.myAction == ACTION_SHOP && cmd.myDX == SHOP_SELLTOADVENTURER)
         queryOfferPrice(cmd);
     else if (cmd.myAction == ACTION_SHOP && cmd.myDX == SHOP_BUYFROMADVENTURER)

@@ -20,8 +20,9 @@ void runShop(int id);
 // keys of the first lines), puts the cursor on its last, declining line and sets
 // glbChooserActive.  Without a world or with a dead smith the menu stays empty.
 void buildShopMenu(MOB_NAMES keeper, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys);
-// SHOP_FORGE (craft), SHOP_SMELT (melt) or SHOP_NONE (cancel).
-SHOP_NAMES chooseForgeAction();
+// SHOP_FORGE (craft), SHOP_SMELT (melt) or SHOP_NONE (cancel).  As the visit opens, what was
+// typed before the menu was on screen is no answer to it.
+SHOP_NAMES chooseForgeAction(bool visitOpens = false);
 void buildForgeActionMenu(PTRLIST<SHOP_NAMES> &values, PTRLIST<int> &keys);
 // The chosen metal, or MATERIAL_BASE to cancel.
 MATERIAL_NAMES chooseForgeMaterial();

@@ -1,5 +1,6 @@
 #include "ui/summary.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,7 @@
 #include "ui/gfxengine.h"
 #include "ui/inventory.h"
 #include "ui/msg.h"
+#include "ui/options.h"
 #include "ui/worldscreen.h"
 #include "world/ledger.h"
 #include "world/map.h"
@@ -99,6 +101,15 @@ void summary_endOfGame(const MAP *world)
         std::fprintf(stderr, "Could not write the hall of smiths (%s).\n", hallWhy.c_str());
 
     BUF text = chronicle_summary(world);
+    // The seed and the type let the game be played again, or passed on.
+    uint64_t seed = 0;
+    BUF game;
+    const char *type = sim_difficultydef(world->getDifficulty()).name;
+    if (options_gameSeed(world, seed))
+        game.sprintf("Game:          seed %llu, %s\n", (unsigned long long)seed, type);
+    else
+        game.sprintf("Game:          %s, from an unknown seed\n", type);
+    text.strcat(game.buffer());
     if (!hallAside.empty())
         text.strcat(damagedHallText(hallAside).c_str());
     if (!entered) {

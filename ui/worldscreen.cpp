@@ -266,6 +266,17 @@ void noticeNewGame(MAP *map)
     guide_registerTexts(map);
 }
 
+// The village of an ended game, behind its end.
+bool theEndedDim = false;
+const float ENDED_DIM = 0.35f;
+
+void dimMapView()
+{
+    for (int y = glbDisplay->getY(); y < glbDisplay->getY() + glbDisplay->getHeight(); y++)
+        for (int x = glbDisplay->getX(); x < glbDisplay->getX() + glbDisplay->getWidth(); x++)
+            gfx_dim(x, y, ENDED_DIM);
+}
+
 void drawBackdrop()
 {
     static FIRETEX *cleartex = nullptr;
@@ -310,8 +321,11 @@ void redrawWorldNoFlush()
         victoryDue = glbMap->getNumOrcs() == 0;
     }
 
-    if (glbDisplay)
+    if (glbDisplay) {
         glbDisplay->display(theMapCentre, blind);
+        if (theEndedDim && glbMap && !(avatar && avatar->getHP() > 0))
+            dimMapView();
+    }
     if (glbMessagePanel)
         glbMessagePanel->redraw();
 
@@ -354,6 +368,11 @@ void redrawWorldNoFlush()
         glbChooser->redraw();
     if (glbPopUpActive && glbPopUp)
         glbPopUp->redraw();
+}
+
+void worldscreen_setEndedDim(bool dim)
+{
+    theEndedDim = dim;
 }
 
 void worldscreen_setFrameHook(void (*hook)(const MAP *world))

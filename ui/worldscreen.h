@@ -40,6 +40,10 @@ void worldscreen_setFrameHook(void (*hook)(const MAP *world));
 // of at most `width` columns: "  " before the first, "    " before the others.
 std::vector<std::string> worldscreen_itemLines(const ITEM *item, int width);
 
+// While set, the map view of a world whose smith is dead or gone is drawn dimmed: its game has
+// ended and the end been told.  The panels, the log and any menu stay bright.
+void worldscreen_setEndedDim(bool dim);
+
 // Display order of creatures and items: ascending unique id, that is order of creation.
 bool MOBPTR_SORT(MOB *a, MOB *b);
 bool ITEMPTR_SORT(ITEM *a, ITEM *b);

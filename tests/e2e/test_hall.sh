@@ -31,10 +31,9 @@ yellow_pixels()
 
 open_hall()
 {
-    # The options menu comes first: Instructions, Play, Toggle Coins, Toggle Full Screen, Game
-    # Type, Hall of Smiths.
+    # The options menu comes first; its line "[H] Hall of Smiths" opens the hall.
     await_text "Hall of Smiths" 30 || fail "no options menu"
-    key Down Down Down Down Down Return
+    key h
 }
 
 # Closes the hall, whose text $1 then leaves the screen, and quits from the options menu.

@@ -83,7 +83,7 @@
 #                                waits (default 10 s) for a menu or pop-up to be on screen, or
 #                                to be gone
 #   await_popup_ready [SECONDS]  waits (default 10 s) until a pop-up that takes no key for a while
-#                                (the engine's notices) has filled its bar and takes keys
+#                                (the engine's notices) takes keys: its pause strip has gone
 #   dialog_box                   "WxH" of the bordered box on screen, once two screenshots
 #                                agree on it
 #   await_change NAME [SECONDS [PIXELS]]
@@ -545,9 +545,12 @@ dialog_box()
 
 # A pop-up with a least time draws a bar in the progress colour along its last row, inside its
 # frame (a cell wide); once the bar fills the row the time is up.
+# The strip grows along the bottom row from the pop-up's first frame on (a cell of it within
+# the first hundredth of the wait) and goes once keys are taken: two screenshots in a row of the
+# pop-up without it are a pop-up that takes keys.
 await_popup_ready()
 {
-    local until bar box
+    local until bar box clear=0
     until="$(deadline "${1:-10}")"
     console_cells
     while before "$until"; do
@@ -556,7 +559,12 @@ await_popup_ready()
             -format "%wx%h%O" info: 2> /dev/null)"
         bar="$(convert "$work/popup.png" -crop "$box" +repage -fill black +opaque "rgb(96,32,32)" \
             -trim -format "%w" info: 2> /dev/null)"
-        [ "${bar:-0}" -gt 1 ] && [ $((bar + 2 * cell_w)) -ge "${box%%x*}" ] && return 0
+        if dialog_open && [ "${bar:-0}" -le 1 ]; then
+            clear=$((clear + 1))
+            [ "$clear" -ge 2 ] && return 0
+        else
+            clear=0
+        fi
         sleep 0.05
     done
     return 1
