@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include <libtcod.hpp>
@@ -38,6 +39,21 @@ sight_ongrid(const POS &pos)
     ROOM *room = map->getRoom(pos.roomId());
     return room && pos.x() >= 0 && pos.y() >= 0 && pos.x() < room->getWidth() &&
            pos.y() < room->getHeight();
+}
+
+// The flags of every tile code a grid can hold, for the loops over every cell in view.
+static const unsigned char *
+sight_tileFlags()
+{
+    static const struct TABLE {
+        unsigned char flags[256];
+        TABLE()
+        {
+            for (int i = 0; i < 256; i++)
+                flags[i] = (unsigned char)glb_tileflags(i);
+        }
+    } table;
+    return table.flags;
 }
 
 int
@@ -74,6 +90,49 @@ MAP::allocDistMap(POS goal)
     return slot;
 }
 
+// The breadth-first search of a distance map inside one room that has no portal, so that no
+// step leads out of it: the step counts are the room's own, with the corner rule of POS::delta
+// (a diagonal step needs one of the two squares beside it to exist, open or not).  The counts
+// are those of the search through positions, whatever order it takes the squares in.
+static void
+sight_roomDistances(ROOM *room, int slot, POS goal)
+{
+    const int w = room->myWidth, h = room->myHeight;
+    const unsigned char *tiles = room->myTiles;
+    const unsigned char *flags = sight_tileFlags();
+    int *dist = room->myDists + (long)slot * w * h;
+
+    static thread_local std::vector<int> queue;
+    queue.clear();
+    queue.reserve((size_t)w * h);
+    int start = goal.x() + goal.y() * w;
+    dist[start] = 0;
+    queue.push_back(start);
+    for (size_t head = 0; head < queue.size(); head++) {
+        int p = queue[head];
+        int px = p % w, py = p / w;
+        int d = dist[p] + 1;
+        for (int dy = -1; dy <= 1; dy++) {
+            int qy = py + dy;
+            if (qy < 0 || qy >= h)
+                continue;
+            for (int dx = -1; dx <= 1; dx++) {
+                int qx = px + dx;
+                if ((!dx && !dy) || qx < 0 || qx >= w)
+                    continue;
+                int q = qx + qy * w;
+                if (dist[q] >= 0 || !(flags[tiles[q]] & TILEFLAG_PASSABLE))
+                    continue;
+                if (dx && dy && tiles[qx + py * w] == TILE_INVALID &&
+                    tiles[px + qy * w] == TILE_INVALID)
+                    continue;
+                dist[q] = d;
+                queue.push_back(q);
+            }
+        }
+    }
+}
+
 int
 MAP::buildDistMap(POS goal)
 {
@@ -87,8 +146,13 @@ MAP::buildDistMap(POS goal)
     }
 
     slot = allocDistMap(goal);
-    goal.setDistance(slot, 0);
+    ROOM *room = goal.room();
+    if (!room->myPortals.entries()) {
+        sight_roomDistances(room, slot, goal);
+        return slot;
+    }
 
+    goal.setDistance(slot, 0);
     std::vector<POS> queue;
     queue.reserve(1000);
     queue.push_back(goal);
@@ -110,11 +174,50 @@ MAP::buildDistMap(POS goal)
     return slot;
 }
 
+namespace {
+// Which squares of the rooms in view hold a creature, so that the field of view asks a room for
+// the creature on a square only where there is one.
+class SIGHT_OCCUPANCY {
+public:
+    bool occupied(const ROOM *room, int square)
+    {
+        if (room != myRoom)
+            select(room);
+        return (*myTaken)[square] != 0;
+    }
+
+private:
+    void select(const ROOM *room)
+    {
+        myRoom = room;
+        for (size_t i = 0; i < myRooms.size(); i++) {
+            if (myRooms[i] == room) {
+                myTaken = &myGrids[i];
+                return;
+            }
+        }
+        myRooms.push_back(room);
+        myGrids.emplace_back(room->myWidth * room->myHeight, 0);
+        myTaken = &myGrids.back();
+        for (int i = 0; i < room->myMobs.entries(); i++) {
+            const POS &at = room->myMobs(i)->myPos;
+            if (at.myX >= 0 && at.myY >= 0 && at.myX < room->myWidth && at.myY < room->myHeight)
+                (*myTaken)[at.myX + at.myY * room->myWidth] = 1;
+        }
+    }
+
+    const ROOM *myRoom = nullptr;
+    std::vector<unsigned char> *myTaken = nullptr;
+    std::vector<const ROOM *> myRooms;
+    std::deque<std::vector<unsigned char>> myGrids;
+};
+
+}
+
 void
 MAP::rebuildFOV()
 {
-    setAllFlags(MAPFLAG_FOV, false);
-    setAllFlags(MAPFLAG_ONSCREEN, false);
+    setAllFlags((MAPFLAG_NAMES)(MAPFLAG_FOV | MAPFLAG_ONSCREEN), false);
     std::memset(glbMobsInFOV, 0, sizeof(glbMobsInFOV));
 
     if (!myAvatar)
@@ -127,42 +230,73 @@ MAP::rebuildFOV()
 
     const int width = 2 * SIGHT_RADIUSX + 1;
     const int height = 2 * SIGHT_RADIUSY + 1;
-    TCODMap fov(width, height);
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            int ox = x - SIGHT_RADIUSX, oy = y - SIGHT_RADIUSY;
-            POS p = myScreen->lookup(ox, oy);
-            if (sight_ongrid(p))
-                p.setFlag(MAPFLAG_ONSCREEN, true);
+    const int count = width * height;
+    // Each cell's room and square on that room's grid (null when it shows none), found once for
+    // both passes.
+    static thread_local std::vector<ROOM *> cellRoom;
+    static thread_local std::vector<int> cellSquare;
+    cellRoom.resize(count);
+    cellSquare.resize(count);
+    const unsigned char *tileFlags = sight_tileFlags();
+    // Every cell is in the centre's world.
+    const MAP *world = myScreen->map();
+    int lastId = -1;
+    ROOM *lastRoom = nullptr;
 
-            int flags = glb_tileflags(p.tile());
-            if (!ox && !oy) {
-                fov.setProperties(x, y, true, true);
-            } else if (std::abs(ox) <= 1 && std::abs(oy) <= 1 &&
-                       (flags & TILEFLAG_NEARTRANSPARENT)) {
-                // Forest next to the viewer does not hide what stands in it.
-                fov.setProperties(x, y, true, true);
-            } else {
-                fov.setProperties(x, y, (flags & TILEFLAG_TRANSPARENT) != 0,
-                                  (flags & TILEFLAG_PASSABLE) != 0);
+    // The cells of the libtcod map are filled and read in place: the calls for each of them
+    // would cost more than the field of view itself.
+    TCODMap fov(width, height);
+    TCOD_MapCell *fovCells = fov.data->cells;
+    const SCRPOS::CELL *shown = myScreen->cells();
+    for (int i = 0; i < count; i++) {
+        const SCRPOS::CELL &p = shown[i];
+        if (p.myRoomId != lastId) {
+            lastId = p.myRoomId;
+            lastRoom = (world && lastId >= 0 && lastId < world->getNumRooms())
+                           ? world->getRoom(lastId) : nullptr;
+        }
+        int flags = tileFlags[TILE_INVALID];
+        ROOM *room = nullptr;
+        if (lastRoom && p.myX >= 0 && p.myY >= 0 && p.myX < lastRoom->myWidth &&
+            p.myY < lastRoom->myHeight) {
+            room = lastRoom;
+            int square = p.myX + p.myY * room->myWidth;
+            cellSquare[i] = square;
+            room->myFlags[square] |= MAPFLAG_ONSCREEN;
+            flags = tileFlags[room->myTiles[square]];
+        }
+        cellRoom[i] = room;
+        fovCells[i].transparent = (flags & TILEFLAG_TRANSPARENT) != 0;
+        fovCells[i].walkable = (flags & TILEFLAG_PASSABLE) != 0;
+    }
+    // The viewer's own cell is open, and forest next to the viewer does not hide what stands in
+    // it.
+    for (int y = SIGHT_RADIUSY - 1; y <= SIGHT_RADIUSY + 1; y++) {
+        for (int x = SIGHT_RADIUSX - 1; x <= SIGHT_RADIUSX + 1; x++) {
+            int i = x + y * width;
+            int tile = cellRoom[i] ? (int)cellRoom[i]->myTiles[cellSquare[i]] : (int)TILE_INVALID;
+            bool centreCell = x == SIGHT_RADIUSX && y == SIGHT_RADIUSY;
+            if (centreCell || (tileFlags[tile] & TILEFLAG_NEARTRANSPARENT)) {
+                fovCells[i].transparent = true;
+                fovCells[i].walkable = true;
             }
         }
     }
 
     fov.computeFov(SIGHT_RADIUSX, SIGHT_RADIUSY, 0, true, FOV_BASIC);
 
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            if (!fov.isInFov(x, y))
-                continue;
-            POS p = myScreen->lookup(x - SIGHT_RADIUSX, y - SIGHT_RADIUSY);
-            if (!sight_ongrid(p))
-                continue;
-            p.setFlag(MAPFLAG_FOV, true);
-            MOB *mob = p.mob();
-            if (mob)
-                glbMobsInFOV[mob->getDefinition()]++;
-        }
+    SIGHT_OCCUPANCY occupancy;
+    for (int i = 0; i < count; i++) {
+        ROOM *room = cellRoom[i];
+        if (!room || !fovCells[i].fov)
+            continue;
+        int square = cellSquare[i];
+        room->myFlags[square] |= MAPFLAG_FOV;
+        if (!occupancy.occupied(room, square))
+            continue;
+        MOB *mob = room->getMob(square % room->myWidth, square / room->myWidth);
+        if (mob)
+            glbMobsInFOV[mob->getDefinition()]++;
     }
 }
 

@@ -103,13 +103,14 @@ ROOM::setFlag(int x, int y, MAPFLAG_NAMES flag, bool on)
 void
 ROOM::setAllFlags(MAPFLAG_NAMES flag, bool on)
 {
-    int squares = myWidth * myHeight;
-    for (int i = 0; i < squares; i++) {
-        if (on)
-            myFlags[i] |= flag;
-        else
-            myFlags[i] &= ~flag;
-    }
+    // One mask for the whole grid, so that the loop runs many squares at a time: the field of
+    // view clears its flags every turn.
+    const unsigned char keep = on ? 0xff : (unsigned char)~flag;
+    const unsigned char add = on ? (unsigned char)flag : 0;
+    unsigned char *flags = myFlags;
+    const int squares = myWidth * myHeight;
+    for (int i = 0; i < squares; i++)
+        flags[i] = (unsigned char)((flags[i] & keep) | add);
 }
 
 void
