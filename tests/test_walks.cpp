@@ -210,9 +210,8 @@ samePos(const POS &got, const POS &want)
 }
 
 ::testing::AssertionResult
-sameScreen(POS centre, int rx, int ry)
+sameScreen(const SCRPOS &fast, POS centre, int rx, int ry)
 {
-    SCRPOS fast(centre, rx, ry);
     PLAINSCREEN plain(centre, rx, ry);
     for (int y = -ry - 1; y <= ry + 1; y++) {
         for (int x = -rx - 1; x <= rx + 1; x++) {
@@ -224,6 +223,12 @@ sameScreen(POS centre, int rx, int ry)
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult
+sameScreen(POS centre, int rx, int ry)
+{
+    return sameScreen(SCRPOS(centre, rx, ry), centre, rx, ry);
 }
 
 // The same flags on every square of both worlds (which are copies of each other).
@@ -253,16 +258,21 @@ sameDistances(const MAP *a, const MAP *b)
             a->myDistMapPos[i].myAngle != b->myDistMapPos[i].myAngle)
             return ::testing::AssertionFailure() << "slot " << i << " differs";
     }
+    // The layers of the slots in use (a free slot's layer is never read).
     for (int r = 0; r < a->getNumRooms(); r++) {
         const ROOM *ra = a->getRoom(r), *rb = b->getRoom(r);
-        int values = ROOM_DISTLAYERS * ra->myWidth * ra->myHeight;
-        for (int i = 0; i < values; i++) {
-            if (ra->myDists[i] != rb->myDists[i]) {
-                int squares = ra->myWidth * ra->myHeight, sq = i % squares;
-                return ::testing::AssertionFailure()
-                       << "layer " << i / squares << " room " << r << " square ("
-                       << sq % ra->myWidth << ", " << sq / ra->myWidth << "): "
-                       << ra->myDists[i] << ", the rules give " << rb->myDists[i];
+        int squares = ra->myWidth * ra->myHeight;
+        for (int layer = 0; layer < ROOM_DISTLAYERS; layer++) {
+            if (!a->myDistMapPos[layer].valid())
+                continue;
+            for (int sq = 0; sq < squares; sq++) {
+                int got = ra->getDistance(layer, sq % ra->myWidth, sq / ra->myWidth);
+                int want = rb->getDistance(layer, sq % ra->myWidth, sq / ra->myWidth);
+                if (got != want)
+                    return ::testing::AssertionFailure()
+                           << "layer " << layer << " room " << r << " square ("
+                           << sq % ra->myWidth << ", " << sq / ra->myWidth << "): " << got
+                           << ", the rules give " << want;
             }
         }
     }
@@ -320,10 +330,59 @@ checkSight(MAP *world, const std::vector<POS> &squares)
             << ") angle " << square.angle();
         for (int t = 0; t < NUM_MOBS; t++)
             ASSERT_EQ(fastMobs[t], wantMobs[t]) << "creature type " << t;
-        // The world's screen map is the walk's.
-        ASSERT_TRUE(sameScreen(square, 40, 25));
+        // The world's screen map is the walk's from where the smith sees.
+        POS centre = avatar->isMeditating() ? avatar->getMeditatePos() : square;
+        ASSERT_TRUE(sameScreen(*world->getScreen(), centre, 40, 25));
         plain->decRef();
     }
+}
+
+// The field of view again from where it was last computed, compared with the plain one: after
+// creatures moved (which the view only counts again), after a tile changed (which it sees), and
+// in a copy of the world (which takes its source's view, as the engine's next world does).
+void
+checkSightAgain(MAP *original, std::mt19937 &rng)
+{
+    original->rebuildFOV();
+    MAP *world = original;
+    for (int round = 0; round < 8; round++) {
+        if (round == 4) {
+            world = new MAP(*original);
+            world->incRef();
+        }
+        PTRLIST<MOB *> mobs;
+        world->getAllMobs(mobs);
+        for (int i = 0; i < mobs.entries(); i++) {
+            MOB *mob = mobs(i);
+            if (mob == world->getAvatar() || rng() % 2)
+                continue;
+            const ROOM *room = world->getRoom((int)(rng() % world->getNumRooms()));
+            mob->setPos(POS(world, room->myId, (int)(rng() % room->myWidth),
+                            (int)(rng() % room->myHeight)));
+        }
+        if (round % 3 == 2) {
+            POS at = world->getAvatar()->getPos().delta((int)(rng() % 5) - 2, (int)(rng() % 5) - 2);
+            if (at.valid())
+                at.setTile(at.tile() == TILE_WALL ? TILE_FLOOR : TILE_WALL);
+        }
+        MAP *plain = new MAP(*world);
+        plain->incRef();
+        world->rebuildFOV();
+        int fastMobs[NUM_MOBS], wantMobs[NUM_MOBS];
+        std::memcpy(fastMobs, glbMobsInFOV, sizeof(fastMobs));
+        plainRebuildFOV(plain, wantMobs);
+        ASSERT_TRUE(sameFlags(world, plain)) << "round " << round;
+        for (int t = 0; t < NUM_MOBS; t++)
+            ASSERT_EQ(fastMobs[t], wantMobs[t]) << "round " << round << " creature type " << t;
+        ASSERT_NE(world->getScreen(), nullptr);
+        POS centre = world->getAvatar()->getPos();
+        ASSERT_TRUE(sameScreen(*world->getScreen(), centre, 40, 25));
+        int dx, dy;
+        ASSERT_EQ(world->computeDelta(centre, centre, dx, dy), sameOnGrid(centre));
+        plain->decRef();
+    }
+    if (world != original)
+        world->decRef();
 }
 
 // -- worlds ---------------------------------------------------------------------------------
@@ -458,6 +517,7 @@ TEST(Walks, SightFollowsTheRules)
         for (int n = 0; n < 25; n++)
             squares.push_back(world.anySquare());
         checkSight(world.map(), squares);
+        checkSightAgain(world.map(), world.rng());
         // A meditating smith sees from where its spirit is.
         world.map()->getAvatar()->myMeditatePos = world.square(1);
         checkSight(world.map(), {world.square(0)});
@@ -476,6 +536,11 @@ TEST(Walks, SightInTheShippedVillages)
                 squares.push_back(p);
         }
         checkSight(world, squares);
+        std::mt19937 rng(3);
+        for (int i = 0; i < 4; i++) {
+            world->getAvatar()->setPos(squares[i * squares.size() / 4]);
+            checkSightAgain(world, rng);
+        }
         world->decRef();
     }
 }
@@ -511,6 +576,48 @@ TEST(Walks, DistanceMapsInTheShippedVillages)
                 goals.push_back(goal);
         }
         checkDistances(world, goals, rng);
+        world->decRef();
+    }
+}
+
+TEST(Walks, AWorldCopyKeepsTheDistanceMapsInUse)
+{
+    std::mt19937 rng(11);
+    for (MAP *world : shippedVillages()) {
+        const ROOM *village = world->getRoom(0);
+        auto randomGoal = [&]() {
+            while (true) {
+                POS goal(world, 0, (int)(rng() % village->myWidth),
+                         (int)(rng() % village->myHeight));
+                if (passable(goal.tile()))
+                    return goal;
+            }
+        };
+        // Some slots taken, then more goals than slots, then every slot dropped and a few
+        // taken again: copies of each state.
+        for (int stage = 0; stage < 3; stage++) {
+            int goals = stage == 0 ? 10 : stage == 1 ? 90 : 5;
+            if (stage == 2)
+                world->getRoom(0)->setTile(1, 1, world->getRoom(0)->getTile(1, 1) == TILE_WALL
+                                                     ? TILE_FLOOR : TILE_WALL);
+            for (int g = 0; g < goals; g++)
+                world->buildDistMap(randomGoal());
+            MAP *copy = new MAP(*world);
+            copy->incRef();
+            for (int i = 0; i < MAP_DISTMAPS; i++)
+                ASSERT_EQ(copy->myDistMapWeight[i], world->myDistMapWeight[i] * 0.75);
+            for (int i = 0; i < MAP_DISTMAPS; i++)
+                copy->myDistMapWeight[i] = world->myDistMapWeight[i];
+            ASSERT_TRUE(sameDistances(copy, world)) << "stage " << stage;
+            // Both go on alike.
+            for (int g = 0; g < 20; g++) {
+                POS goal = randomGoal(), there = goal;
+                there.setMap(copy);
+                ASSERT_EQ(copy->buildDistMap(there), world->buildDistMap(goal));
+            }
+            ASSERT_TRUE(sameDistances(copy, world)) << "stage " << stage;
+            copy->decRef();
+        }
         world->decRef();
     }
 }

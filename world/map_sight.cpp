@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <libtcod.hpp>
@@ -176,55 +177,143 @@ MAP::buildDistMap(POS goal)
 
 namespace {
 // Which squares of the rooms in view hold a creature, so that the field of view asks a room for
-// the creature on a square only where there is one.
+// the creature on a square only where there is one.  The grids are kept between views and only
+// the creatures' squares are marked and cleared again, so that a view costs what it sees, not
+// what the world holds.
 class SIGHT_OCCUPANCY {
 public:
-    bool occupied(const ROOM *room, int square)
+    ~SIGHT_OCCUPANCY()
     {
-        if (room != myRoom)
-            select(room);
+        for (const auto &used : myRooms) {
+            std::vector<unsigned char> &taken = theGrids[used.first];
+            const ROOM *room = used.second;
+            for (int i = 0; i < room->myMobs.entries(); i++) {
+                int square = squareOf(room, room->myMobs(i)->myPos);
+                if (square >= 0)
+                    taken[square] = 0;
+            }
+        }
+    }
+
+    // The room is the world's room of that index.
+    bool occupied(int index, const ROOM *room, int square)
+    {
+        if (index != myIndex)
+            select(index, room);
         return (*myTaken)[square] != 0;
     }
 
 private:
-    void select(const ROOM *room)
+    static int squareOf(const ROOM *room, const POS &at)
     {
-        myRoom = room;
-        for (size_t i = 0; i < myRooms.size(); i++) {
-            if (myRooms[i] == room) {
-                myTaken = &myGrids[i];
+        if (at.myX < 0 || at.myY < 0 || at.myX >= room->myWidth || at.myY >= room->myHeight)
+            return -1;
+        return at.myX + at.myY * room->myWidth;
+    }
+
+    void select(int index, const ROOM *room)
+    {
+        myIndex = index;
+        if ((int)theGrids.size() <= index)
+            theGrids.resize(index + 1);
+        myTaken = &theGrids[index];
+        for (const auto &used : myRooms) {
+            if (used.first == index)
                 return;
-            }
         }
-        myRooms.push_back(room);
-        myGrids.emplace_back(room->myWidth * room->myHeight, 0);
-        myTaken = &myGrids.back();
+        size_t squares = (size_t)room->myWidth * room->myHeight;
+        if (myTaken->size() != squares)
+            myTaken->assign(squares, 0);
+        myRooms.emplace_back(index, room);
         for (int i = 0; i < room->myMobs.entries(); i++) {
-            const POS &at = room->myMobs(i)->myPos;
-            if (at.myX >= 0 && at.myY >= 0 && at.myX < room->myWidth && at.myY < room->myHeight)
-                (*myTaken)[at.myX + at.myY * room->myWidth] = 1;
+            int square = squareOf(room, room->myMobs(i)->myPos);
+            if (square >= 0)
+                (*myTaken)[square] = 1;
         }
     }
 
-    const ROOM *myRoom = nullptr;
+    int myIndex = -1;
     std::vector<unsigned char> *myTaken = nullptr;
-    std::vector<const ROOM *> myRooms;
-    std::deque<std::vector<unsigned char>> myGrids;
+    std::vector<std::pair<int, const ROOM *>> myRooms;
+    // One grid per room index, all clear between views.
+    static thread_local std::vector<std::vector<unsigned char>> theGrids;
 };
 
+thread_local std::vector<std::vector<unsigned char>> SIGHT_OCCUPANCY::theGrids;
+}
+
+// What a field of view saw: from which centre, over squares of which version, the screen map
+// it made and the room index and square of every cell in view.
+struct SIGHTRECORD {
+    SIGHTRECORD(const SCRPOS &screen, POS centre, int version)
+        : myScreen(screen, nullptr), myCentre(centre), myVersion(version)
+    {
+    }
+
+    bool sees(const POS &centre, int version) const
+    {
+        return version == myVersion && centre.myRoomId == myCentre.myRoomId &&
+               centre.myX == myCentre.myX && centre.myY == myCentre.myY &&
+               centre.myAngle == myCentre.myAngle;
+    }
+
+    SCRPOS myScreen;
+    POS myCentre;
+    int myVersion;
+    std::vector<std::pair<int, int>> mySeen;
+};
+
+void
+MAP::countMobsInView()
+{
+    std::memset(glbMobsInFOV, 0, sizeof(glbMobsInFOV));
+    // The rooms are those of the screen map's world.
+    const MAP *world = myScreen->map();
+    SIGHT_OCCUPANCY occupancy;
+    int lastIndex = -1;
+    ROOM *room = nullptr;
+    for (const auto &seen : mySight->mySeen) {
+        if (seen.first != lastIndex) {
+            lastIndex = seen.first;
+            room = world->getRoom(lastIndex);
+        }
+        int square = seen.second;
+        if (!occupancy.occupied(lastIndex, room, square))
+            continue;
+        MOB *mob = room->getMob(square % room->myWidth, square / room->myWidth);
+        if (mob)
+            glbMobsInFOV[mob->getDefinition()]++;
+    }
 }
 
 void
 MAP::rebuildFOV()
 {
+    POS centre;
+    if (myAvatar)
+        centre = myAvatar->getMeditatePos().valid() ? myAvatar->getMeditatePos()
+                                                    : myAvatar->getPos();
+    // A view from where the last one was taken, over the same squares, sees what it saw: the
+    // creatures moved, but the flags, the screen map and the squares in view are the same.  A
+    // copy of the world takes its source's screen map.
+    if (myAvatar && mySight && centre.myMap == this && mySight->sees(centre, mySquaresVersion) &&
+        (myScreen ? myScreen == mySightScreen : true)) {
+        if (!myScreen) {
+            myScreen = new SCRPOS(mySight->myScreen, this);
+            mySightScreen = myScreen;
+        }
+        countMobsInView();
+        return;
+    }
+
+    mySight.reset();
+    mySightScreen = nullptr;
     setAllFlags((MAPFLAG_NAMES)(MAPFLAG_FOV | MAPFLAG_ONSCREEN), false);
     std::memset(glbMobsInFOV, 0, sizeof(glbMobsInFOV));
 
     if (!myAvatar)
         return;
 
-    POS centre = myAvatar->getMeditatePos().valid() ? myAvatar->getMeditatePos()
-                                                     : myAvatar->getPos();
     delete myScreen;
     myScreen = new SCRPOS(centre, SIGHT_RADIUSX, SIGHT_RADIUSY);
 
@@ -285,19 +374,17 @@ MAP::rebuildFOV()
 
     fov.computeFov(SIGHT_RADIUSX, SIGHT_RADIUSY, 0, true, FOV_BASIC);
 
-    SIGHT_OCCUPANCY occupancy;
+    auto sight = std::make_shared<SIGHTRECORD>(*myScreen, centre, mySquaresVersion);
     for (int i = 0; i < count; i++) {
         ROOM *room = cellRoom[i];
         if (!room || !fovCells[i].fov)
             continue;
-        int square = cellSquare[i];
-        room->myFlags[square] |= MAPFLAG_FOV;
-        if (!occupancy.occupied(room, square))
-            continue;
-        MOB *mob = room->getMob(square % room->myWidth, square / room->myWidth);
-        if (mob)
-            glbMobsInFOV[mob->getDefinition()]++;
+        room->myFlags[cellSquare[i]] |= MAPFLAG_FOV;
+        sight->mySeen.emplace_back(shown[i].myRoomId, cellSquare[i]);
     }
+    mySight = sight;
+    mySightScreen = myScreen;
+    countMobsInView();
 }
 
 bool

@@ -12,9 +12,17 @@ ROOM::ROOM()
 {
 }
 
+// Every distance layer.
+static const uint64_t ROOM_ALLLAYERS = ~(uint64_t)0;
+
 ROOM::ROOM(const ROOM &other) : ROOM()
 {
-    copyFrom(other);
+    copyFrom(other, ROOM_ALLLAYERS);
+}
+
+ROOM::ROOM(const ROOM &other, uint64_t layers) : ROOM()
+{
+    copyFrom(other, layers);
 }
 
 ROOM &
@@ -22,7 +30,7 @@ ROOM::operator=(const ROOM &other)
 {
     if (this != &other) {
         deleteContents();
-        copyFrom(other);
+        copyFrom(other, ROOM_ALLLAYERS);
     }
     return *this;
 }
@@ -33,7 +41,7 @@ ROOM::~ROOM()
 }
 
 void
-ROOM::copyFrom(const ROOM &other)
+ROOM::copyFrom(const ROOM &other, uint64_t layers)
 {
     // Not resize(): its clearing of the distance layers would only be overwritten here, and
     // the engine copies the world after every command.
@@ -47,7 +55,19 @@ ROOM::copyFrom(const ROOM &other)
         myDists = new int[ROOM_DISTLAYERS * squares];
         std::memcpy(myTiles, other.myTiles, squares);
         std::memcpy(myFlags, other.myFlags, squares);
-        std::memcpy(myDists, other.myDists, sizeof(int) * ROOM_DISTLAYERS * squares);
+        // The wanted layers in runs, each run one block.
+        for (int layer = 0; layer < ROOM_DISTLAYERS;) {
+            if (!(layers >> layer & 1)) {
+                layer++;
+                continue;
+            }
+            int end = layer;
+            while (end < ROOM_DISTLAYERS && (layers >> end & 1))
+                end++;
+            std::memcpy(myDists + (size_t)layer * squares, other.myDists + (size_t)layer * squares,
+                        sizeof(int) * (size_t)(end - layer) * squares);
+            layer = end;
+        }
     }
     std::memcpy(myColor, other.myColor, sizeof(myColor));
     std::memcpy(myMatrix, other.myMatrix, sizeof(myMatrix));
@@ -268,7 +288,7 @@ ROOM::setTile(int x, int y, TILE_NAMES tile)
         return;
     square = (unsigned char)tile;
     if (myMap)
-        myMap->dropDistMaps();
+        myMap->squaresChanged();
 }
 
 void
@@ -280,7 +300,7 @@ ROOM::addPortal(const PORTAL &portal)
     p.myDst.myMap = myMap;
     myPortals.append(p);
     if (myMap)
-        myMap->dropDistMaps();
+        myMap->squaresChanged();
     p.mySrc.setFlag(MAPFLAG_PORTAL, true);
     p.myDst.setFlag(MAPFLAG_PORTAL, true);
 }

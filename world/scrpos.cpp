@@ -211,8 +211,8 @@ scrpos_walk(CELLTYPE *cells, int rx, int ry, const STEP &step, const OFFSETBOX &
 }
 
 SCRPOS::SCRPOS(POS centre, int rx, int ry)
-    : myCells(new CELL[(2 * rx + 1) * (2 * ry + 1)]), myMap(centre.myMap), myRadiusX(rx),
-      myRadiusY(ry), myStride(2 * rx + 1)
+    : myCells(new CELL[(2 * rx + 1) * (2 * ry + 1)], std::default_delete<CELL[]>()),
+      myMap(centre.myMap), myRadiusX(rx), myRadiusY(ry), myStride(2 * rx + 1)
 {
     // Each ring is derived from the one inside it, one step outward, so the view bends through
     // portals the way a walker would.  Every step keeps the world: a portal leading elsewhere
@@ -222,7 +222,7 @@ SCRPOS::SCRPOS(POS centre, int rx, int ry)
     if (!room || room->myPortals.entries() || !ROOMSTEP::fits(room, centre) ||
         room->getTile(centre.myX, centre.myY) == TILE_INVALID) {
         cellRef(0, 0) = cellOf(centre);
-        scrpos_walk(myCells, rx, ry, PORTALSTEP(myMap), OFFSETBOX{1, 0, 1, 0});
+        scrpos_walk(myCells.get(), rx, ry, PORTALSTEP(myMap), OFFSETBOX{1, 0, 1, 0});
         return;
     }
 
@@ -244,21 +244,33 @@ SCRPOS::SCRPOS(POS centre, int rx, int ry)
 
     for (int i = 0; i < count; i++) {
         uint32_t p = packed[i];
-        myCells[i] = CELL{(p & ROOMSTEP::NOROOM) ? -1 : centre.myRoomId, ROOMSTEP::unpackX(p),
+        myCells.get()[i] = CELL{(p & ROOMSTEP::NOROOM) ? -1 : centre.myRoomId, ROOMSTEP::unpackX(p),
                           ROOMSTEP::unpackY(p), centre.myAngle};
     }
 }
 
+SCRPOS::SCRPOS(const SCRPOS &other, MAP *map)
+    : myCells(other.myCells), myMap(map), myRadiusX(other.myRadiusX),
+      myRadiusY(other.myRadiusY), myStride(other.myStride)
+{
+}
+
 SCRPOS::~SCRPOS()
 {
-    delete [] myCells;
 }
 
 void
 SCRPOS::set(int x, int y, POS p)
 {
-    if (inside(x, y))
-        cellRef(x, y) = cellOf(p);
+    if (!inside(x, y))
+        return;
+    if (myCells.use_count() > 1) {
+        int count = myStride * (2 * myRadiusY + 1);
+        std::shared_ptr<CELL> own(new CELL[count], std::default_delete<CELL[]>());
+        std::copy(myCells.get(), myCells.get() + count, own.get());
+        myCells = own;
+    }
+    cellRef(x, y) = cellOf(p);
 }
 
 bool

@@ -3,11 +3,15 @@
 // The world positions a viewer at a centre square sees at each screen offset, found by walking out
 // from the centre through portals, so every cell carries the viewer's frame.
 
+#include <memory>
+
 #include "world/pos.h"
 
 class SCRPOS {
 public:
     SCRPOS(POS centre, int rx, int ry);
+    // The same table again, for a copy of its world: the cells are shared, not walked anew.
+    SCRPOS(const SCRPOS &other, MAP *map);
     ~SCRPOS();
 
     SCRPOS(const SCRPOS &) = delete;
@@ -42,13 +46,13 @@ public:
         int myAngle;
     };
     // Every cell, row by row: offset (x, y) at (x + rx) + (y + ry) * (2 * rx + 1).
-    const CELL *cells() const { return myCells; }
+    const CELL *cells() const { return myCells.get(); }
     // The world of every cell.
     MAP *map() const { return myMap; }
     // The cell at an offset inside the rectangle, unchecked.
     const CELL &cell(int x, int y) const
     {
-        return myCells[(x + myRadiusX) + (y + myRadiusY) * myStride];
+        return myCells.get()[(x + myRadiusX) + (y + myRadiusY) * myStride];
     }
 
 private:
@@ -56,9 +60,14 @@ private:
     {
         return x >= -myRadiusX && x <= myRadiusX && y >= -myRadiusY && y <= myRadiusY;
     }
-    CELL &cellRef(int x, int y) { return myCells[(x + myRadiusX) + (y + myRadiusY) * myStride]; }
+    CELL &cellRef(int x, int y)
+    {
+        return myCells.get()[(x + myRadiusX) + (y + myRadiusY) * myStride];
+    }
 
-    CELL *myCells;
+    // Shared by the tables of a world's copies, which never change them: set() takes a copy of
+    // its own first.
+    std::shared_ptr<CELL> myCells;
     MAP *myMap;
     int myRadiusX, myRadiusY;
     int myStride;
