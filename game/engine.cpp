@@ -206,6 +206,21 @@ void ENGINE::updateMap()
     wakeInterface();
 }
 
+void ENGINE::becomeIdle()
+{
+    {
+        std::lock_guard<std::mutex> hold(myIdleLock);
+        myIdleCount++;
+    }
+    myIdleChanged.notify_all();
+}
+
+bool ENGINE::awaitIdle(int count, std::chrono::microseconds most)
+{
+    std::unique_lock<std::mutex> hold(myIdleLock);
+    return myIdleChanged.wait_for(hold, most, [&] { return myIdleCount.load() >= count; });
+}
+
 MAP *ENGINE::copyMap()
 {
     myMapLock.lock();
@@ -297,7 +312,7 @@ void ENGINE::mainLoop()
             // The world was published at the end of the last pass; it stands still until a
             // command comes, and that command takes its place as if it had been waiting here.
             myHoldTurn = INT_MAX;
-            myIdleCount++;
+            becomeIdle();
             if (!nextCommand(heldCommand))
                 return;
             hasHeldCommand = true;
@@ -331,7 +346,7 @@ void ENGINE::mainLoop()
                 cmd = heldCommand;
                 hasHeldCommand = false;
             } else {
-                myIdleCount++;
+                becomeIdle();
                 if (!nextCommand(cmd))
                     return;
             }
