@@ -251,7 +251,7 @@ bool waitsForNothing(const MAP *world)
     if (!avatar || !avatar->isWaiting())
         return false;
     PTRLIST<MOB *> forges;
-    world->getAllMobsOfType(forges, MOBTYPE_FORGE);
+    world->getRoomMobsOfType(forges, MOBTYPE_FORGE);
     for (int i = 0; i < forges.entries(); i++) {
         if (forges(i)->getPos().valid() && forges(i)->hasItem(ITEM_WORKING))
             return false;

@@ -88,7 +88,7 @@ void orcsInView(const MAP *map, PTRLIST<int> &uids)
 {
     uids.clear();
     PTRLIST<MOB *> orcs;
-    map->getAllMobsOfType(orcs, MOBTYPE_ORC);
+    map->getRoomMobsOfType(orcs, MOBTYPE_ORC);
     for (int i = 0; i < orcs.entries(); i++) {
         MOB *orc = orcs(i);
         if (orc->myHP > 0 && (orc->myPos.flag() & MAPFLAG_FOV))

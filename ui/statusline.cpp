@@ -84,7 +84,7 @@ int status_forgeTurnsLeft(MAP *map)
     if (!map)
         return -1;
     PTRLIST<MOB *> forges;
-    map->getAllMobsOfType(forges, MOBTYPE_FORGE);
+    map->getRoomMobsOfType(forges, MOBTYPE_FORGE);
     int best = -1;
     for (int i = 0; i < forges.entries(); i++) {
         MOB *forge = forges(i);

@@ -200,7 +200,7 @@ MAP::getAllMobs(PTRLIST<MOB *> &list) const
 }
 
 int
-MAP::getAllMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const
+MAP::getRoomMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const
 {
     for (int r = 0; r < myRooms.entries(); r++) {
         const ROOM *room = myRooms(r);
@@ -209,6 +209,13 @@ MAP::getAllMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const
                 list.append(room->myMobs(i));
         }
     }
+    return list.entries();
+}
+
+int
+MAP::getAllMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const
+{
+    getRoomMobsOfType(list, type);
     if (mySimulator)
         mySimulator->getAllAdventurers(list);
     return list.entries();

@@ -62,8 +62,6 @@ public:
     int getId() const { return myId; }
     int getWidth() const { return myWidth; }
     int getHeight() const { return myHeight; }
-    ROOMTYPE_NAMES getType() const { return myType; }
-    int getDepth() const { return myDepth; }
     MAP *getMap() const { return myMap; }
 
     // TILE_INVALID outside the grid.  Inline: sight and distance maps ask for every square.
@@ -216,8 +214,10 @@ public:
     MOB *findAvatar();
     MOB *findMobByType(MOB_NAMES type) const;
     int getAllMobs(PTRLIST<MOB *> &list) const;
-    // Those in the rooms, then the simulator's.
+    // Those in the rooms, then the simulator's (the adventurers in the cave, whatever the type).
     int getAllMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const;
+    // Those in the rooms only.
+    int getRoomMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const;
     int getNumMobs() const;
     int getAllItems(PTRLIST<ITEM *> &list) const;
     POS getRandomTile(TILE_NAMES tile) const;
