@@ -340,3 +340,5 @@ void mapAddAllToFinal(MOB *mob, PTRLIST<MOBDELAY> &final, const PTRLIST<MOBDELAY
 // -- distance maps, sight, search and lines (world/map_sight.cpp) --
 // Creatures of each type in the avatar's field of view.
 extern int glbMobsInFOV[NUM_MOBS];
+// Distance maps searched anew (not found in a slot), in all worlds: what the benchmarks count.
+extern std::atomic<long> glbDistMapSearches;

@@ -19,6 +19,7 @@
 #include "world/scrpos.h"
 
 int glbMobsInFOV[NUM_MOBS];
+std::atomic<long> glbDistMapSearches(0);
 
 // The field of view is computed on a screen-shaped window of 81 x 51 cells around the viewer.
 static const int SIGHT_RADIUSX = 40;
@@ -147,6 +148,7 @@ MAP::buildDistMap(POS goal)
     }
 
     slot = allocDistMap(goal);
+    glbDistMapSearches.fetch_add(1, std::memory_order_relaxed);
     ROOM *room = goal.room();
     if (!room->myPortals.entries()) {
         sight_roomDistances(room, slot, goal);

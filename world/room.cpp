@@ -340,14 +340,20 @@ ROOM::getRandomTile(TILE_NAMES tile, POS fallback, int *seen) const
         seen = &local;
     int angle = rand_choice(4);
     POS result = fallback;
-    for (int y = 0; y < myHeight; y++) {
-        for (int x = 0; x < myWidth; x++) {
-            if (myTiles[x + y * myWidth] != tile)
-                continue;
-            if (!rand_choice(*seen))
-                result = POS(myMap, myId, x, y, angle);
-            (*seen)++;
-        }
+    // Row by row; the squares of the tile are found a block at a time, since the heartbeat and
+    // the adventurers ask for the few stairs and passes of a whole village.
+    const int squares = myWidth * myHeight;
+    const unsigned char *from = myTiles;
+    const unsigned char *end = myTiles + squares;
+    while (from < end) {
+        const void *found = std::memchr(from, (unsigned char)tile, end - from);
+        if (!found)
+            break;
+        int i = (int)((const unsigned char *)found - myTiles);
+        if (!rand_choice(*seen))
+            result = POS(myMap, myId, i % myWidth, i / myWidth, angle);
+        (*seen)++;
+        from = myTiles + i + 1;
     }
     return result;
 }
