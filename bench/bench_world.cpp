@@ -264,7 +264,8 @@ void BM_NewDistMap(benchmark::State &state)
 // two publishing copies: "turn_us" is the turn itself (the smith's action, the field of view,
 // every creature's move, the heartbeat, the view again), "copy_us" the copies; "new_maps" the
 // distance maps searched anew a turn, "in_view" the creatures the smith sees at the end,
-// "creatures" those in the rooms, "squares" the village's size.  scripts/bench.sh sets the figures of a world side by side.
+// "creatures" those in the rooms, "squares" the village's size.  scripts/bench.sh sets the
+// figures of a world side by side.
 const int BENCH_TURNS = 20;
 
 void runTurns(benchmark::State &state, const BENCH_WORLD &w, MAP *prepared)

@@ -299,7 +299,7 @@ MAP::rebuildFOV()
     // creatures moved, but the flags, the screen map and the squares in view are the same.  A
     // copy of the world takes its source's screen map.
     if (myAvatar && mySight && centre.myMap == this && mySight->sees(centre, mySquaresVersion) &&
-        (myScreen ? myScreen == mySightScreen : true)) {
+        (!myScreen || myScreen == mySightScreen)) {
         if (!myScreen) {
             myScreen = new SCRPOS(mySight->myScreen, this);
             mySightScreen = myScreen;

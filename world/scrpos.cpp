@@ -97,7 +97,8 @@ public:
 private:
     bool onGrid(uint32_t p) const
     {
-        return (unsigned)unpackX(p) < (unsigned)myWidth && (unsigned)unpackY(p) < (unsigned)myHeight;
+        return (unsigned)unpackX(p) < (unsigned)myWidth &&
+               (unsigned)unpackY(p) < (unsigned)myHeight;
     }
     int tile(uint32_t p) const
     {
@@ -137,8 +138,10 @@ scrpos_openBox(const ROOM *room, const POS &centre, int rx, int ry)
     centre.rotateToLocal(bx, by);
     // The squares the rectangle would cover in the room, cut to the grid.
     int reachX = ax ? rx : ry, reachY = ax ? ry : rx;
-    int x0 = std::max(centre.myX - reachX, 0), x1 = std::min(centre.myX + reachX, room->myWidth - 1);
-    int y0 = std::max(centre.myY - reachY, 0), y1 = std::min(centre.myY + reachY, room->myHeight - 1);
+    int x0 = std::max(centre.myX - reachX, 0);
+    int x1 = std::min(centre.myX + reachX, room->myWidth - 1);
+    int y0 = std::max(centre.myY - reachY, 0);
+    int y1 = std::min(centre.myY + reachY, room->myHeight - 1);
     // The run of squares on the centre's row, then as many rows above and below as hold no
     // missing square in that run.
     const unsigned char *row = room->myTiles + centre.myY * room->myWidth;
@@ -242,10 +245,11 @@ SCRPOS::SCRPOS(POS centre, int rx, int ry)
     }
     scrpos_walk(packed.data(), rx, ry, ROOMSTEP(room, centre), open);
 
+    CELL *cells = myCells.get();
     for (int i = 0; i < count; i++) {
         uint32_t p = packed[i];
-        myCells.get()[i] = CELL{(p & ROOMSTEP::NOROOM) ? -1 : centre.myRoomId, ROOMSTEP::unpackX(p),
-                          ROOMSTEP::unpackY(p), centre.myAngle};
+        int roomId = (p & ROOMSTEP::NOROOM) ? -1 : centre.myRoomId;
+        cells[i] = CELL{roomId, ROOMSTEP::unpackX(p), ROOMSTEP::unpackY(p), centre.myAngle};
     }
 }
 
