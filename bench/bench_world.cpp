@@ -15,6 +15,7 @@
 #include "bench/bench_worlds.h"
 #include "creatures/item.h"
 #include "creatures/mob.h"
+#include "support/rand.h"
 #include "ui/msg.h"
 #include "world/report.h"
 #include "world/map.h"
@@ -267,6 +268,7 @@ void BM_NewDistMap(benchmark::State &state)
 // "creatures" those in the rooms, "squares" the village's size.  scripts/bench.sh sets the
 // figures of a world side by side.
 const int BENCH_TURNS = 20;
+const long BENCH_TURNSEED = 21;
 
 void runTurns(benchmark::State &state, const BENCH_WORLD &w, MAP *prepared)
 {
@@ -278,6 +280,8 @@ void runTurns(benchmark::State &state, const BENCH_WORLD &w, MAP *prepared)
         MAP *live = new MAP(*prepared);
         live->incRef();
         MAP *published = nullptr;
+        // Every repetition plays the same turns.
+        rand_setseed(BENCH_TURNSEED);
         state.ResumeTiming();
         double start = bench_cputime();
         for (int t = 0; t < BENCH_TURNS; t++) {
@@ -333,8 +337,11 @@ MAP *preparedWorld(const benchmark::State &state, MAP *(*make)(const MAP *, int)
     int village = (int)state.range(0), arg = (int)state.range(1);
     auto key = std::make_pair((void *)make, std::make_pair(village, arg));
     MAP *&world = made[key];
-    if (!world)
+    if (!world) {
+        // The same world whichever benchmarks ran before.
+        rand_setseed(BENCH_TURNSEED + village * 1000 + arg);
         world = make(bench_worlds()(village).myWorld, arg);
+    }
     return world;
 }
 
