@@ -18,6 +18,7 @@
 #include "support/rand.h"
 #include "ui/msg.h"
 #include "world/report.h"
+#include "world/speed.h"
 #include "world/map.h"
 #include "world/pos.h"
 #include "world/tiles.h"
@@ -272,6 +273,10 @@ const long BENCH_TURNSEED = 21;
 
 void runTurns(benchmark::State &state, const BENCH_WORLD &w, MAP *prepared)
 {
+    // The game clock and the id counter belong to the process, not the world: every repetition
+    // starts them where the prepared world left them.
+    const int clock = prepared->getPublishedTurn();
+    const int ids = glbUniqueId;
     double turning = 0, copying = 0;
     long turns = 0, searches = 0;
     int inView = 0;
@@ -282,6 +287,8 @@ void runTurns(benchmark::State &state, const BENCH_WORLD &w, MAP *prepared)
         MAP *published = nullptr;
         // Every repetition plays the same turns.
         rand_setseed(BENCH_TURNSEED);
+        spd_settime(clock);
+        glbUniqueId = ids;
         state.ResumeTiming();
         double start = bench_cputime();
         for (int t = 0; t < BENCH_TURNS; t++) {
@@ -341,6 +348,7 @@ MAP *preparedWorld(const benchmark::State &state, MAP *(*make)(const MAP *, int)
         // The same world whichever benchmarks ran before.
         rand_setseed(BENCH_TURNSEED + village * 1000 + arg);
         world = make(bench_worlds()(village).myWorld, arg);
+        world->setPublishedTurn(spd_gettime());
     }
     return world;
 }
