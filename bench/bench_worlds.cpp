@@ -80,6 +80,8 @@ const PTRLIST<BENCH_WORLD> &bench_worlds()
             entry.myWorld = new MAP(*game.world());
         }
         entry.myWorld->incRef();
+        // The visitors stand where they stood in every run.
+        rand_setseed(2000 + i);
         crowd(entry.myWorld);
         entry.myWorld->rebuildFOV();
         worlds.append(entry);
