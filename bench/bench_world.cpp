@@ -276,7 +276,7 @@ void runTurns(benchmark::State &state, const BENCH_WORLD &w, MAP *prepared)
     // The game clock and the id counter belong to the process, not the world: every repetition
     // starts them where the prepared world left them.
     const int clock = prepared->getPublishedTurn();
-    const int ids = glbUniqueId;
+    const int ids = prepared->mySeedState.myUniqueId;
     double turning = 0, copying = 0;
     long turns = 0, searches = 0;
     int inView = 0;
@@ -345,10 +345,15 @@ MAP *preparedWorld(const benchmark::State &state, MAP *(*make)(const MAP *, int)
     auto key = std::make_pair((void *)make, std::make_pair(village, arg));
     MAP *&world = made[key];
     if (!world) {
-        // The same world whichever benchmarks ran before.
+        // The same world whichever benchmarks ran before: the clock and the id counter as the
+        // busy world left them, the generator seeded.
+        const MAP *busy = bench_worlds()(village).myWorld;
+        spd_settime(busy->getPublishedTurn());
+        glbUniqueId = busy->mySeedState.myUniqueId;
         rand_setseed(BENCH_TURNSEED + village * 1000 + arg);
-        world = make(bench_worlds()(village).myWorld, arg);
+        world = make(busy, arg);
         world->setPublishedTurn(spd_gettime());
+        world->mySeedState.myUniqueId = glbUniqueId;
     }
     return world;
 }
