@@ -205,7 +205,7 @@ print("a turn's cost (median of 5; load after: %s)" % sys.argv[3])
 print("| village | world | creatures | in view | new distance maps a turn | turn | publishing copies |")
 print("|---|---|---|---|---|---|---|")
 for v, what, b in table:
-    print("| %s | %s, %d squares | %d | %d | %.0f | %.0f us | %.0f us |" % (
+    print("| %s | %s, %d squares | %d | %d | %.1f | %.0f us | %.0f us |" % (
         v, what, b["squares"], b["creatures"], b["in_view"], b["new_maps"], b["turn_us"],
         b["copy_us"]))
 if same != games:
