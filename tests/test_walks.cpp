@@ -13,6 +13,7 @@
 #include <libtcod.hpp>
 
 #include "creatures/mob.h"
+#include "support/rand.h"
 #include "tests/helpers/testgame.h"
 #include "tests/world_fixture.h"
 #include "world/fragment.h"
@@ -104,7 +105,7 @@ private:
 };
 
 bool
-sameOnGrid(const POS &p)
+onGrid(const POS &p)
 {
     ROOM *room = p.map() && p.roomId() >= 0 && p.roomId() < p.map()->getNumRooms()
                      ? p.map()->getRoom(p.roomId()) : nullptr;
@@ -128,7 +129,7 @@ plainRebuildFOV(MAP *map, int mobs[NUM_MOBS])
         for (int x = 0; x < 81; x++) {
             int ox = x - 40, oy = y - 25;
             POS p = screen.lookup(ox, oy);
-            if (sameOnGrid(p))
+            if (onGrid(p))
                 p.setFlag(MAPFLAG_ONSCREEN, true);
             int flags = glb_tileflags(p.tile());
             bool near = std::abs(ox) <= 1 && std::abs(oy) <= 1;
@@ -142,7 +143,7 @@ plainRebuildFOV(MAP *map, int mobs[NUM_MOBS])
     for (int y = 0; y < 51; y++) {
         for (int x = 0; x < 81; x++) {
             POS p = screen.lookup(x - 40, y - 25);
-            if (!fov.isInFov(x, y) || !sameOnGrid(p))
+            if (!fov.isInFov(x, y) || !onGrid(p))
                 continue;
             p.setFlag(MAPFLAG_FOV, true);
             if (MOB *mob = p.mob())
@@ -378,7 +379,7 @@ checkSightAgain(MAP *original, std::mt19937 &rng)
         POS centre = world->getAvatar()->getPos();
         ASSERT_TRUE(sameScreen(*world->getScreen(), centre, 40, 25));
         int dx, dy;
-        ASSERT_EQ(world->computeDelta(centre, centre, dx, dy), sameOnGrid(centre));
+        ASSERT_EQ(world->computeDelta(centre, centre, dx, dy), onGrid(centre));
         plain->decRef();
     }
     if (world != original)
