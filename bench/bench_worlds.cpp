@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "game/autoplay.h"
+#include "support/rand.h"
 #include "support/text.h"
 #include "world/fragment.h"
 #include "world/map.h"
@@ -78,12 +80,82 @@ const PTRLIST<BENCH_WORLD> &bench_worlds()
             entry.myWorld = new MAP(*game.world());
         }
         entry.myWorld->incRef();
+        // The visitors stand where they stood in every run.
+        rand_setseed(2000 + i);
         crowd(entry.myWorld);
         entry.myWorld->rebuildFOV();
         worlds.append(entry);
     }
     villages = all;
     return worlds;
+}
+
+MAP *bench_withOrcs(const MAP *busy, int orcs)
+{
+    MAP *world = new MAP(*busy);
+    world->incRef();
+    ROOM *village = world->getRoom(0);
+    MOB *smith = world->myAvatar;
+    if (smith) {
+        // In the open middle of the village, where it sees the most of it, and too tough to
+        // die of the orcs.
+        smith->myHP = 1 << 28;
+        POS middle = village->spiralSearch(village->buildPos(village->getWidth() / 2,
+                                                             village->getHeight() / 2),
+                                           0, true);
+        smith->move(middle, false);
+        world->rebuildFOV();
+    }
+    // The orcs where the smith sees them first, then anywhere.
+    std::vector<POS> seen;
+    for (int y = 0; y < village->getHeight(); y++) {
+        for (int x = 0; x < village->getWidth(); x++) {
+            POS pos = village->buildPos(x, y);
+            if ((pos.flag() & MAPFLAG_FOV) && (glb_tileflags(pos.tile()) & TILEFLAG_PASSABLE) &&
+                !pos.mob())
+                seen.push_back(pos);
+        }
+    }
+    for (int i = 0; i < orcs; i++) {
+        POS pos;
+        if (!seen.empty()) {
+            size_t pick = (size_t)rand_choice((int)seen.size());
+            pos = seen[pick];
+            seen.erase(seen.begin() + pick);
+        } else {
+            pos = village->getRandomPos(POS(), nullptr);
+        }
+        if (!pos.valid())
+            break;
+        MOB::create(MOBTYPE_ORC)->move(pos, false);
+    }
+    world->rebuildFOV();
+    return world;
+}
+
+MAP *bench_tiled(const MAP *busy, int times)
+{
+    MAP *world = new MAP(*busy);
+    world->incRef();
+    ROOM *village = world->getRoom(0);
+    const int w = village->getWidth(), h = village->getHeight();
+    const int iw = w - 2, ih = h - 2;
+    std::vector<unsigned char> tiles(village->myTiles, village->myTiles + w * h);
+    std::vector<unsigned char> flags(village->myFlags, village->myFlags + w * h);
+    const int tw = iw * times + 2, th = ih * times + 2;
+    village->resize(tw, th);
+    for (int y = 0; y < th; y++) {
+        for (int x = 0; x < tw; x++) {
+            bool border = x == 0 || y == 0 || x == tw - 1 || y == th - 1;
+            int from = border ? 0 : ((x - 1) % iw + 1) + ((y - 1) % ih + 1) * w;
+            village->myTiles[x + y * tw] = tiles[from];
+            village->myFlags[x + y * tw] = flags[from] & MAPFLAG_TRAP;
+        }
+    }
+    // The grids were laid anew under the world's feet: what it remembers of them is gone.
+    world->squaresChanged();
+    world->rebuildFOV();
+    return world;
 }
 
 int bench_countItems(const MAP *world)

@@ -22,6 +22,15 @@ void bench_loadData();
 // The busy worlds, built on first use: one per village fragment.
 const PTRLIST<BENCH_WORLD> &bench_worlds();
 
+// A private copy of a busy world with this many orcs about the village, for the growth of a
+// turn's cost with the creatures that act.  The smith is given hit points enough to outlive
+// them.  One reference, its field of view computed.
+MAP *bench_withOrcs(const MAP *busy, int orcs);
+// A private copy of a busy world whose village is the same valley tiled `times` x `times`
+// (inside one border), its creatures and items where they were: the growth of a turn's cost
+// with the world's size.  Made here, never a fragment of the game.
+MAP *bench_tiled(const MAP *busy, int times);
+
 // Bytes a world copy has to move: every room's tile, flag and distance grids, and the records
 // of its creatures and items (with inventories and the adventurers in the cave).
 long bench_worldBytes(const MAP *world);

@@ -1,8 +1,6 @@
 #include "game/autoplay.h"
 
 #include <chrono>
-#include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "creatures/glbdef.h"
@@ -84,9 +82,125 @@ const ITEM *bestOffer(const MOB *avatar, const MOB *adventurer, bool weaponsOnly
     return offer;
 }
 
-int squareKey(const POS &pos)
+// Which squares of a world's rooms a search has reached, and which hold a creature that is not
+// inside another (the rule of POS::mob), each room's grid made when the search first enters it.
+class SQUARES
 {
-    return (pos.roomId() << 16) | (pos.y() << 8) | pos.x();
+public:
+    explicit SQUARES(const MAP *world) : myWorld(world), myRooms(world->getNumRooms()) {}
+
+    // Marks a valid square as reached; false when it was already.
+    bool reach(const POS &pos) { return !exchange(grid(pos).myReached[index(pos)]); }
+    bool taken(const POS &pos) { return grid(pos).myTaken[index(pos)] != 0; }
+
+private:
+    struct GRID
+    {
+        std::vector<unsigned char> myReached, myTaken;
+    };
+
+    static bool exchange(unsigned char &flag)
+    {
+        bool was = flag != 0;
+        flag = 1;
+        return was;
+    }
+    int index(const POS &pos) const
+    {
+        return pos.x() + pos.y() * myWorld->getRoom(pos.roomId())->getWidth();
+    }
+    GRID &grid(const POS &pos)
+    {
+        GRID &g = myRooms[pos.roomId()];
+        if (g.myReached.empty()) {
+            const ROOM *room = myWorld->getRoom(pos.roomId());
+            int w = room->getWidth(), h = room->getHeight();
+            g.myReached.assign((size_t)w * h, 0);
+            g.myTaken.assign((size_t)w * h, 0);
+            for (int i = 0; i < room->myMobs.entries(); i++) {
+                const MOB *mob = room->myMobs(i);
+                int x = mob->getPos().x(), y = mob->getPos().y();
+                if (!mob->isSwallowed() && x >= 0 && y >= 0 && x < w && y < h)
+                    g.myTaken[x + y * w] = 1;
+            }
+        }
+        return g;
+    }
+
+    const MAP *myWorld;
+    std::vector<GRID> myRooms;
+};
+
+// The same search inside a room without portals, from which no step leads out, on the room's
+// grid: the squares are taken in the same order and a step lands where POS::delta lands (a
+// diagonal needs one of the two squares beside it to exist), so the first step is the same.
+template <typename GOAL>
+bool firstStepInRoom(POS from, GOAL isGoal, int &dx, int &dy)
+{
+    const ROOM *room = from.room();
+    const int w = room->getWidth(), h = room->getHeight();
+    auto exists = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && room->getTile(x, y) != TILE_INVALID;
+    };
+    // Each direction in the room's frame, and the two squares beside a diagonal.
+    int step[8][2], side[8][4];
+    bool diagonal[8];
+    for (int angle = 0; angle < 8; angle++) {
+        int sx, sy;
+        rand_angletodir(angle, sx, sy);
+        diagonal[angle] = sx && sy;
+        int lx = sx, ly = sy, ax = sx, ay = 0, bx = 0, by = sy;
+        from.rotateToLocal(lx, ly);
+        from.rotateToLocal(ax, ay);
+        from.rotateToLocal(bx, by);
+        step[angle][0] = lx;
+        step[angle][1] = ly;
+        side[angle][0] = ax;
+        side[angle][1] = ay;
+        side[angle][2] = bx;
+        side[angle][3] = by;
+    }
+    struct NODE
+    {
+        int x, y;
+        int firstAngle;
+    };
+    std::vector<unsigned char> reached((size_t)w * h, 0), taken((size_t)w * h, 0);
+    for (int i = 0; i < room->myMobs.entries(); i++) {
+        const MOB *mob = room->myMobs(i);
+        int x = mob->getPos().x(), y = mob->getPos().y();
+        if (!mob->isSwallowed() && x >= 0 && y >= 0 && x < w && y < h)
+            taken[x + y * w] = 1;
+    }
+    std::vector<NODE> queue;
+    reached[from.x() + from.y() * w] = 1;
+    queue.push_back({from.x(), from.y(), -1});
+    for (size_t head = 0; head < queue.size(); head++) {
+        NODE node = queue[head];
+        for (int angle = 0; angle < 8; angle++) {
+            int x = node.x + step[angle][0], y = node.y + step[angle][1];
+            if (!exists(x, y))
+                continue;
+            if (diagonal[angle] && !exists(node.x + side[angle][0], node.y + side[angle][1]) &&
+                !exists(node.x + side[angle][2], node.y + side[angle][3]))
+                continue;
+            if (reached[x + y * w])
+                continue;
+            reached[x + y * w] = 1;
+            int first = node.firstAngle < 0 ? angle : node.firstAngle;
+            POS next = from;
+            next.myX = x;
+            next.myY = y;
+            if (isGoal(next)) {
+                rand_angletodir(first, dx, dy);
+                return true;
+            }
+            if (!(glb_tileflags(room->getTile(x, y)) & TILEFLAG_PASSABLE) || taken[x + y * w])
+                continue;
+            queue.push_back({x, y, first});
+        }
+    }
+    return false;
 }
 
 // The first step of a shortest walk from `from` to a square that `isGoal` accepts, over
@@ -100,9 +214,13 @@ bool firstStep(POS from, GOAL isGoal, int &dx, int &dy)
         POS pos;
         int firstAngle;
     };
+    if (!from.valid())
+        return false;
+    if (!from.room()->myPortals.entries())
+        return firstStepInRoom(from, isGoal, dx, dy);
     std::vector<NODE> queue;
-    std::unordered_set<int> seen;
-    seen.insert(squareKey(from));
+    SQUARES squares(from.map());
+    squares.reach(from);
     queue.push_back({from, -1});
     for (size_t head = 0; head < queue.size(); head++) {
         NODE node = queue[head];
@@ -110,14 +228,14 @@ bool firstStep(POS from, GOAL isGoal, int &dx, int &dy)
             int sx, sy;
             rand_angletodir(angle, sx, sy);
             POS next = node.pos.delta(sx, sy);
-            if (!next.valid() || !seen.insert(squareKey(next)).second)
+            if (!next.valid() || !squares.reach(next))
                 continue;
             int first = node.firstAngle < 0 ? angle : node.firstAngle;
             if (isGoal(next)) {
                 rand_angletodir(first, dx, dy);
                 return true;
             }
-            if (!(glb_tileflags(next.tile()) & TILEFLAG_PASSABLE) || next.mob())
+            if (!(glb_tileflags(next.tile()) & TILEFLAG_PASSABLE) || squares.taken(next))
                 continue;
             queue.push_back({next, first});
         }
@@ -133,17 +251,12 @@ bool waitsForNothing(const MAP *world)
     if (!avatar || !avatar->isWaiting())
         return false;
     PTRLIST<MOB *> forges;
-    world->getAllMobsOfType(forges, MOBTYPE_FORGE);
+    world->getRoomMobsOfType(forges, MOBTYPE_FORGE);
     for (int i = 0; i < forges.entries(); i++) {
         if (forges(i)->getPos().valid() && forges(i)->hasItem(ITEM_WORKING))
             return false;
     }
     return true;
-}
-
-void sleepBriefly()
-{
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
 }  // namespace
@@ -198,10 +311,11 @@ void AUTOPLAY::post(const COMMAND *cmds, int n, const std::function<void()> &whi
 
     bool brokenOff = false;
     for (int pause = 1; myEngine->idleCount() < myPosted + 1; pause++) {
+        // A pause ends as soon as the engine is done, so the game runs as fast as the engine.
         if (whileWaiting)
             whileWaiting();
         else
-            sleepBriefly();
+            myEngine->awaitIdle(myPosted + 1, std::chrono::microseconds(50));
         if (brokenOff || pause % AUTOPLAY_LOOKEVERY)
             continue;
         MAP *latest = myEngine->copyMap();

@@ -90,7 +90,7 @@ void orcsInView(const MAP *map, PTRLIST<int> &uids)
 {
     uids.clear();
     PTRLIST<MOB *> orcs;
-    map->getAllMobsOfType(orcs, MOBTYPE_ORC);
+    map->getRoomMobsOfType(orcs, MOBTYPE_ORC);
     for (int i = 0; i < orcs.entries(); i++) {
         MOB *orc = orcs(i);
         if (orc->myHP > 0 && (orc->myPos.flag() & MAPFLAG_FOV))
@@ -219,6 +219,21 @@ void ENGINE::updateMap()
     wakeInterface();
 }
 
+void ENGINE::becomeIdle()
+{
+    {
+        std::lock_guard<std::mutex> hold(myIdleLock);
+        myIdleCount++;
+    }
+    myIdleChanged.notify_all();
+}
+
+bool ENGINE::awaitIdle(int count, std::chrono::microseconds most)
+{
+    std::unique_lock<std::mutex> hold(myIdleLock);
+    return myIdleChanged.wait_for(hold, most, [&] { return myIdleCount.load() >= count; });
+}
+
 MAP *ENGINE::copyMap()
 {
     myMapLock.lock();
@@ -311,7 +326,7 @@ void ENGINE::mainLoop()
             // The world was published at the end of the last pass; it stands still until a
             // command comes, and that command takes its place as if it had been waiting here.
             myHoldTurn = INT_MAX;
-            myIdleCount++;
+            becomeIdle();
             if (!nextCommand(heldCommand))
                 return;
             hasHeldCommand = true;
@@ -347,7 +362,7 @@ void ENGINE::mainLoop()
                 cmd = heldCommand;
                 hasHeldCommand = false;
             } else {
-                myIdleCount++;
+                becomeIdle();
                 if (!nextCommand(cmd))
                     return;
             }

@@ -6,7 +6,10 @@
 // saves, pop-up texts and shop-visit requests.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "support/buf.h"
@@ -158,9 +161,16 @@ public:
     // the interface need not tell the same sight again.
     int orcSightings() const { return myOrcSightings.load(); }
 
+    // Waits until idleCount() reaches count, but no longer than `most`; true when it has.  A
+    // headless driver waits on this instead of looking again and again.
+    bool awaitIdle(int count, std::chrono::microseconds most);
+
 private:
     // The first game's seed when hasSeed; seed also seeds the engine thread before it.
     ENGINE(DISPLAY *display, bool hasSeed, SEED seed);
+
+    // The engine has finished its work and waits for a command: counted, and awaitIdle told.
+    void becomeIdle();
     // One command of the loop; returns whether the avatar's turn was used.
     bool dispatch(const COMMAND &cmd, bool &newTurn);
     bool dispatchShop(const COMMAND &cmd);
@@ -222,6 +232,8 @@ private:
     std::atomic<bool> myStopRequested;
     bool myStopped;             // interface thread only
     std::atomic<int> myIdleCount;
+    std::mutex myIdleLock;
+    std::condition_variable myIdleChanged;
 };
 
 // The one engine of the program, created by main() (or by a headless driver).

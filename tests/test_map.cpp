@@ -66,6 +66,14 @@ TEST_F(MapTest, AdventurersInTheCaveFollowThoseInTheVillage)
     EXPECT_EQ(list(0), here);
     EXPECT_EQ(list(1), below);
     EXPECT_FALSE(list(1)->getPos().valid());
+
+    // Asked for the rooms alone, the cave's adventurers stay out, whatever the type asked.
+    MOB *orc = place(MOBTYPE_ORC, 0, 3, 3);
+    PTRLIST<MOB *> orcs, walkers;
+    ASSERT_EQ(map->getRoomMobsOfType(orcs, MOBTYPE_ORC), 1);
+    EXPECT_EQ(orcs(0), orc);
+    ASSERT_EQ(map->getRoomMobsOfType(walkers, MOBTYPE_ADVENTURER), 1);
+    EXPECT_EQ(walkers(0), here);
 }
 
 TEST_F(MapTest, CopyIsWholeAndSeparate)

@@ -43,6 +43,9 @@ MAP::initEmpty()
     myLoadVersion = 0;
     myPublishedTurn = -1;
     mySeedState = SEEDSTATE();
+    mySquaresVersion = 0;
+    mySight.reset();
+    mySightScreen = nullptr;
 }
 
 LEDGER &
@@ -70,8 +73,16 @@ MAP::operator=(const MAP &other)
     for (int i = 0; i < NUM_MOBS; i++)
         myMobCount[i] = 0;
 
+    // Only the distance layers of the slots in use are copied: a free slot's layer holds nothing
+    // anyone reads, and is cleared when the slot is taken.  Most of a world's bytes are its
+    // distance layers, and the world is copied after every command.
+    uint64_t used = 0;
+    for (int i = 0; i < MAP_DISTMAPS; i++) {
+        if (other.myDistMapPos[i].valid())
+            used |= (uint64_t)1 << i;
+    }
     for (int i = 0; i < other.myRooms.entries(); i++) {
-        ROOM *room = new ROOM(*other.myRooms(i));
+        ROOM *room = new ROOM(*other.myRooms(i), used);
         myRooms.append(room);
         room->setMap(this);
     }
@@ -100,6 +111,8 @@ MAP::operator=(const MAP &other)
     myLedger = other.myLedger;
     mySeedState = other.mySeedState;
     myPublishedTurn = other.myPublishedTurn;
+    mySquaresVersion = other.mySquaresVersion;
+    mySight = other.mySight;
 
     if (other.mySimulator) {
         mySimulator = other.mySimulator->copy();
@@ -124,6 +137,8 @@ MAP::deleteContents()
     myAvatar = nullptr;
     delete myScreen;
     myScreen = nullptr;
+    mySight.reset();
+    mySightScreen = nullptr;
     delete mySimulator;
     mySimulator = nullptr;
 }
@@ -185,7 +200,7 @@ MAP::getAllMobs(PTRLIST<MOB *> &list) const
 }
 
 int
-MAP::getAllMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const
+MAP::getRoomMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const
 {
     for (int r = 0; r < myRooms.entries(); r++) {
         const ROOM *room = myRooms(r);
@@ -194,6 +209,13 @@ MAP::getAllMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const
                 list.append(room->myMobs(i));
         }
     }
+    return list.entries();
+}
+
+int
+MAP::getAllMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const
+{
+    getRoomMobsOfType(list, type);
     if (mySimulator)
         mySimulator->getAllAdventurers(list);
     return list.entries();
@@ -279,6 +301,13 @@ MAP::dropDistMaps()
         myDistMapPos[i] = POS(this, -1, 0, 0);
         myDistMapWeight[i] = 0;
     }
+}
+
+void
+MAP::squaresChanged()
+{
+    dropDistMaps();
+    mySquaresVersion++;
 }
 
 void

@@ -5,6 +5,7 @@
 // publishes a full copy after every command; only the reference count is shared between threads.
 
 #include <atomic>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <memory>
@@ -23,6 +24,7 @@ class FRAGMENT;
 class ITEM;
 class MOB;
 class SCRPOS;
+struct SIGHTRECORD;
 
 // Stepping onto mySrc lands on myDst; myDst's angle is the quarter turns added to the traveller's.
 struct PORTAL {
@@ -48,6 +50,9 @@ class ROOM {
 public:
     ROOM();
     ROOM(const ROOM &other);
+    // A copy with only the distance layers whose bits are set (bit i for layer i); the others
+    // are left as they come, for a world copy whose free slots' layers nobody reads.
+    ROOM(const ROOM &other, uint64_t layers);
     ROOM &operator=(const ROOM &other);
     ~ROOM();
 
@@ -57,8 +62,6 @@ public:
     int getId() const { return myId; }
     int getWidth() const { return myWidth; }
     int getHeight() const { return myHeight; }
-    ROOMTYPE_NAMES getType() const { return myType; }
-    int getDepth() const { return myDepth; }
     MAP *getMap() const { return myMap; }
 
     // TILE_INVALID outside the grid.  Inline: sight and distance maps ask for every square.
@@ -136,7 +139,7 @@ public:
 
 private:
     void freeGrids();
-    void copyFrom(const ROOM &other);
+    void copyFrom(const ROOM &other, uint64_t layers);
 };
 
 // Number of distance-map slots of a world.
@@ -208,8 +211,10 @@ public:
     MOB *findAvatar();
     MOB *findMobByType(MOB_NAMES type) const;
     int getAllMobs(PTRLIST<MOB *> &list) const;
-    // Those in the rooms, then the simulator's.
+    // Those in the rooms, then the simulator's (the adventurers in the cave, whatever the type).
     int getAllMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const;
+    // Those in the rooms only.
+    int getRoomMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const;
     int getNumMobs() const;
     int getAllItems(PTRLIST<ITEM *> &list) const;
     POS getRandomTile(TILE_NAMES tile) const;
@@ -219,6 +224,9 @@ public:
     void clearDistMap(int layer);
     // Forgets every cached distance map, after a tile or portal changed the ways through.
     void dropDistMaps();
+    // A tile or a portal changed: the ways through the world and what can be seen across it
+    // are not what they were.  Drops the cached distance maps and the remembered view.
+    void squaresChanged();
     void addDeadMob(MOB *mob);
     void reapMobs();
     void cacheItemPos();
@@ -294,11 +302,22 @@ public:
 private:
     // Every field of an empty world: no rooms, free distance slots, count 0.
     void initEmpty();
+    // Counts the creatures on the squares in view into glbMobsInFOV, each cell in view once.
+    void countMobsInView();
     bool readFrom(std::istream &is);
 
     const char *myLoadError;
     int myLoadVersion;
     int myPublishedTurn;
+
+    // Changes with every tile or portal that changes; copied with the world.
+    int mySquaresVersion;
+    // What the last field of view saw, so that the next one from the same centre over the same
+    // squares only counts the creatures again (creatures do not hide what stands behind them).
+    // Copies of the world share it (with the flags it left, copied with the rooms) and never
+    // change it; mySightScreen is this world's screen map made from it, or null.
+    std::shared_ptr<const SIGHTRECORD> mySight;
+    const SCRPOS *mySightScreen;
 };
 
 // Process-wide counter of world numbers; the first world gets 1.
@@ -318,3 +337,5 @@ void mapAddAllToFinal(MOB *mob, PTRLIST<MOBDELAY> &final, const PTRLIST<MOBDELAY
 // -- distance maps, sight, search and lines (world/map_sight.cpp) --
 // Creatures of each type in the avatar's field of view.
 extern int glbMobsInFOV[NUM_MOBS];
+// Distance maps searched anew (not found in a slot), in all worlds: what the benchmarks count.
+extern std::atomic<long> glbDistMapSearches;

@@ -203,48 +203,82 @@ POS::setDistance(int layer, int dist) const
         r->setDistance(layer, myX, myY, dist);
 }
 
+ROOM *
+POS::validRoom() const
+{
+    ROOM *r = room();
+    return (r && r->getTile(myX, myY) != TILE_INVALID) ? r : nullptr;
+}
+
+void
+POS::stepSquare(const ROOM *r, int dx, int dy)
+{
+    rotateToLocal(dx, dy);
+    int nx = myX + dx, ny = myY + dy;
+    // Most rooms have no portal, and the walks of sight and distance step millions of times.
+    const PORTAL *portal = r->myPortals.entries() ? r->getPortal(nx, ny) : nullptr;
+    if (portal) {
+        const POS &dst = portal->myDst;
+        KB_ASSERT(dst.map() == myMap);
+        int angle = myAngle;
+        *this = dst;
+        setAngle(angle + dst.angle());
+        return;
+    }
+    myX = nx;
+    myY = ny;
+    if (nx < 0 || ny < 0 || nx >= r->myWidth || ny >= r->myHeight)
+        myRoomId = -1;
+}
+
 POS
 POS::delta(int dx, int dy) const
 {
-    if (!valid() || (!dx && !dy))
-        return *this;
-
-    if (dx && dy) {
+    // Square by square: a straight step lands on the next square or through a portal, and the
+    // rest of the way goes on in the new square's frame.  A step off the grid names no room,
+    // and from a square that is not valid nothing moves any more.
+    POS p = *this;
+    ROOM *r = p.validRoom();
+    while (r && (dx || dy)) {
+        int sx = sign(dx), sy = sign(dy);
+        dx -= sx;
+        dy -= sy;
+        if (!sx || !sy) {
+            p.stepSquare(r, sx, sy);
+            r = p.validRoom();
+            continue;
+        }
         // Round a corner by whichever way is open, x first when both are.  The y-first way is
         // only walked when the x-first one is closed: x first stands when it is open or when
         // it is the only square there at all.
-        int sx = sign(dx), sy = sign(dy);
-        POS a = delta(sx, 0).delta(0, sy);
-        if (a.valid() && passable(a.tile()))
-            return a.delta(dx - sx, dy - sy);
-        POS b = delta(0, sy).delta(sx, 0);
-        const POS &via = (a.valid() && !b.valid()) ? a : b;
-        return via.delta(dx - sx, dy - sy);
+        POS a = p;
+        a.stepSquare(r, sx, 0);
+        ROOM *ra = a.validRoom();
+        if (ra) {
+            a.stepSquare(ra, 0, sy);
+            ra = a.validRoom();
+        }
+        if (ra && passable(ra->getTile(a.myX, a.myY))) {
+            p = a;
+            r = ra;
+            continue;
+        }
+        POS b = p;
+        b.stepSquare(r, 0, sy);
+        ROOM *rb = b.validRoom();
+        if (rb) {
+            b.stepSquare(rb, sx, 0);
+            rb = b.validRoom();
+        }
+        if (ra && !rb) {
+            p = a;
+            r = ra;
+        } else {
+            p = b;
+            r = rb;
+        }
     }
-
-    int lx = dx, ly = dy;
-    rotateToLocal(lx, ly);
-    int sx = sign(lx), sy = sign(ly);
-    int restx = lx - sx, resty = ly - sy;
-    rotateToWorld(restx, resty);
-
-    if (const PORTAL *portal = room()->getPortal(myX + sx, myY + sy)) {
-        const POS &dst = portal->myDst;
-        KB_ASSERT(dst.map() == myMap);
-        POS next = dst;
-        next.setAngle(myAngle + dst.angle());
-        return next.delta(restx, resty);
-    }
-
-    POS next = *this;
-    next.myX += sx;
-    next.myY += sy;
-    ROOM *r = room();
-    if (next.myX < 0 || next.myY < 0 || next.myX >= r->myWidth || next.myY >= r->myHeight) {
-        next.myRoomId = -1;
-        return next;
-    }
-    return next.delta(restx, resty);
+    return p;
 }
 
 POS

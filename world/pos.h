@@ -101,4 +101,12 @@ public:
     MAP *myMap;
     int myX, myY;
     int myAngle;
+
+private:
+    // The room when this position is valid, else null.
+    ROOM *validRoom() const;
+    // One straight step of a square, (dx, dy) in the viewer frame, from a valid position whose
+    // room is r: onto a portal's source lands on its destination, turned by it; off the grid
+    // the position names no room.
+    void stepSquare(const ROOM *r, int dx, int dy);
 };

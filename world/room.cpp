@@ -12,9 +12,17 @@ ROOM::ROOM()
 {
 }
 
+// Every distance layer.
+static const uint64_t ROOM_ALLLAYERS = ~(uint64_t)0;
+
 ROOM::ROOM(const ROOM &other) : ROOM()
 {
-    copyFrom(other);
+    copyFrom(other, ROOM_ALLLAYERS);
+}
+
+ROOM::ROOM(const ROOM &other, uint64_t layers) : ROOM()
+{
+    copyFrom(other, layers);
 }
 
 ROOM &
@@ -22,7 +30,7 @@ ROOM::operator=(const ROOM &other)
 {
     if (this != &other) {
         deleteContents();
-        copyFrom(other);
+        copyFrom(other, ROOM_ALLLAYERS);
     }
     return *this;
 }
@@ -33,7 +41,7 @@ ROOM::~ROOM()
 }
 
 void
-ROOM::copyFrom(const ROOM &other)
+ROOM::copyFrom(const ROOM &other, uint64_t layers)
 {
     // Not resize(): its clearing of the distance layers would only be overwritten here, and
     // the engine copies the world after every command.
@@ -47,7 +55,19 @@ ROOM::copyFrom(const ROOM &other)
         myDists = new int[ROOM_DISTLAYERS * squares];
         std::memcpy(myTiles, other.myTiles, squares);
         std::memcpy(myFlags, other.myFlags, squares);
-        std::memcpy(myDists, other.myDists, sizeof(int) * ROOM_DISTLAYERS * squares);
+        // The wanted layers in runs, each run one block.
+        for (int layer = 0; layer < ROOM_DISTLAYERS;) {
+            if (!(layers >> layer & 1)) {
+                layer++;
+                continue;
+            }
+            int end = layer;
+            while (end < ROOM_DISTLAYERS && (layers >> end & 1))
+                end++;
+            std::memcpy(myDists + (size_t)layer * squares, other.myDists + (size_t)layer * squares,
+                        sizeof(int) * (size_t)(end - layer) * squares);
+            layer = end;
+        }
     }
     std::memcpy(myColor, other.myColor, sizeof(myColor));
     std::memcpy(myMatrix, other.myMatrix, sizeof(myMatrix));
@@ -103,13 +123,14 @@ ROOM::setFlag(int x, int y, MAPFLAG_NAMES flag, bool on)
 void
 ROOM::setAllFlags(MAPFLAG_NAMES flag, bool on)
 {
-    int squares = myWidth * myHeight;
-    for (int i = 0; i < squares; i++) {
-        if (on)
-            myFlags[i] |= flag;
-        else
-            myFlags[i] &= ~flag;
-    }
+    // One mask for the whole grid, so that the loop runs many squares at a time: the field of
+    // view clears its flags every turn.
+    const unsigned char keep = on ? 0xff : (unsigned char)~flag;
+    const unsigned char add = on ? (unsigned char)flag : 0;
+    unsigned char *flags = myFlags;
+    const int squares = myWidth * myHeight;
+    for (int i = 0; i < squares; i++)
+        flags[i] = (unsigned char)((flags[i] & keep) | add);
 }
 
 void
@@ -267,7 +288,7 @@ ROOM::setTile(int x, int y, TILE_NAMES tile)
         return;
     square = (unsigned char)tile;
     if (myMap)
-        myMap->dropDistMaps();
+        myMap->squaresChanged();
 }
 
 void
@@ -279,7 +300,7 @@ ROOM::addPortal(const PORTAL &portal)
     p.myDst.myMap = myMap;
     myPortals.append(p);
     if (myMap)
-        myMap->dropDistMaps();
+        myMap->squaresChanged();
     p.mySrc.setFlag(MAPFLAG_PORTAL, true);
     p.myDst.setFlag(MAPFLAG_PORTAL, true);
 }
@@ -319,14 +340,20 @@ ROOM::getRandomTile(TILE_NAMES tile, POS fallback, int *seen) const
         seen = &local;
     int angle = rand_choice(4);
     POS result = fallback;
-    for (int y = 0; y < myHeight; y++) {
-        for (int x = 0; x < myWidth; x++) {
-            if (myTiles[x + y * myWidth] != tile)
-                continue;
-            if (!rand_choice(*seen))
-                result = POS(myMap, myId, x, y, angle);
-            (*seen)++;
-        }
+    // Row by row; the squares of the tile are found a block at a time, since the heartbeat and
+    // the adventurers ask for the few stairs and passes of a whole village.
+    const int squares = myWidth * myHeight;
+    const unsigned char *from = myTiles;
+    const unsigned char *end = myTiles + squares;
+    while (from < end) {
+        const void *found = std::memchr(from, (unsigned char)tile, end - from);
+        if (!found)
+            break;
+        int i = (int)((const unsigned char *)found - myTiles);
+        if (!rand_choice(*seen))
+            result = POS(myMap, myId, i % myWidth, i / myWidth, angle);
+        (*seen)++;
+        from = myTiles + i + 1;
     }
     return result;
 }

@@ -42,20 +42,24 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-# Starts a long game in the background with the given options.
+# Starts a long game in the background with the given options, telling every 1000 turns played.
 start_sim()
 {
-    (cd "$run" && exec "$sim" --turns 100000000 --idle "$@" > "$work/out.txt" 2> "$work/err.txt") &
+    (cd "$run" && exec "$sim" --turns 100000000 --idle --progress "$@" > "$work/out.txt" \
+        2> "$work/err.txt") &
     pid=$!
 }
 
-# Waits until the game is being played: its lock is taken once its signals are set up, and half
-# a second later its world is built or loaded.
+# Waits until the game is being played: its lock is taken once its signals are set up, and its
+# first 1000 turns are told once its world is built or loaded.  The games go on from one seed
+# whose idle smith lives past turn 8000, and each is stopped after its first 1000 turns, so none
+# ends by itself however fast the machine plays.
 await_playing()
 {
-    for _ in $(seq 1 100); do
-        [ -e "$run/korbalund.lock" ] && sleep 0.5 && return 0
-        sleep 0.1
+    for _ in $(seq 1 300); do
+        [ -e "$run/korbalund.lock" ] && grep -q "^korbalund-sim: turn " "$work/err.txt" \
+            2> /dev/null && return 0
+        sleep 0.05
     done
     return 1
 }
@@ -80,7 +84,11 @@ await_sim()
 # --- each stop signal: a clean stop and a save --------------------------------------------------
 first=1
 for sig in TERM INT HUP; do
-    if [ "$first" = 1 ]; then start_sim --save; else start_sim --load --save; fi
+    if [ "$first" = 1 ]; then
+        start_sim --seed 3 --type long --save
+    else
+        start_sim --load --save
+    fi
     await_playing || fail "SIG$sig: the game did not start"
     if [ "$first" = 0 ]; then
         [ ! -e "$run/korbalund.sav" ] && [ -f "$run/korbalund.sav.playing" ] \
