@@ -8,7 +8,7 @@
 #include "ui/panel.h"
 
 PANEL *glbPanel = nullptr;
-LOCK glbMsgLock;
+LOCK &glbMsgLock = *new LOCK;
 bool glbBlankNewTurn = false;
 
 namespace {
@@ -227,7 +227,8 @@ private:
     bool myEnded = false;
 };
 
-LOGSINK theLog;
+// Never destroyed, like glbMsgLock: a report may come from the engine thread during the exit.
+LOGSINK &theLog = *new LOGSINK;
 
 }  // namespace
 

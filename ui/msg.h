@@ -20,7 +20,9 @@ class PANEL;
 const int MSG_HISTORYLINES = 2000;
 
 extern PANEL *glbPanel;
-extern LOCK glbMsgLock;
+// The log's lock.  It is never destroyed: the engine thread may still report while the process
+// exits, after the statics are gone.
+extern LOCK &glbMsgLock;
 // The log's current line is a fresh, still empty turn prompt.  Guarded by glbMsgLock.
 extern bool glbBlankNewTurn;
 
