@@ -45,6 +45,8 @@ pass() { echo "ok: $*"; }
 # Starts a long game in the background with the given options, telling every 1000 turns played.
 start_sim()
 {
+    # A line left by the game before is no sign that this one plays.
+    rm -f "$work/out.txt" "$work/err.txt"
     (cd "$run" && exec "$sim" --turns 100000000 --idle --progress "$@" > "$work/out.txt" \
         2> "$work/err.txt") &
     pid=$!

@@ -189,7 +189,9 @@ before()
 # /tmp/.XN-lock, which keeps any other X server started meanwhile off the number.  A number in
 # use (a lock, a socket) is passed over, and so is one whose server then fails to start.  The
 # server writes the number on file descriptor 3 once it takes connections.  -ac lets a game
-# run as another user open its window.
+# run as another user open its window.  -noreset keeps the server up when its last client (a
+# screenshot, a key sent) leaves: a server that resets refuses whoever connects meanwhile, and a
+# game starting then finds no screen to fit.
 xserver_start()
 {
     local n first
@@ -221,7 +223,7 @@ xserver_on()
 {
     local until display=""
     : > "$work/display"
-    Xvfb ":$1" -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -ac 3> "$work/display" \
+    Xvfb ":$1" -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -ac -noreset 3> "$work/display" \
         > "$work/xvfb.txt" 2>&1 &
     xserver=$!
     until="$(deadline 30)"
