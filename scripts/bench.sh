@@ -37,43 +37,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-# One measurement inside a virtual display: the game from $1 with the villages in $2; prints the
-# percent of one core.  The game runs in a private folder with its own save and configuration
-# (the coin pile still, in a window).
-if [ "${1:-}" = "--measure" ]; then
-  game_bin=$2 rooms=$3
-  work=$(mktemp -d "${TMPDIR:-/tmp}/korbalund-idle.XXXXXX")
-  mkdir -p "$work/run"
-  cp "$root/build-bench/text.txt" "$work/"
-  cp -r "$rooms" "$work/rooms"
-  printf 'coins\n{\n    dynamic = false\n}\n\nmusic\n{\n    enable = false\n    file = ""\n    volume = 0\n}\n\nscreen\n{\n    full = false\n}\n' > "$work/korbalund.cfg"
-  (cd "$work/run" && SDL_AUDIODRIVER=dummy exec "$game_bin") >/dev/null 2>&1 &
-  game=$!
-  trap 'kill "$game" 2>/dev/null; wait "$game" 2>/dev/null; rm -rf "$work"' EXIT
-  window=""
-  for _ in $(seq 100); do
-    # --all: the game's own visible window named Korbalund, not any window of the process or of
-    # that name.
-    window=$(xdotool search --all --onlyvisible --pid "$game" --name '^Korbalund$' 2>/dev/null | tail -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "no window"; exit 1; }
-  # Escape leaves the options menu, space closes the welcome text; then the player does nothing.
-  sleep 2
-  xdotool key --window "$window" Escape
-  sleep 1
-  xdotool key --window "$window" space
-  sleep 2
-  ticks() { awk '{ print $14 + $15 }' "/proc/$game/stat"; }
-  t0=$(ticks); s0=$(date +%s.%N)
-  sleep 10
-  t1=$(ticks); s1=$(date +%s.%N)
-  awk -v a="$t0" -v b="$t1" -v s="$s0" -v e="$s1" -v hz="$(getconf CLK_TCK)" \
-    'BEGIN { printf "%.1f\n", 100 * (b - a) / hz / (e - s) }'
-  exit 0
-fi
-
 # A private folder in the build tree's layout for one game: text.txt, the villages of $1 as
 # rooms/, the settings (the coin pile still, in a window) and run/, where the game starts.
 # Prints the folder.
@@ -86,6 +49,43 @@ game_folder() {
   printf 'coins\n{\n    dynamic = false\n}\n\nmusic\n{\n    enable = false\n    file = ""\n    volume = 0\n}\n\nscreen\n{\n    full = false\n}\n' > "$work/korbalund.cfg"
   echo "$work"
 }
+
+# Starts the game $1 in the folder $2 (from game_folder) inside the virtual display and brings
+# it into a game: Escape leaves the options menu, space closes the welcome text.  Sets $game
+# (its pid, killed when the script ends) and $window.
+start_in_game() {
+  (cd "$2/run" && SDL_AUDIODRIVER=dummy exec "$1") >/dev/null 2>&1 &
+  game=$!
+  trap 'kill "$game" 2>/dev/null; wait "$game" 2>/dev/null; rm -rf "$work"' EXIT
+  window=""
+  for _ in $(seq 100); do
+    # --all: the game's own visible window named Korbalund, not any window of the process or of
+    # that name.
+    window=$(xdotool search --all --onlyvisible --pid "$game" --name '^Korbalund$' 2>/dev/null | tail -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "no window"; exit 1; }
+  sleep 2
+  xdotool key --window "$window" Escape
+  sleep 1
+  xdotool key --window "$window" space
+}
+
+# One measurement inside a virtual display: the game from $2 with the villages in $3; prints the
+# percent of one core while the player does nothing.
+if [ "${1:-}" = "--measure" ]; then
+  work=$(game_folder "$3")
+  start_in_game "$2" "$work"
+  sleep 2
+  ticks() { awk '{ print $14 + $15 }' "/proc/$game/stat"; }
+  t0=$(ticks); s0=$(date +%s.%N)
+  sleep 10
+  t1=$(ticks); s1=$(date +%s.%N)
+  awk -v a="$t0" -v b="$t1" -v s="$s0" -v e="$s1" -v hz="$(getconf CLK_TCK)" \
+    'BEGIN { printf "%.1f\n", 100 * (b - a) / hz / (e - s) }'
+  exit 0
+fi
 
 # One start inside a virtual display: the game from $2 watched from its exec to 2 s after;
 # prints "complete_ms stamp_ms partial_frames" (the stamp the game's own, -1 when it gave none).
@@ -104,24 +104,11 @@ if [ "${1:-}" = "--measure-start" ]; then
 fi
 
 # The game from $2 inside a virtual display, in a game (the options menu left, the welcome
-# closed); prints "resident_kB threads opengl" (opengl: yes when an OpenGL driver or LLVM is
-# mapped into the process).
+# closed, a few steps taken); prints "resident_kB threads opengl" (opengl: yes when an OpenGL
+# driver or LLVM is mapped into the process).
 if [ "${1:-}" = "--measure-memory" ]; then
   work=$(game_folder "$3")
-  (cd "$work/run" && SDL_AUDIODRIVER=dummy exec "$2") >/dev/null 2>&1 &
-  game=$!
-  trap 'kill "$game" 2>/dev/null; wait "$game" 2>/dev/null; rm -rf "$work"' EXIT
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --all --onlyvisible --pid "$game" --name '^Korbalund$' 2>/dev/null | tail -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "no window"; exit 1; }
-  sleep 2
-  xdotool key --window "$window" Escape
-  sleep 1
-  xdotool key --window "$window" space
+  start_in_game "$2" "$work"
   sleep 1
   xdotool key --window "$window" Left Left Up Right
   sleep 2
