@@ -130,7 +130,10 @@ check_sample() {
             last = k > n
             if (first == 1 && !openstart) {
                 at = 1
-                if (last && m != len) at = -1
+                if (last && m != len) {
+                    printf "the output has %d lines, the sample %d", m, len
+                    exit
+                }
             } else if (last && !openend) {
                 at = m - len + 1
                 if (at < pos) at = -1
