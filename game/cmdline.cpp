@@ -83,7 +83,7 @@ namespace
 const CMDLINE_OPTION GAME_OPTIONS[] = {
     {"help", nullptr, "show this help and exit"},
     {"version", nullptr, "show the version and exit"},
-    {"user", "DIR", "keep the save, settings, chronicles and villages in DIR"},
+    {"user", "DIR", "keep the save, settings, hall, chronicles, recordings and villages in DIR"},
     {"data", "DIR", "read the text database and map fragments from DIR"},
     {"seed", "N", "start a new game from seed N"},
     {"replay", "FILE", "play a recorded game back"},
