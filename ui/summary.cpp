@@ -27,8 +27,6 @@ namespace
 // The columns of text inside the pop-up.
 const int POPUP_TEXTWIDTH = 46;
 
-const char *const theEndWords[NUM_LEDGER_ENDS] = {"", "died", "fled", "won"};
-
 // The folder as the player would write it, "~/.local/share/korbalund".
 std::string shownFolder(const std::string &dir)
 {
@@ -166,18 +164,16 @@ void summary_showHall()
         else if (hall.latestGame())
             prequel += "Your latest game (score " + std::to_string(hall.latestScore()) +
                        ") did not enter the hall.\n\n";
-        prequel += " #  Score  Type       End    Turn  Earned  Retired  Orcs  Date\n";
     }
+    // The pop-up's text spans the console less its border, indent and margin.
+    HALL_TABLE table = hall_table(hall, 76);
+    if (hall.entries())
+        prequel += table.myHeader + "\n";
     glbChooser->setPrequel(prequel.c_str());
     for (int i = 0; i < hall.entries(); i++) {
-        HALL_ENTRY e = hall.entry(i);
-        BUF line;
-        line.sprintf("%2d %6d  %-10s %-4s %6d  %6d  %7d %5d  %s", i + 1, e.myScore,
-                     sim_difficultydef(e.myType).name, theEndWords[e.myEnd], e.myTurns,
-                     e.myGoldEarned, e.myRetired, e.myOrcsByThem + e.myOrcsBySmith,
-                     e.myDate.c_str());
-        glbChooser->myChoiceAttr = e.myGame == hall.latestGame() ? ATTR_YELLOW : ATTR_LIGHTGREY;
-        glbChooser->appendChoice(line);
+        glbChooser->myChoiceAttr =
+            hall.entry(i).myGame == hall.latestGame() ? ATTR_YELLOW : ATTR_LIGHTGREY;
+        glbChooser->appendChoice(table.myLines[i].c_str());
     }
     glbChooser->myChoiceAttr = ATTR_LIGHTGREY;
     glbChooser->setNoChoice();
