@@ -183,7 +183,9 @@ TEST_F(HallTest, ADamagedHallIsKeptAsideAndANewOneBegins)
 // A game with a seed, as today's game enters it.
 HALL_ENTRY seeded(uint64_t seed, int start, int end, int score)
 {
-    HALL_ENTRY e = game(score);
+    HALL_ENTRY e = game(0);
+    e.myScore = score;
+    e.myGoldEarned = score / 2;
     e.myHasSeed = true;
     e.mySeed = seed;
     e.myStart = start;
