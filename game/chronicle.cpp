@@ -548,3 +548,77 @@ chronicle_writenew(const MAP *world, std::string *why)
         *why = "too many chronicles today";
     return std::string();
 }
+
+namespace {
+
+std::string
+baseName(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+HALL_ENTRY
+chronicle_hallEntry(const MAP *world, const std::string &chronicle)
+{
+    CHRONICLE_FACTS f = chronicle_facts(world);
+    HALL_ENTRY e;
+    e.myScore = f.myScore;
+    e.myGoldEarned = f.myGoldEarned;
+    e.myGold = f.myGold;
+    e.myRetired = f.myRetiredCustomers;
+    e.myOrcsByThem = f.myOrcsByCustomers;
+    e.myOrcsBySmith = f.myOrcsBySmith;
+    e.myStart = world->getLedger().myStartTurn;
+    e.myTurns = f.myEndTurn;
+    e.myType = world->getDifficulty();
+    // Only an ended game is entered: one still going counts as the smith's victory.
+    e.myEnd = f.myEnd == LEDGER_END_NONE ? LEDGER_END_VICTORY : f.myEnd;
+    // A game continued from a save older than seeds began from no seed it can be played from.
+    e.myHasSeed = world->knowsSeed();
+    e.mySeed = e.myHasSeed ? world->getSeed() : 0;
+    e.myDate = chronicle_today();
+    e.myChronicle = chronicle;
+    return e;
+}
+
+CHRONICLE_KEPT
+chronicle_keep(const MAP *world, const std::string &hallPath)
+{
+    CHRONICLE_KEPT kept;
+    HALL hall;
+    bool hallReadable = hall_load(hallPath, hall, &kept.myHallAside);
+    HALL_ENTRY entry = chronicle_hallEntry(world, "-");
+    int held = hall.find(entry);
+    if (held >= 0) {
+        const std::string name = hall.entry(held).myChronicle;
+        std::string path = name == "-" ? std::string() : paths_userfile(name);
+        if (!path.empty() && fileio_exists(path.c_str()))
+            kept.myChronicle = path;
+        else
+            kept.myChronicleWhy = "the hall of smiths holds this game without it";
+        entry.myChronicle = name;
+    } else {
+        // On disk first, the chronicle before the hall that names it.
+        kept.myChronicle = chronicle_writenew(world, &kept.myChronicleWhy);
+        if (kept.myChronicle.empty())
+            std::fprintf(stderr, "Could not write the chronicle of this game (%s).\n",
+                         kept.myChronicleWhy.c_str());
+        else
+            entry.myChronicle = baseName(kept.myChronicle);
+    }
+    if (!hallReadable) {
+        kept.myHallWhy = "the damaged hall could not be moved aside";
+    } else {
+        kept.myPlace = hall.add(entry);
+        kept.myEntered = hall_save(hallPath, hall, &kept.myHallWhy);
+    }
+    if (!kept.myEntered) {
+        kept.myPlace = -1;
+        std::fprintf(stderr, "Could not write the hall of smiths (%s).\n",
+                     kept.myHallWhy.c_str());
+    }
+    return kept;
+}

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "game/hall.h"
 #include "support/buf.h"
 #include "world/seedstate.h"
 
@@ -55,6 +56,26 @@ std::string chronicle_today();
 // "chronicle-2026-12-25-seed-42.txt" for a known seed, else "chronicle-2026-12-25-game.txt";
 // a number after the name keeps later games of the same day apart ("...-game-2.txt").
 std::string chronicle_filename(const std::string &date, bool seedKnown, SEED seed, int n);
+
+// The game's line in the hall of smiths, its chronicle kept under the file name given ("-" for
+// none).  Not numbered yet.
+HALL_ENTRY chronicle_hallEntry(const MAP *world, const std::string &chronicle);
+
+// What the end of a game left on disk.
+struct CHRONICLE_KEPT {
+    std::string myChronicle;     // the chronicle's path, or empty when it could not be written
+    std::string myChronicleWhy;  // why it could not
+    bool myEntered = false;      // the hall of smiths holds the game
+    std::string myHallWhy;       // why the hall could not be written
+    std::string myHallAside;     // where a damaged hall found on the way was kept, or empty
+    int myPlace = -1;            // the game's place in the hall, 0 for the best, or -1
+};
+
+// Keeps what an ended game leaves, once and for all: its chronicle, written to a new file in the
+// user's folder, then its entry in the hall at hallPath.  A game the hall already holds is
+// neither entered nor chronicled again; what is kept is then the hall's.  Failures are told on
+// standard error as well.
+CHRONICLE_KEPT chronicle_keep(const MAP *world, const std::string &hallPath);
 
 // Writes the chronicle to path crash-safely; false (with why) when it could not be written.
 bool chronicle_write(const MAP *world, const std::string &path, std::string *why);

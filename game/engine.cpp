@@ -15,6 +15,7 @@
 #include "support/paths.h"
 #include "support/rand.h"
 #include "ui/display.h"
+#include "world/ledger.h"
 #include "world/map.h"
 #include "world/report.h"
 #include "world/requests.h"
@@ -145,7 +146,9 @@ ENGINE::ENGINE(DISPLAY *display, bool hasSeed, SEED seed)
       myReplayFinished(false),
       myStopRequested(false),
       myStopped(false),
-      myIdleCount(0)
+      myIdleCount(0),
+      myKeptWorld(-1),
+      myClaimAnswer(-1)
 {
     req_registersink(&theRequests);
     myThread = THREAD::alloc();
@@ -354,7 +357,9 @@ void ENGINE::mainLoop()
 
         // What the world does after the game has ended (the village going on behind the death
         // fade) belongs to no game: it is not recorded.  A replay follows its recording.
-        bool over = gameHasEnded() && !myReplay;
+        bool endedBefore = gameHasEnded();
+        int world = myLiveMap ? myLiveMap->getId() : -1;
+        bool over = endedBefore && !myReplay;
         if (!forced) {
             updateMap();
             COMMAND cmd;
@@ -400,7 +405,12 @@ void ENGINE::mainLoop()
             else if (!over)
                 myWriter->turnDone(spd_gettime(), myLiveMap);
         }
-        noteGameOver();
+        // A world built or loaded in this step is no game that ended in it.
+        noteGameOver(endedBefore || !myLiveMap || myLiveMap->getId() != world);
+        if (myClaimAnswer >= 0) {
+            myClaimDone.append(myClaimAnswer);
+            myClaimAnswer = -1;
+        }
 
         updateMap();
     }
@@ -417,20 +427,25 @@ bool ENGINE::gameIsWon() const
     return avatar && avatar->myHP > 0 && myLiveMap->getNumOrcs() == 0 && !gameHasEnded();
 }
 
-void ENGINE::noteGameOver()
+void ENGINE::noteGameOver(bool endedBefore)
 {
     if (!myLiveMap)
         return;
     MOB *avatar = myLiveMap->myAvatar;
     if (!avatar || avatar->myHP <= 0)
         ledger_checkEnd(myLiveMap);
-    // The recording closes first: the save's own goes with the save below.
+    // A won game goes on, and is saved as any other, until its victory is claimed.
     const LEDGER &ledger = static_cast<const MAP *>(myLiveMap)->getLedger();
-    if (ledger.isClosed())
-        endGame((LEDGER_END)ledger.myEnd, ledger.myEndTurn);
-    // Dying is final: no copy of the game may bring the smith back after a kill -9.
-    if (!avatar || avatar->myHP <= 0 || myLiveMap->getNumOrcs() == 0)
-        savefiles_gameover();
+    if (!ledger.isClosed())
+        return;
+    // The recording closes first: the save's own goes with the save below.
+    endGame((LEDGER_END)ledger.myEnd, ledger.myEndTurn);
+    // What the game leaves is on disk before anything else can happen to it: a kill -9 from
+    // here on loses neither its chronicle nor its place in the hall.
+    if (!endedBefore)
+        keepEnd();
+    // The end is final: no copy of the game may bring the smith back after a kill -9.
+    savefiles_gameover();
 }
 
 void ENGINE::endGame(LEDGER_END how, int turn)
@@ -439,6 +454,32 @@ void ENGINE::endGame(LEDGER_END how, int turn)
         myReplay->gameEnded(turn, how, myLiveMap);
     else
         myWriter->gameEnded(turn, how, myLiveMap);
+}
+
+void ENGINE::keepEnd()
+{
+    if (myHallPath.empty() || myReplay)
+        return;
+    CHRONICLE_KEPT kept = chronicle_keep(myLiveMap, myHallPath);
+    myMapLock.lock();
+    myKept = kept;
+    myKeptWorld = myLiveMap->getId();
+    myMapLock.unlock();
+}
+
+bool ENGINE::keptEnd(const MAP *world, CHRONICLE_KEPT &kept)
+{
+    myMapLock.lock();
+    bool found = world && myKeptWorld >= 0 && world->getId() == myKeptWorld;
+    if (found)
+        kept = myKept;
+    myMapLock.unlock();
+    return found;
+}
+
+bool ENGINE::awaitClaim(void (*redraw)())
+{
+    return awaitEntry(myClaimDone, redraw) == 1;
 }
 
 bool ENGINE::nextCommand(COMMAND &cmd)
@@ -481,6 +522,8 @@ void ENGINE::idleAfterReplay()
             mySaveDone.append(0);
         else if (cmd.myAction == ACTION_RESTART)
             myRebuildDone.append(0);
+        else if (cmd.myAction == ACTION_CLAIM)
+            myClaimDone.append(0);
     }
 }
 
@@ -669,15 +712,25 @@ bool ENGINE::dispatch(const COMMAND &cmd, bool &newTurn)
     case ACTION_PASSTURN:
         return true;
 
-    case ACTION_CLAIM:
-        // Every orc is dead and the player claims the victory: the game ends here, won.
-        if (gameIsWon())
+    case ACTION_CLAIM: {
+        // Every orc is dead and the player claims the victory: the game ends here, won.  The
+        // recording's end tells the world as it was won; then the ledger closes, so that the
+        // end of the step keeps the game and the world is never saved again.
+        bool won = gameIsWon();
+        if (won) {
             endGame(LEDGER_END_VICTORY, spd_gettime());
+            myLiveMap->getLedger().close(myLiveMap, LEDGER_END_VICTORY, spd_gettime(),
+                                         avatar->getGold());
+        }
+        // Answered once the end is kept, at the end of the step.
+        myClaimAnswer = won ? 1 : 0;
         return false;
+    }
 
     case ACTION_SAVE: {
         int result = 0;
-        if (avatar && myLiveMap && avatar->myHP > 0) {
+        // A game that has ended is over for good: a dead smith's, a fled or a claimed one.
+        if (avatar && myLiveMap && avatar->myHP > 0 && !gameHasEnded()) {
             sessionBreak();
             if (!myReplay)
                 myWriter->saved(spd_gettime(), myLiveMap);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "game/chronicle.h"
 #include "support/buf.h"
 #include "support/ptrlist.h"
 #include "support/thread.h"
@@ -52,7 +53,8 @@ enum ACTION_NAMES : int
     ACTION_SHOP = 21,
     ACTION_THROW = 22,
     ACTION_WEAR = 23,
-    // Every orc is dead and the player claims the victory ("v"): the game ends there.
+    // The player claims the victory ("v"): with every orc dead and the smith alive the game ends
+    // there, won.  ENGINE::awaitClaim tells the interface whether it did.
     ACTION_CLAIM = 24,
     NUM_ACTIONS
 };
@@ -97,6 +99,11 @@ public:
     // Record every game into this file (paths_saverecording() for the game); empty records
     // nothing.
     void setRecordingPath(const std::string &path);
+    // Keep every game that ends at once, in the engine's step that ends it (the smith dies or
+    // flees, or his victory is claimed): its chronicle goes to the user's folder and it enters
+    // the hall of smiths at this path, before the ended world is published.  Empty (the default)
+    // keeps nothing, as headless drivers want; a playback never keeps.
+    void setHallPath(const std::string &path) { myHallPath = path; }
     // Play a recording back instead of taking commands: ACTION_RESTART builds the recording's
     // world, the commands come from it, and a save is acknowledged but never written.  The
     // replayer (opened) must outlive the engine.
@@ -137,6 +144,13 @@ public:
     // the world could not be written (why, when given, says why); true when it was written or
     // there was nothing to save (no world, or a dead smith).
     bool awaitSave(void (*redraw)() = nullptr, std::string *why = nullptr);
+
+    // Interface thread: wait for the answer to the next ACTION_CLAIM, redrawing as above; true
+    // when the game ended as won (and was kept, see setHallPath).
+    bool awaitClaim(void (*redraw)() = nullptr);
+    // Interface thread: what was kept of the ended game whose world (or a copy of it) this is;
+    // false when the engine kept nothing of it.
+    bool keptEnd(const MAP *world, CHRONICLE_KEPT &kept);
 
     // Engine thread: ask the interface to show a text as a pop-up.
     void popupText(const char *text);
@@ -194,13 +208,18 @@ private:
     // The first orcs the smith sees after the invasion begins are announced in the log ("Orcs!
     // ..."), once a game; seen, when given, are the orcs in his view.  True when announced now.
     bool announceOrcs(MOB *avatar, const PTRLIST<int> *seen);
-    // Ends what is kept on disk of a game that is over: the smith died, fled or won.
-    void noteGameOver();
+    // Ends what is kept on disk of a game that is over: the smith died, fled or his victory was
+    // claimed.  endedBefore: the live world's game had already ended before this step, so what
+    // it leaves is kept already.
+    void noteGameOver(bool endedBefore);
+    // The live world's game has just ended: its chronicle and hall place (setHallPath).
+    void keepEnd();
     // The game ended at the turn, so: its recording is closed (or, played back, checked).
     void endGame(LEDGER_END how, int turn);
     // The live world's game is won and not yet ended: every orc dead, the smith alive.
     bool gameIsWon() const;
-    // The live world's game has ended (the smith died or fled): its ledger is closed.
+    // The live world's game has ended (the smith died or fled, or his victory was claimed): its
+    // ledger is closed.
     bool gameHasEnded() const;
 
 public:
@@ -213,6 +232,7 @@ public:
     QUEUE<int> mySaveDone;      // per ACTION_SAVE: 1 written, 0 nothing to save, -1 failed
     QUEUE<BUF> myPopups;
     QUEUE<int> myShoppers;
+    QUEUE<int> myClaimDone;     // per ACTION_CLAIM: 1 the game ended won, 0 refused
     THREAD *myThread;
 
 private:
@@ -234,6 +254,10 @@ private:
     std::atomic<int> myIdleCount;
     std::mutex myIdleLock;
     std::condition_variable myIdleChanged;
+    std::string myHallPath;     // set before the first command
+    CHRONICLE_KEPT myKept;      // the last game kept, and its world's id; under myMapLock
+    int myKeptWorld;
+    int myClaimAnswer;          // engine thread: the claim of this step answered, or -1
 };
 
 // The one engine of the program, created by main() (or by a headless driver).

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Fuzzes the game's file readers with libFuzzer: the save file, the text database, a map
-# fragment, the configuration file, a game's recording and the map memory beside the save.
+# fragment, the configuration file, a game's recording, the map memory beside the save and the
+# hall of smiths.
 #
 #   bash scripts/fuzz.sh              CI mode: a fixed number of runs per target (10000, or
 #                                     KORBALUND_FUZZ_RUNS), the targets side by side
 #   bash scripts/fuzz.sh 600          about 600 seconds per target
 #   bash scripts/fuzz.sh 600 config   only the named targets (savefile textdb fragment config
-#                                     recording viewmemory)
+#                                     recording viewmemory hall)
 #   bash scripts/fuzz.sh --runs 10000000
 #                                     that many executions of each target, the targets side by
 #                                     side (one process each, four at most)
@@ -34,7 +35,7 @@ else
   shift || true
 fi
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(savefile textdb fragment config recording viewmemory)
+[ ${#targets[@]} -gt 0 ] || targets=(savefile textdb fragment config recording viewmemory hall)
 ci_runs=${KORBALUND_FUZZ_RUNS:-10000}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORBALUND_FUZZ=ON -DKORBALUND_TESTS=OFF \

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/byteorder.h"
 #include "support/check.h"
 
 std::atomic<int32_t> glbBufferCount(0);
@@ -633,14 +634,15 @@ BUF::evaluateVariables(BUF (*lookup)(const char *name, void *data), void *data)
 void
 BUF::save(std::ostream &os) const
 {
-    int32_t size = 0;
+    uint32_t word = 0;
     if (!myBuffer) {
-        os.write(reinterpret_cast<const char *>(&size), sizeof(size));
+        os.write(reinterpret_cast<const char *>(&word), sizeof(word));
         return;
     }
     // Constant text is written as if this handle owned a copy of it.
-    size = myBuffer->isReference() ? myBuffer->strlen() + 1 : myBuffer->allocatedSize();
-    os.write(reinterpret_cast<const char *>(&size), sizeof(size));
+    int32_t size = myBuffer->isReference() ? myBuffer->strlen() + 1 : myBuffer->allocatedSize();
+    word = byteorder_tolittle((uint32_t)size);
+    os.write(reinterpret_cast<const char *>(&word), sizeof(word));
     os.write(myBuffer->buffer(), size);
 }
 
@@ -648,9 +650,10 @@ bool
 BUF::load(std::istream &is)
 {
     release();
-    int32_t size = 0;
-    if (!is.read(reinterpret_cast<char *>(&size), sizeof(size)))
+    uint32_t word = 0;
+    if (!is.read(reinterpret_cast<char *>(&word), sizeof(word)))
         return false;
+    int32_t size = (int32_t)byteorder_fromlittle(word);
     if (size == 0)
         return true;
     if (size < 0)

@@ -182,9 +182,12 @@ TEST_F(GameLoopTest, VictoryCountsTheGoldAndStartsANewGame)
     EXPECT_STREQ(text_lookupvariable("GOLD"), "50");
     // No adventurer died: the gold is divided by one.
     EXPECT_STREQ(text_lookupvariable("GOLDPER"), "50") << "a whole sum is shown whole";
+    // The claim goes to the engine first, then the new game of the same type.
+    ASSERT_EQ(count(ACTION_CLAIM), 1);
     ASSERT_EQ(count(ACTION_RESTART), 1);
-    EXPECT_EQ(posted()[0].myDX, 1);
-    EXPECT_EQ(posted()[0].myDY, DIFFICULTY_NORMAL);
+    EXPECT_EQ(posted()[0].myAction, ACTION_CLAIM);
+    EXPECT_EQ(posted()[1].myDX, 1);
+    EXPECT_EQ(posted()[1].myDY, DIFFICULTY_NORMAL);
 
     map->killAdventurer();
     map->killAdventurer();

@@ -3,9 +3,12 @@
 
 #include "tests/dialog_fixture.h"
 
+#include <climits>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include "ui/options.h"
 #include "ui/summary.h"
 #include "world/ledger.h"
+#include "world/simulator.h"
 
 using namespace dialogtest;
 
@@ -174,6 +178,237 @@ TEST_F(HallTest, ADamagedHallIsKeptAsideAndANewOneBegins)
     EXPECT_TRUE(hall_record(myPath, game(1), place, nullptr));
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fileio_isregular(myPath.c_str()));
+}
+
+// A game with a seed, as today's game enters it.
+HALL_ENTRY seeded(uint64_t seed, int start, int end, int score)
+{
+    HALL_ENTRY e = game(0);
+    e.myScore = score;
+    e.myGoldEarned = score / 2;
+    e.myHasSeed = true;
+    e.mySeed = seed;
+    e.myStart = start;
+    e.myTurns = end;
+    return e;
+}
+
+// Whatever the hall writes it reads back: the largest numbers each field can hold, a count of
+// games at its end, and numbers no game has, which are written inside the bounds.
+TEST_F(HallTest, EveryNumberWrittenReadsBack)
+{
+    HALL_ENTRY top = seeded(UINT64_MAX, INT_MAX, INT_MAX, INT_MAX);
+    top.myGoldEarned = top.myGold = top.myRetired = INT_MAX;
+    top.myOrcsByThem = top.myOrcsBySmith = INT_MAX;
+    top.myType = NUM_DIFFICULTIES - 1;
+    top.myEnd = NUM_LEDGER_ENDS - 1;
+    HALL_ENTRY none = seeded(0, 0, 0, 0);
+    none.myEnd = LEDGER_END_NONE + 1;
+    HALL_ENTRY unknown = game(5);
+    HALL_ENTRY wild = seeded(9, -40, -3, -7);
+    wild.myGold = -1;
+    wild.myType = 99;
+    wild.myEnd = 0;
+
+    HALL hall;
+    for (const HALL_ENTRY &e : {top, none, unknown, wild})
+        hall.add(e);
+    std::string text = hall.format();
+    HALL back;
+    std::string why;
+    ASSERT_TRUE(back.parse(text, &why)) << why << "\n" << text;
+    EXPECT_EQ(back.format(), text);
+    ASSERT_EQ(back.entries(), 4);
+    EXPECT_EQ(back.entry(0).myScore, INT_MAX);
+    EXPECT_EQ(back.entry(0).mySeed, UINT64_MAX);
+    EXPECT_EQ(back.entry(0).myStart, INT_MAX);
+    EXPECT_NE(text.find("score 0 earned 0 gold 0"), std::string::npos) << text;
+
+    // The count of games at the largest number a game can have: the next game takes it, and
+    // the one after numbers the kept games afresh, in their order, before it takes its own.
+    HALL full;
+    ASSERT_TRUE(full.parse("Korbalund hall of smiths, version 2\nnext 2147483646\n"
+                           "latest 2147483645 10\n"
+                           "game 2147483645 score 10 earned 10 gold 0 retired 0 orcs 0 smith 0 "
+                           "start 1 turns 90 type 0 end 1 seed 3 date 2026-12-25 chronicle -\n"
+                           "game 7 score 20 earned 20 gold 0 retired 0 orcs 0 smith 0 start 1 "
+                           "turns 80 type 0 end 1 seed 4 date 2026-12-25 chronicle -\n",
+                           &why)) << why;
+    full.add(game(30));
+    EXPECT_EQ(full.latestGame(), HALL::MAXGAME);
+    ASSERT_TRUE(back.parse(full.format(), &why)) << why << "\n" << full.format();
+    EXPECT_EQ(back.add(game(15)), 2);
+    EXPECT_EQ(back.latestGame(), 4);
+    const int numbers[] = {3, 1, 4, 2};   // by score: 30, 20, 15, 10
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(back.entry(i).myGame, numbers[i]) << i;
+    HALL again;
+    ASSERT_TRUE(again.parse(back.format(), &why)) << why;
+    EXPECT_EQ(again.format(), back.format());
+
+    // Beyond the bounds is refused.
+    struct CASE { const char *what; const char *line; };
+    const CASE cases[] = {
+        {"a count beyond the last game", "next 2147483648\n"},
+        {"a score beyond any", "game 1 score 2147483648 earned 1 gold 1 retired 0 orcs 0 smith 0 "
+                               "start 1 turns 5 type 0 end 1 seed 1 date 2026-12-25 chronicle -\n"},
+        {"a seed beyond any", "game 1 score 1 earned 1 gold 1 retired 0 orcs 0 smith 0 start 1 "
+                              "turns 5 type 0 end 1 seed 18446744073709551616 date 2026-12-25 "
+                              "chronicle -\n"},
+        {"a negative start", "game 1 score 1 earned 1 gold 1 retired 0 orcs 0 smith 0 start -1 "
+                             "turns 5 type 0 end 1 seed 1 date 2026-12-25 chronicle -\n"},
+        {"a seed in hexadecimal", "game 1 score 1 earned 1 gold 1 retired 0 orcs 0 smith 0 start "
+                                  "1 turns 5 type 0 end 1 seed 0x10 date 2026-12-25 chronicle -\n"},
+    };
+    for (const CASE &c : cases) {
+        HALL bad;
+        EXPECT_FALSE(bad.parse(std::string("Korbalund hall of smiths, version 2\nnext 5\n") +
+                                   c.line, &why)) << c.what;
+    }
+}
+
+// A hall written by the game before seeds were kept loads as it was and is written again in
+// today's form, its games' starts and seeds not known.
+TEST_F(HallTest, AHallOfTheFirstVersionKeepsLoading)
+{
+    const std::string old =
+        "Korbalund hall of smiths, version 1\nnext 3\nlatest 2 345\n"
+        "game 1 score 9876 earned 9000 gold 10 retired 1 orcs 20 smith 0 turns 7001 type 2 end 1 "
+        "date 2026-12-25 chronicle chronicle-2026-12-25-game.txt\n"
+        "game 2 score 345 earned 300 gold 10 retired 1 orcs 20 smith 0 turns 5003 type 0 end 3 "
+        "date 2026-12-26 chronicle -\n";
+    spit(myPath, old);
+    HALL hall;
+    ASSERT_TRUE(hall_load(myPath, hall));
+    ASSERT_EQ(hall.entries(), 2);
+    EXPECT_EQ(hall.entry(0).myTurns, 7001);
+    EXPECT_EQ(hall.entry(0).myType, 2);
+    EXPECT_EQ(hall.entry(0).myStart, -1);
+    EXPECT_FALSE(hall.entry(0).myHasSeed);
+    EXPECT_EQ(hall.latestPlace(), 1);
+
+    int place = -1;
+    ASSERT_TRUE(hall_record(myPath, seeded(42, 1, 6028, 139), place, nullptr));
+    EXPECT_EQ(place, 2);
+    std::string text = slurp(myPath);
+    EXPECT_EQ(text.rfind("Korbalund hall of smiths, version 2\n", 0), 0u) << text;
+    EXPECT_NE(text.find("smith 0 start - turns 7001 type 2 end 1 seed - date 2026-12-25"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("start 1 turns 6028 type 0 end 1 seed 42 date"), std::string::npos)
+        << text;
+    HALL back;
+    ASSERT_TRUE(hall_load(myPath, back));
+    EXPECT_EQ(back.format(), text);
+}
+
+// One game, one place: the same game entered again (its seed, type, start and end the same)
+// only becomes the latest again.  Games whose seed is not known are never taken for another.
+TEST_F(HallTest, AGameIsHeldOnce)
+{
+    struct CASE { const char *what; HALL_ENTRY second; bool same; };
+    HALL_ENTRY first = seeded(7, 1, 4410, 300);
+    HALL_ENTRY won = first;
+    won.myEnd = LEDGER_END_VICTORY;
+    HALL_ENTRY otherType = first;
+    otherType.myType = 2;
+    HALL_ENTRY unknownSeed = first;
+    unknownSeed.myHasSeed = false;
+    HALL_ENTRY later = first;
+    later.myDate = "2027-01-02";
+    later.myChronicle = "chronicle-2027-01-02-seed-7.txt";
+    const CASE cases[] = {
+        {"the same game", first, true},
+        {"the same game, entered another day", later, true},
+        {"another end turn", seeded(7, 1, 4411, 300), false},
+        {"another start", seeded(7, 2, 4410, 300), false},
+        {"another seed", seeded(8, 1, 4410, 300), false},
+        {"another score", seeded(7, 1, 4410, 301), false},
+        {"another end", won, false},
+        {"another type", otherType, false},
+        {"no seed known", unknownSeed, false},
+    };
+    for (const CASE &c : cases) {
+        HALL hall;
+        hall.add(game(1000));
+        EXPECT_EQ(hall.add(first), 1) << c.what;
+        hall.add(game(10));
+        EXPECT_EQ(hall.find(c.second), c.same ? 1 : -1) << c.what;
+        int place = hall.add(c.second);
+        EXPECT_EQ(hall.entries(), c.same ? 3 : 4) << c.what;
+        EXPECT_EQ(hall.latestPlace(), place) << c.what;
+        if (c.same) {
+            EXPECT_EQ(place, 1) << c.what;
+            EXPECT_EQ(hall.latestGame(), 2) << c.what;
+            EXPECT_EQ(hall.entry(1).myChronicle, first.myChronicle) << c.what;
+        }
+    }
+    // A hall game of the first version has no seed: nothing is taken for it.
+    HALL hall;
+    HALL_ENTRY old = game(300);
+    old.myTurns = 4410;
+    hall.add(old);
+    EXPECT_EQ(hall.find(first), -1);
+}
+
+// Each column stands as wide as its widest value under its name; numbers as long as the file
+// allows keep the table within the screen, leaving out the score's details before anything
+// else.
+TEST_F(HallTest, TheTableKeepsItsColumns)
+{
+    HALL_ENTRY top = seeded(UINT64_MAX, 1, INT_MAX, INT_MAX);
+    top.myGoldEarned = top.myRetired = top.myOrcsByThem = top.myOrcsBySmith = INT_MAX;
+    top.myType = DIFFICULTY_DIFFICULT;
+    HALL_ENTRY wide = seeded(4294967295u, 1, 123456, 2000000000);
+    auto top2 = []() {
+        HALL_ENTRY e = seeded(4000000000u, 1, 12000, 9876);
+        e.myType = DIFFICULTY_DIFFICULT;
+        return e;
+    };
+    struct CASE {
+        const char *what;
+        std::vector<HALL_ENTRY> games;
+        std::vector<const char *> columns;   // the header's names, in order
+    };
+    const CASE cases[] = {
+        {"today's games", {seeded(42, 1, 6028, 139), game(9876)},
+         {"#", "Score", "Type", "End", "Turn", "Earned", "Retired", "Orcs", "Date", "Seed"}},
+        {"a difficult game and a long seed", {seeded(4294967295u, 1, 6028, 139), top2()},
+         {"#", "Score", "Type", "End", "Turn", "Earned", "Retired", "Orcs", "Date", "Seed"}},
+        {"large numbers", {wide, seeded(7, 1, 5000, 3)},
+         {"#", "Score", "Type", "End", "Turn", "Earned", "Orcs", "Date", "Seed"}},
+        {"the largest numbers", {top, game(1)},
+         {"#", "Score", "Type", "End", "Turn", "Date", "Seed"}},
+    };
+    for (const CASE &c : cases) {
+        HALL hall;
+        for (const HALL_ENTRY &e : c.games)
+            hall.add(e);
+        HALL_TABLE table = hall_table(hall, 76);
+        ASSERT_EQ((int)table.myLines.size(), hall.entries()) << c.what;
+        std::istringstream names(table.myHeader);
+        for (const char *want : c.columns) {
+            std::string name;
+            names >> name;
+            EXPECT_EQ(name, want) << c.what << ": " << table.myHeader;
+        }
+        EXPECT_LE(table.myHeader.size(), 76u) << c.what;
+        // A number ends where its column's name ends: the score and the turn.
+        size_t score = table.myHeader.find("Score") + 5;
+        size_t turn = table.myHeader.find("Turn") + 4;
+        for (int i = 0; i < hall.entries(); i++) {
+            const std::string &line = table.myLines[i];
+            HALL_ENTRY e = hall.entry(i);
+            EXPECT_LE(line.size(), 76u) << c.what << ": " << line;
+            std::string s = std::to_string(e.myScore), t = std::to_string(e.myTurns);
+            EXPECT_EQ(line.substr(score - s.size(), s.size() + 1), s + " ") << c.what << ": "
+                                                                          << line;
+            EXPECT_EQ(line.substr(turn - t.size(), t.size() + 1), t + " ") << c.what << ": "
+                                                                         << line;
+            std::string seed = e.myHasSeed ? std::to_string(e.mySeed) : "-";
+            EXPECT_EQ(line.substr(line.size() - seed.size()), seed) << c.what << ": " << line;
+            EXPECT_NE(line.find(sim_difficultydef(e.myType).name), std::string::npos) << line;
+        }
+    }
 }
 
 // The options menu's line opens the hall; the latest game stands out in yellow.

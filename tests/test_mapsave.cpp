@@ -14,9 +14,11 @@
 #include "creatures/item.h"
 #include "creatures/mob.h"
 #include "game/chronicle.h"
+#include "support/byteorder.h"
 #include "support/rand.h"
 #include "tests/helpers/testgame.h"
 #include "tests/world_fixture.h"
+#include "world/savefile.h"
 #include "world/savefiles.h"
 #include "world/seedstate.h"
 #include "world/simulator.h"
@@ -61,6 +63,41 @@ saved(const MAP &map)
     map.save(os);
     return os.str();
 }
+
+// The four bytes of a little-endian 32-bit integer, lowest first.
+std::string
+littleEndian(int value)
+{
+    uint32_t v = (uint32_t)value;
+    return std::string{(char)(v & 0xff), (char)((v >> 8) & 0xff), (char)((v >> 16) & 0xff),
+                       (char)(v >> 24)};
+}
+
+// How a machine of the given order lays a word out in its memory, and the word it holds when
+// its memory has these four bytes.
+std::string
+memoryOf(uint32_t word, BYTEORDER_NAMES machine)
+{
+    std::string bytes = littleEndian((int)word);
+    return machine == BYTEORDER_LITTLE ? bytes : std::string(bytes.rbegin(), bytes.rend());
+}
+
+uint32_t
+wordIn(const std::string &bytes, BYTEORDER_NAMES machine)
+{
+    uint32_t word = 0;
+    for (int i = 0; i < 4; i++) {
+        int at = machine == BYTEORDER_LITTLE ? 3 - i : i;
+        word = (word << 8) | (unsigned char)bytes[at];
+    }
+    return word;
+}
+
+// Plays a machine of the other byte order for as long as it lives.
+struct MACHINE_OF_ORDER {
+    explicit MACHINE_OF_ORDER(BYTEORDER_NAMES order) { glbByteOrder = order; }
+    ~MACHINE_OF_ORDER() { glbByteOrder = BYTEORDER_HOST; }
+};
 
 void
 putInt(std::string &data, size_t offset, int value)
@@ -258,6 +295,68 @@ TEST_F(MapSave, ASaveOfTheVersionBeforeLoadsWithItsLedger)
     EXPECT_EQ(saved(*today), again);
     EXPECT_EQ(today->getLedger().myItems.entries(), 5);
     delete today;
+}
+
+// The save's integers are little-endian on every machine: the conversions of a little-endian
+// and of a big-endian machine, each laid out in that machine's memory, give the same four bytes,
+// and read them back as the same number.
+TEST(SaveByteOrder, EveryMachineWritesAndReadsTheLittleEndianBytes)
+{
+    const int values[] = {0, 1, -1, 1234, 0x01020304, INT32_MAX, INT32_MIN, (int)0x80706050};
+    for (int v : values) {
+        for (BYTEORDER_NAMES machine : {BYTEORDER_LITTLE, BYTEORDER_BIG}) {
+            std::string bytes = memoryOf(byteorder_tolittle((uint32_t)v, machine), machine);
+            EXPECT_EQ(bytes, littleEndian(v)) << v << " on machine " << machine;
+            EXPECT_EQ((int32_t)byteorder_fromlittle(wordIn(littleEndian(v), machine), machine), v)
+                << v << " on machine " << machine;
+        }
+        // This machine's own writer and reader.
+        std::ostringstream os;
+        save_int(os, v);
+        EXPECT_EQ(os.str(), littleEndian(v)) << v;
+        std::istringstream is(os.str());
+        EXPECT_EQ(load_int(is), v);
+        EXPECT_TRUE(is);
+    }
+    EXPECT_EQ(BYTEORDER_HOST, BYTEORDER_LITTLE) << "the tests' figures are this machine's";
+}
+
+// A big-endian machine reads every word of a save byte-swapped into its memory and swaps it back
+// by the rule.  Its conversions, run on this machine, turn the save's integers around: what
+// they write is the save as a big-endian machine would write it if it ignored the rule (every
+// integer swapped, the bytes and the texts as they are), and reading that copy back is word for
+// word what a big-endian machine does with the save itself.  It gives the same world.
+TEST_F(MapSave, ABigEndianMachineReadsTheSaveAsThisOneDoes)
+{
+    const std::string little = saved(*world.map());
+    std::string swapped;
+    {
+        MACHINE_OF_ORDER big(BYTEORDER_BIG);
+        swapped = saved(*world.map());
+    }
+    ASSERT_EQ(swapped.size(), little.size());
+    EXPECT_NE(swapped, little);
+    // The game's mark, the first integer, stands byte-swapped at the start.
+    EXPECT_EQ(swapped.substr(0, 4), std::string(little.rbegin() + (little.size() - 4),
+                                                little.rend()));
+
+    spd_settime(5);
+    MAP *back = nullptr;
+    {
+        MACHINE_OF_ORDER big(BYTEORDER_BIG);
+        std::istringstream is(swapped);
+        back = new MAP(is);
+    }
+    ASSERT_EQ(back->loadError(), nullptr);
+    EXPECT_EQ(spd_gettime(), 1234);
+    expectConsistent(back);
+    EXPECT_EQ(saved(*back), little);
+    delete back;
+
+    // Without the conversion a machine takes the other order's save for a damaged one.
+    std::istringstream is(swapped);
+    MAP wrong(is);
+    EXPECT_NE(wrong.loadError(), nullptr);
 }
 
 TEST_F(MapSave, FailedWriteKeepsThePreviousSave)

@@ -449,13 +449,15 @@ TEST_F(ENDEDGAME, AClaimedVictoryEndsTheRecordingAsWon)
     {
         AUTOPLAY game(DIFFICULTY_NORMAL, std::nullopt, AUTOPLAY_IDLE, paths_saverecording());
         ASSERT_TRUE(game.wasLoaded());
-        // Saved once, then played on: the won game's save goes with its next turn, and the
-        // recording's name beside it with it; the open recording is kept all the same.
+        // Saved once, then played on: the won game's save stays until the victory is claimed,
+        // and goes with the claim, the recording's name beside it with it; the open recording
+        // is kept all the same.
         ASSERT_TRUE(game.save());
         game.post(COMMAND(ACTION_PASSTURN, 0, 0, 0, 0));
-        EXPECT_FALSE(myFolder.saveExists());
+        EXPECT_TRUE(myFolder.saveExists());
         int turn = game.turn();
         game.post(COMMAND(ACTION_CLAIM, 0, 0, 0, 0));
+        EXPECT_FALSE(myFolder.saveExists());
         // Nothing after the claim is part of the game.
         game.post(COMMAND(ACTION_PASSTURN, 0, 0, 0, 0));
         kept = paths_userfile("korbalund-77-" + std::to_string(turn) + ".rec");

@@ -524,12 +524,15 @@ void restarts(AUTOPLAY &game) { game.post(COMMAND(ACTION_RESTART, 1, 0, 0, 0)); 
 
 void changesGameType(AUTOPLAY &game) { game.post(COMMAND(ACTION_RESTART, 1, 2, 0, 0)); }
 
-// The last orc is killed below within two turns.
+// The last orc is killed below within two turns, and the victory is claimed, as "v" does (a
+// won game goes on, and keeps its copy, until then).
 void wins(AUTOPLAY &game)
 {
     for (int i = 0; i < 5; i++)
         game.post(COMMAND(ACTION_PASSTURN, 0, 0, 0, 0));
     EXPECT_TRUE(game.result().myWon);
+    EXPECT_TRUE(savefiles_holding());
+    game.post(COMMAND(ACTION_CLAIM, 0, 0, 0, 0));
 }
 
 // The smith stands beside the pass during the invasion and steps onto it.

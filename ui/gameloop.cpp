@@ -156,13 +156,24 @@ bool giveUpSavedGame()
     return false;
 }
 
+// The engine ends the game as won, and keeps its chronicle and hall place, before the victory
+// text is shown: from here on the won world is never saved again.  A test that catches the
+// commands stands for an engine that agrees.
+bool victoryAccepted()
+{
+    game_postCommand(COMMAND(ACTION_CLAIM, 0, 0, 0, 0));
+    if (theCommandSink || !glbEngine)
+        return true;
+    return glbEngine->awaitClaim(redrawAndWait);
+}
+
 // "v": the victory text once every orc is dead, then a new game.
 bool claimVictory()
 {
     MOB *avatar = currentAvatar();
     if (!avatar)
         return false;
-    if (avatar->getHP() <= 0 || glbMap->getNumOrcs() != 0) {
+    if (avatar->getHP() <= 0 || glbMap->getNumOrcs() != 0 || !victoryAccepted()) {
         msg_report("You haven't achieved victory conditions.  ");
         return false;
     }
@@ -371,6 +382,7 @@ void game_startup()
         glbEngine->popupText(notice.c_str());
     gfx_setScreenRedraw(redrawWorldNoFlush);
     glbEngine->setRecordingPath(paths_saverecording());
+    glbEngine->setHallPath(paths_hall());
     if (theArgs.myHasSeed)
         glbEngine->setSeed(theArgs.mySeed);
 

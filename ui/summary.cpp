@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/chronicle.h"
+#include "game/engine.h"
 #include "game/hall.h"
 #include "support/buf.h"
 #include "support/fileio.h"
@@ -27,8 +28,6 @@ namespace
 // The columns of text inside the pop-up.
 const int POPUP_TEXTWIDTH = 46;
 
-const char *const theEndWords[NUM_LEDGER_ENDS] = {"", "died", "fled", "won"};
-
 // The folder as the player would write it, "~/.local/share/korbalund".
 std::string shownFolder(const std::string &dir)
 {
@@ -43,25 +42,6 @@ std::string baseName(const std::string &path)
 {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-HALL_ENTRY hallEntry(const MAP *world, const std::string &chronicle)
-{
-    CHRONICLE_FACTS f = chronicle_facts(world);
-    HALL_ENTRY e;
-    e.myScore = f.myScore;
-    e.myGoldEarned = f.myGoldEarned;
-    e.myGold = f.myGold;
-    e.myRetired = f.myRetiredCustomers;
-    e.myOrcsByThem = f.myOrcsByCustomers;
-    e.myOrcsBySmith = f.myOrcsBySmith;
-    e.myTurns = f.myEndTurn;
-    e.myType = world->getDifficulty();
-    // Only an ended game is entered: one still going counts as the smith's victory.
-    e.myEnd = f.myEnd == LEDGER_END_NONE ? LEDGER_END_VICTORY : f.myEnd;
-    e.myDate = chronicle_today();
-    e.myChronicle = chronicle.empty() ? "-" : baseName(chronicle);
-    return e;
 }
 
 // A damaged hall found on the way, in lines that fit the pop-up.
@@ -89,16 +69,17 @@ void summary_endOfGame(const MAP *world)
     if (!world)
         return;
 
-    // On disk first: what the player has earned is kept even if the window closes now.
-    std::string why;
-    std::string chronicle = chronicle_writenew(world, &why);
-    if (chronicle.empty())
-        std::fprintf(stderr, "Could not write the chronicle of this game (%s).\n", why.c_str());
-    int place = -1;
-    std::string hallWhy, hallAside;
-    bool entered = hall_record(paths_hall(), hallEntry(world, chronicle), place, &hallWhy, &hallAside);
-    if (!entered)
-        std::fprintf(stderr, "Could not write the hall of smiths (%s).\n", hallWhy.c_str());
+    // The engine kept the chronicle and the hall's place in the step that ended the game; a
+    // world it did not keep is kept now, before anything is shown.
+    CHRONICLE_KEPT kept;
+    if (!glbEngine || !glbEngine->keptEnd(world, kept))
+        kept = chronicle_keep(world, paths_hall());
+    const std::string &chronicle = kept.myChronicle;
+    const std::string &why = kept.myChronicleWhy;
+    const std::string &hallWhy = kept.myHallWhy;
+    const std::string &hallAside = kept.myHallAside;
+    bool entered = kept.myEntered;
+    int place = kept.myPlace;
 
     BUF text = chronicle_summary(world);
     // The seed and the type let the game be played again, or passed on.
@@ -166,18 +147,16 @@ void summary_showHall()
         else if (hall.latestGame())
             prequel += "Your latest game (score " + std::to_string(hall.latestScore()) +
                        ") did not enter the hall.\n\n";
-        prequel += " #  Score  Type       End    Turn  Earned  Retired  Orcs  Date\n";
     }
+    // The pop-up's text spans the console less its border, indent and margin.
+    HALL_TABLE table = hall_table(hall, 76);
+    if (hall.entries())
+        prequel += table.myHeader + "\n";
     glbChooser->setPrequel(prequel.c_str());
     for (int i = 0; i < hall.entries(); i++) {
-        HALL_ENTRY e = hall.entry(i);
-        BUF line;
-        line.sprintf("%2d %6d  %-10s %-4s %6d  %6d  %7d %5d  %s", i + 1, e.myScore,
-                     sim_difficultydef(e.myType).name, theEndWords[e.myEnd], e.myTurns,
-                     e.myGoldEarned, e.myRetired, e.myOrcsByThem + e.myOrcsBySmith,
-                     e.myDate.c_str());
-        glbChooser->myChoiceAttr = e.myGame == hall.latestGame() ? ATTR_YELLOW : ATTR_LIGHTGREY;
-        glbChooser->appendChoice(line);
+        glbChooser->myChoiceAttr =
+            hall.entry(i).myGame == hall.latestGame() ? ATTR_YELLOW : ATTR_LIGHTGREY;
+        glbChooser->appendChoice(table.myLines[i].c_str());
     }
     glbChooser->myChoiceAttr = ATTR_LIGHTGREY;
     glbChooser->setNoChoice();

@@ -15,6 +15,7 @@
 #include "world/ledger.h"
 #include "world/map.h"
 #include "world/report.h"
+#include "world/savefile.h"
 
 // A save holding more than this many adventurers or events in the cave is damaged: a game
 // never gets anywhere near these numbers.
@@ -56,15 +57,14 @@ sim_later(int now, int delay)
 static void
 sim_writeint(std::ostream &os, int value)
 {
-    int32_t v = value;
-    os.write(reinterpret_cast<const char *>(&v), sizeof(v));
+    save_int(os, value);
 }
 
 static bool
 sim_readint(std::istream &is, int &value)
 {
-    int32_t v = 0;
-    if (!is.read(reinterpret_cast<char *>(&v), sizeof(v)))
+    int v = load_int(is);
+    if (!is)
         return false;
     value = v;
     return true;

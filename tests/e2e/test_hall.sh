@@ -3,7 +3,10 @@
 #   1. a hall of three games: the menu's "Hall of Smiths" line shows it (read back with OCR),
 #      the latest game in yellow; any key closes it, Quit ends the game, the hall is unchanged;
 #   2. a damaged hall file: the window says so, the hall shows no games, and the damaged file is
-#      kept aside.
+#      kept aside;
+#   3. the smith dies and the game is killed (kill -9) while the death text is on screen, before
+#      it is dismissed: the chronicle and the hall's entry are on disk already, the next start
+#      shows the game in the hall with its type, end and seed, and begins a new game.
 # The game runs in a temporary copy of the build tree's layout with its own user folder, so no
 # player's files are touched.
 #
@@ -94,6 +97,46 @@ if start_game; then
     fi
     grep -q "hall of smiths .* is damaged" "$work/stderr.txt" && pass "and reported" \
         || fail "no report on standard error"
+fi
+
+# --- 3. Death, then kill -9 before the death text is dismissed ----------------------------------
+# The scripted smith of a Difficult game from seed 4 stands still until the orcs kill him at about
+# turn 4500; its save from turn 4494 leaves him a few turns to live.
+rm -f "$hall"* "$work/run"/korbalund.*
+(cd "$work/run" && "$sim" --type difficult --idle --seed 4 --turns 4494 --save > /dev/null \
+    2> "$work/sim.txt") || fail "korbalund-sim: $(cat "$work/sim.txt")"
+if [ -f "$work/run/korbalund.sav" ] && start_game; then
+    await_text "Toggle Coins" 30 || fail "no options menu"
+    key Escape
+    await_text "Welcome back" 30 || fail "no welcome back"
+    key space
+    await_dialog closed 10 || fail "the welcome stayed open"
+    for _ in $(seq 20); do key period; done
+    if await_text "hammer slips" 40 11; then pass "the smith dies and the death text shows"
+    else fail "no death text"; fi
+    kill -9 "$pid"
+    await_exit
+    [ "$status" = 137 ] || fail "kill -9 gave status $status"
+    # The turn of the end as the hall has it; the chronicle tells the same.
+    ended="$(sed -n 's/.* turns \([0-9]*\) type 2 end 1 seed 4 .*/\1/p' "$hall" 2> /dev/null)"
+    if [ -n "$ended" ]; then pass "the hall's entry was written before the death text was dismissed"
+    else fail "no hall entry: $(cat "$hall" 2> /dev/null)"; fi
+    chronicle="$(ls "$work/user/korbalund/"chronicle-*-seed-4.txt 2> /dev/null | head -1)"
+    if [ -n "$chronicle" ] && [ -n "$ended" ] && grep -q "You died at turn $ended," "$chronicle"
+    then
+        pass "and the chronicle"
+    else
+        fail "no chronicle of the dead game: $(ls "$work/user/korbalund")"
+    fi
+    ls "$work/run"/korbalund.sav* > /dev/null 2>&1 && fail "the dead game was kept: $(ls "$work/run")"
+fi
+if start_game; then
+    open_hall
+    if await_text "Difficult.*died.*${ended:-unknown}" 10; then pass "the next start shows the game in the hall"
+    else fail "the dead game is not in the hall"; fi
+    quit_from_menu "Difficult"
+    [ "$(grep -c '^game ' "$hall")" = 1 ] && pass "the game is in the hall once" \
+        || fail "the hall: $(cat "$hall")"
 fi
 
 window_finish
