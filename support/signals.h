@@ -16,3 +16,6 @@ void signals_forgame();
 void signals_catchstop();
 // The signal that asked for a stop, or 0.
 int signals_stoprequested();
+// Blocks until one of those signals asks for a stop (at once when one already has), whichever
+// thread the signal reaches.
+void signals_awaitstop();

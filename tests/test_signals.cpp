@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 #include "support/signals.h"
@@ -95,6 +96,32 @@ TEST_F(SIGNALS, StopSignalsOnlyAskForAStop)
             ::testing::ExitedWithCode(0), "")
             << strsignal(sig);
     }
+}
+
+// A stop that reaches another thread still wakes the one waiting for it; one that came before
+// the wait ends it at once.
+TEST_F(SIGNALS, AWaitForAStopWakesWhicheverThreadTheSignalReaches)
+{
+    EXPECT_EXIT(
+        {
+            signals_catchstop();
+            sigset_t stops;
+            sigemptyset(&stops);
+            sigaddset(&stops, SIGTERM);
+            pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+            std::thread other([] {
+                sigset_t all;
+                sigemptyset(&all);
+                sigaddset(&all, SIGTERM);
+                pthread_sigmask(SIG_UNBLOCK, &all, nullptr);
+                kill(getpid(), SIGTERM);
+            });
+            signals_awaitstop();
+            other.join();
+            signals_awaitstop();
+            std::_Exit(signals_stoprequested() == SIGTERM ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

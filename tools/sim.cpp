@@ -39,6 +39,8 @@ const CMDLINE_OPTION SIM_OPTIONS[] = {
     {"seed", "S", "the game's seed (default: drawn from the clock)"},
     {"idle", nullptr, "the smith only answers adventurers and never leaves"},
     {"progress", nullptr, "a progress line on standard error every 1000 turns"},
+    {"stay", nullptr, "at the last turn wait for SIGTERM, SIGINT or SIGHUP before ending (unless "
+                      "the game is over)"},
     {"save", nullptr, "save the world to \"korbalund.sav\" at the end (also when stopped by "
                       "SIGTERM, SIGINT or SIGHUP)"},
     {"load", nullptr, "continue the saved game in \"korbalund.sav\""},
@@ -294,6 +296,12 @@ int main(int argc, char **argv)
                                  "was started\n");
         game.holdAt(turns);
         play(game, turns, progress);
+        // A script that stops the game by a signal knows the turn it arrives at.
+        if (cmd.has("stay") && !signals_stoprequested() && !game.isOver()) {
+            std::fprintf(stderr, "korbalund-sim: waiting at turn %d for a stop signal\n",
+                         game.turn());
+            signals_awaitstop();
+        }
         // A won game is over once its victory is claimed, as "v" does in the window.
         if (game.result().myWon)
             game.post(COMMAND(ACTION_CLAIM, 0, 0, 0, 0));

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# korbalund-sim and the save: SIGTERM, SIGINT and SIGHUP stop it cleanly at the next turn and it
-# saves when told to (--save); while it plays a loaded game the save is set aside and a second
-# game on it is refused; a game played without --save is kept set aside for the next --load;
-# --turns N ends the game at turn N.  Seeds: every seed the game takes, 0 among them, and the
-# chronicle names it.  Recordings: --replay tells where a recording stops, that the recording of
-# a game still being played is no fault, and writes the replayed game's chronicle; run as root,
-# a game loaded on a full disk (a small tmpfs) keeps every line of its recording and writes
-# them once there is room again.
+# korbalund-sim and the save: SIGTERM, SIGINT and SIGHUP stop it cleanly (each sent while the
+# game waits at a turn known beforehand, --stay) and it saves when told to (--save); while it
+# plays a loaded game the save is set aside and a second game on it is refused; a game played
+# without --save is kept set aside for the next --load; --turns N ends the game at turn N.
+# Seeds: every seed the game takes, 0 among them, and the chronicle names it.  Recordings:
+# --replay tells where a recording stops, that the recording of a game still being played is no
+# fault, and writes the replayed game's chronicle; run as root, a game loaded on a full disk (a
+# small tmpfs) keeps every line of its recording and writes them once there is room again.
 # No window is needed.
 #
 # Usage: test_save_sim.sh BUILD_FOLDER.
@@ -42,25 +42,25 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-# Starts a long game in the background with the given options, telling every 1000 turns played.
+# Starts a game that plays to turn $1 and waits there for a stop signal (--stay), so every
+# signal below arrives at a turn known beforehand, however fast or busy the machine is.
 start_sim()
 {
+    local turns="$1"
+    shift
     # A line left by the game before is no sign that this one plays.
     rm -f "$work/out.txt" "$work/err.txt"
-    (cd "$run" && exec "$sim" --turns 100000000 --idle --progress "$@" > "$work/out.txt" \
+    (cd "$run" && exec "$sim" --turns "$turns" --stay --idle --progress "$@" > "$work/out.txt" \
         2> "$work/err.txt") &
     pid=$!
 }
 
-# Waits until the game is being played: its lock is taken once its signals are set up, and its
-# first 1000 turns are told once its world is built or loaded.  The games go on from one seed
-# whose idle smith lives past turn 8000, and each is stopped after its first 1000 turns, so none
-# ends by itself however fast the machine plays.
+# Waits until the game has played to its turn and waits for the signal, holding its lock.
 await_playing()
 {
     for _ in $(seq 1 300); do
-        [ -e "$run/korbalund.lock" ] && grep -q "^korbalund-sim: turn " "$work/err.txt" \
-            2> /dev/null && return 0
+        [ -e "$run/korbalund.lock" ] && grep -q "^korbalund-sim: waiting at turn " \
+            "$work/err.txt" 2> /dev/null && return 0
         sleep 0.05
     done
     return 1
@@ -85,11 +85,12 @@ await_sim()
 
 # --- each stop signal: a clean stop and a save --------------------------------------------------
 first=1
+turn=1000
 for sig in TERM INT HUP; do
     if [ "$first" = 1 ]; then
-        start_sim --seed 3 --type long --save
+        start_sim "$turn" --seed 3 --type long --save
     else
-        start_sim --load --save
+        start_sim "$turn" --load --save
     fi
     await_playing || fail "SIG$sig: the game did not start"
     if [ "$first" = 0 ]; then
@@ -107,16 +108,17 @@ for sig in TERM INT HUP; do
     await_sim
     [ "$status" = 0 ] && pass "SIG$sig stops the game with status 0" \
         || fail "SIG$sig gave status $status: $(cat "$work/err.txt")"
-    grep -q "stopped by signal" "$work/err.txt" && grep -q "^turn " "$work/out.txt" \
+    grep -q "stopped by signal" "$work/err.txt" && grep -q "^turn $turn " "$work/out.txt" \
         && pass "SIG$sig: told on standard error, the result line printed" \
         || fail "SIG$sig: $(cat "$work/err.txt") / $(cat "$work/out.txt")"
     [ -f "$run/korbalund.sav" ] && [ ! -e "$run/korbalund.sav.playing" ] \
         && pass "SIG$sig: the game is saved" || fail "SIG$sig: no save: $(ls "$run")"
     first=0
+    turn=$((turn + 1000))
 done
 
 # --- played without --save: the game stays set aside for the next --load -----------------------
-start_sim --load
+start_sim "$turn" --load
 await_playing || fail "the game without --save did not start"
 kill -TERM "$pid"
 await_sim
@@ -171,7 +173,7 @@ grep -q "^Played to turn 301\$" "$work/rec/replayed.txt" 2> /dev/null \
 
 # The recording of a game being played on this save (it holds the save's lock), while it plays.
 rm -f "$run"/korbalund.*
-start_sim --seed 5 --save --record korbalund.rec
+start_sim 1500 --seed 5 --save --record korbalund.rec
 await_playing || fail "the recorded game did not start"
 verdict="$(cd "$run" && "$sim" --replay korbalund.rec 2> "$work/err.txt")"
 code=$?
@@ -196,21 +198,19 @@ if [ "$(id -u)" = 0 ] && full="$(mktemp -d "${TMPDIR:-/tmp}/korbalund-full.XXXXX
     cp -r "$build/rooms" "$full/"
     (cd "$full/run" && "$sim" --seed 9 --turns 300 --save --record korbalund.rec > /dev/null)
     dd if=/dev/zero of="$full/filler" bs=4k 2> /dev/null
-    (cd "$full/run" && exec "$sim" --load --save --idle --turns 100000000 --record korbalund.rec \
-        > "$work/out.txt" 2> "$work/err.txt") &
+    # The game plays on to turn 2000 on the full disk and waits there; once there is room, its
+    # stop writes the lines that waited.
+    (cd "$full/run" && exec "$sim" --load --save --idle --turns 2000 --stay \
+        --record korbalund.rec > "$work/out.txt" 2> "$work/err.txt") &
     pid=$!
-    for _ in $(seq 1 100); do
-        grep -q "Could not write the recording" "$work/err.txt" && break
-        sleep 0.1
+    for _ in $(seq 1 300); do
+        grep -q "waiting at turn" "$work/err.txt" && break
+        sleep 0.05
     done
     grep -q "its entries are kept" "$work/err.txt" \
         && pass "full disk: the recording's lines wait" \
         || fail "full disk: $(cat "$work/err.txt")"
     rm -f "$full/filler"
-    for _ in $(seq 1 100); do
-        grep -q "is written again" "$work/err.txt" && break
-        sleep 0.1
-    done
     kill -TERM "$pid"
     await_sim
     grep -q "is written again" "$work/err.txt" && [ "$status" = 0 ] \
