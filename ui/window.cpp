@@ -18,6 +18,7 @@
 #ifdef KORBALUND_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #endif
 
 WINDOW_CELL window_cellForArea(int width, int height)
@@ -162,6 +163,31 @@ bool windowManagerRuns(SDL_Window *window)
 #endif
 }
 
+#ifdef KORBALUND_HAVE_X11
+int (*thePreviousXErrorHandler)(Display *, XErrorEvent *) = nullptr;
+
+// The engine wakes the window through SDL, which sends its own window an event on a connection
+// of its own; when that event reaches the X server only after the window was closed on the
+// main connection, the server answers "BadWindow", which Xlib's default handler would turn
+// into an exit with status 1 after the game was saved.  That one answer is harmless.
+int ignoreWakeUpsOfAClosedWindow(Display *display, XErrorEvent *error)
+{
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent)
+        return 0;
+    return thePreviousXErrorHandler ? thePreviousXErrorHandler(display, error) : 0;
+}
+#endif
+
+// Set before SDL starts on X11: SDL hands the errors it does not expect on to the handler it
+// found, and puts that one back when it ends, when the last answers come in.
+void quietWakeUpsOfAClosedWindow()
+{
+#ifdef KORBALUND_HAVE_X11
+    if (!thePreviousXErrorHandler)
+        thePreviousXErrorHandler = XSetErrorHandler(ignoreWakeUpsOfAClosedWindow);
+#endif
+}
+
 // With KORBALUND_STAMP set: when the first frame was presented, on the monotonic clock (to set
 // against a watcher's time of the exec) and after the process began (to 10 ms, as the kernel
 // counts it).
@@ -229,6 +255,7 @@ void window_open(bool fullScreen)
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
+    quietWakeUpsOfAClosedWindow();
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     SDL_Rect usable = {0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
