@@ -8,6 +8,7 @@
 
 #include "ui/display.h"
 #include "ui/font.h"
+#include "ui/statusline.h"
 #include "world/simulator.h"
 
 using namespace dialogtest;
@@ -406,5 +407,10 @@ TEST_F(WorldScreenTest, SidePanelRowsWithTextAreBlackAcrossThePanel)
                 EXPECT_EQ(TCODConsole::root->getChar(x1 + 1, panel->getY()), '.');
             }
         }
+        // The status line above the status panel stands on black the same way, the column on
+        // its map side among it ("^HP 25/25" ran into the map before).
+        std::string status = screenRow(STATUSLINE_Y, STATUSLINE_X - 1, STATUSLINE_X + STATUSLINE_WIDTH);
+        EXPECT_EQ(status.find('.'), std::string::npos) << status;
+        EXPECT_EQ(TCODConsole::root->getChar(STATUSLINE_X - 2, STATUSLINE_Y), '.');
     }
 }

@@ -134,6 +134,8 @@ void status_draw(MAP *map)
     } else {
         return;
     }
+    // Black on the map's side too, as beside the panels' text.
+    gfx_printchar(STATUSLINE_X - 1, STATUSLINE_Y, ' ', ATTR_NORMAL);
     int x = STATUSLINE_X;
     for (int i = 0; i < n; i++)
         for (char c : parts[i].myText)
