@@ -38,8 +38,13 @@ int watchingClock()
                 theSeen[i] = true;
         }
         // A few frames to draw it first; a pop-up paging with "-- MORE --" gets the next key.
-        if (++theUpFor % 20 == 0 && theAnswered < theAnswers.size())
-            pressChar(theAnswers[theAnswered++]);
+        if (++theUpFor % 20 == 0 && theAnswered < theAnswers.size()) {
+            char answer = theAnswers[theAnswered++];
+            if (answer == 27)
+                pressEscape();
+            else
+                pressChar(answer);
+        }
     } else {
         theUpFor = 0;
         // The options menu after the end: left with Escape (after a victory: back to play).
@@ -128,6 +133,33 @@ TEST_F(SummaryTest, TheSummaryShowsTheGameAndOffersItsChronicle)
     EXPECT_TRUE(fileio_exists(paths_userfile(chronicle_filename(chronicle_today(), false, 0, 2)).c_str()));
     std::remove(path.c_str());
     std::remove(paths_userfile(chronicle_filename(chronicle_today(), false, 0, 2)).c_str());
+}
+
+// The chronicle is read page by page; Escape at any "-- MORE --" closes it, the pages after it
+// unshown, where any other key shows the next page.
+TEST_F(SummaryTest, EscapeLeavesTheChronicleAtAnyPage)
+{
+    spd_settime(3000);
+    MAP *map = newArena();
+    MOB *smith = map->getAvatar();
+    MOB *orc = testgame_place(map, MOBTYPE_ORC, 2, 1);
+    spd_settime(3456);
+    smith->applyDamage(orc, 10000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE);
+    publish(map);
+
+    watch({"TALLY", "Orcs left to kill"}, "cxxxxxx");
+    summary_endOfGame(glbMap);
+    EXPECT_TRUE(theSeen[0]);
+    EXPECT_TRUE(theSeen[1]) << "the last page, paged to";
+
+    watch({"TALLY", "Orcs left to kill"}, "c\x1bxxxxx");
+    summary_endOfGame(glbMap);
+    EXPECT_TRUE(theSeen[0]);
+    EXPECT_FALSE(theSeen[1]) << "the last page, after Escape";
+    EXPECT_EQ(theAnswered, 2u);
+    EXPECT_FALSE(glbPopUpActive);
+    for (int n = 1; n <= 2; n++)
+        std::remove(paths_userfile(chronicle_filename(chronicle_today(), false, 0, n)).c_str());
 }
 
 // The summary ends with the log's last messages before the end; what the village says while the

@@ -420,7 +420,15 @@ int showPopUp(const char *text, int minMs, bool dropTypedAhead)
 {
     int start = gfx_millis();
     preparePopUp();
+    // A text read page by page is left with Escape at any "-- MORE --"; a pop-up that must stay
+    // up a while is read to its end.
+    glbPopUp->setEscapeEndsText(minMs <= 0 && !dropTypedAhead);
     glbPopUp->appendText(text);
+    glbPopUp->setEscapeEndsText(false);
+    if (glbPopUp->wasTextEnded()) {
+        closePopUp();
+        return 27;
+    }
     glbPopUp->erase();
     glbPopUp->shrinkToFit();
 

@@ -314,7 +314,10 @@ bool PANEL::startNewLine(int &linesSoFar, const char *rest)
         return true;
     linesSoFar = 0;
     if (pausesHere()) {
-        awaitKey();
+        if (awaitKey() == 27 && myEscapeEnds) {
+            myTextEnded = true;
+            return false;
+        }
         return true;
     }
     writeMore();
@@ -457,6 +460,7 @@ void PANEL::dropHeld()
 void PANEL::clear()
 {
     myLock.lock();
+    myTextEnded = false;
     dropHeld();
     for (int r = 0; r < myHeight; r++)
         clearRow(r);
@@ -535,15 +539,16 @@ void PANEL::eraseMore()
     writeIndent();
 }
 
-void PANEL::awaitKey()
+int PANEL::awaitKey()
 {
     myLock.lock();
     writeMore();
     myLock.unlock();
-    gfx_awaitKeyRedrawing();
+    int key = gfx_awaitKeyRedrawing();
     myLock.lock();
     eraseMore();
     myLock.unlock();
+    return key;
 }
 
 void PANEL::getString(const char *prompt, char *buf, int maxlen)

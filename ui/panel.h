@@ -83,8 +83,12 @@ public:
     void scrollDown();
 
     // Interface thread: shows "-- MORE --" and waits for a key, redrawing the screen; the pause
-    // is wiped once the key has come, and writing goes on in its row.
-    void awaitKey();
+    // is wiped once the key has come, and writing goes on in its row.  Returns the key.
+    int awaitKey();
+    // Whether Escape at a "-- MORE --" reached on the interface thread ends the text there, the
+    // rest unwritten (a pop-up read page by page), and whether it did since the last clear().
+    void setEscapeEndsText(bool ends) { myEscapeEnds = ends; }
+    bool wasTextEnded() const { return myTextEnded; }
     // Interface thread: prompt, then a line of text entry at the cursor.
     void getString(const char *prompt, char *buf, int maxlen);
     // The same, offering what buf holds as the answer (gfx_editString), drawn in offeredAttr;
@@ -180,4 +184,6 @@ private:
     PTRLIST<HELD> myHeld;
     bool myReleasing;
     bool myWritingMore;
+    bool myEscapeEnds = false;
+    bool myTextEnded = false;
 };
