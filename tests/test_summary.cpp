@@ -169,16 +169,25 @@ TEST_F(SummaryTest, TheSummaryEndsWithTheLastWordsBeforeTheEnd)
     MAP *map = newArena();
     msg_newgame(nullptr, false);
     for (const char *said : {"Zero.", "Minus one.", "One.", "You are blocked by a wall.",
-                             "You are blocked by a wall.", "The orc bites you.", "You die..."}) {
+                             "You are blocked by a wall.",
+                             "You see a door.  Orcs!  20 orcs come into view to the north-east.",
+                             "You die..."}) {
         msg_report(said);
         msg_newturn();
     }
     map->getAvatar()->myHP = 0;
     msg_markend();
     msg_report("An orc kills the farmer.");
-    std::vector<std::string> expected = {"Minus one.", "One.", "You are blocked by a wall. (x2)",
-                                         "The orc bites you.", "You die..."};
+    std::vector<std::string> expected = {
+        "Minus one.", "One.", "You are blocked by a wall. (x2)",
+        "You see a door.  Orcs!  20 orcs come into view to the north-east.", "You die..."};
     EXPECT_EQ(msg_recent(SUMMARY_LASTWORDS), expected);
+    // A message longer than the pop-up is wrapped under its own start.
+    std::string words = summary_lastWords();
+    EXPECT_NE(words.find("\n  You see a door.  Orcs!  20 orcs come into\n    view to the "
+                         "north-east.\n"),
+              std::string::npos)
+        << words;
     // Only the pop-up may show them.
     glbMessagePanel->clear();
     publish(map);

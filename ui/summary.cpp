@@ -58,9 +58,24 @@ std::string summary_lastWords()
     std::vector<std::string> said = msg_recent(SUMMARY_LASTWORDS);
     if (said.empty())
         return std::string();
+    // Each message indented, and a long one wrapped here under its own start, so that the
+    // pop-up's own wrap does not put its end at the left edge.
     std::string text = "\nThe last words of the log:\n";
-    for (const std::string &line : said)
-        text += "  " + line + "\n";
+    for (const std::string &line : said) {
+        std::string rest = line, indent = "  ";
+        while (indent.size() + rest.size() > (size_t)POPUP_TEXTWIDTH) {
+            size_t room = POPUP_TEXTWIDTH - indent.size();
+            size_t cut = rest.rfind(' ', room);
+            size_t end = cut == std::string::npos ? cut : rest.find_last_not_of(' ', cut);
+            size_t next = cut == std::string::npos ? cut : rest.find_first_not_of(' ', cut);
+            if (end == std::string::npos || next == std::string::npos)
+                break;
+            text += indent + rest.substr(0, end + 1) + "\n";
+            rest = rest.substr(next);
+            indent = "    ";
+        }
+        text += indent + rest + "\n";
+    }
     return text;
 }
 
