@@ -281,14 +281,20 @@ MOB::actionWalk(int dx, int dy)
 void
 MOB::move(POS dest, bool keepAngle)
 {
-    // Swallowed creatures travel inside their swallower.
+    // Swallowed creatures travel inside their swallower, but only to a square: one that leaves
+    // the map (down into the cave, over the pass) lets them out where it stood, since nothing
+    // off the map keeps them.
     if (!myIsSwallowed) {
         PTRLIST<MOB *> here;
         myPos.getAllMobs(here);
         for (int i = 0; i < here.entries(); i++) {
             MOB *inside = here(i);
-            if (inside != this && inside->isSwallowed())
+            if (inside == this || !inside->isSwallowed())
+                continue;
+            if (dest.valid())
                 inside->move(dest, true);
+            else
+                inside->setSwallowed(false);
         }
     }
     if (keepAngle)

@@ -135,6 +135,24 @@ TEST_F(SimulatorTest, UnarmedAdventurerDiesAtTheStart)
     EXPECT_LE(e.myTime, start + 20);
 }
 
+// A creature swallowed by an adventurer (only a damaged save makes one: no creature of the
+// tables swallows) is let out on its square when the adventurer goes down into the cave, rather
+// than carried off the map where nothing keeps it.
+TEST_F(SimulatorTest, WhatAnAdventurerSwallowedStaysOnTheMapWhenItGoesDown)
+{
+    MOB *adv = adventurer(3, 2, MATERIAL_IRON);
+    MOB *orc = MOB::create(MOBTYPE_ORC);
+    orc->setPos(at(3, 2));
+    orc->setSwallowed(true);
+    int orcs = myMap->getMobCount(MOBTYPE_ORC);
+    mySim->startAdventure(adv);
+    EXPECT_FALSE(adv->getPos().valid());
+    EXPECT_TRUE(orc->getPos().valid());
+    EXPECT_FALSE(orc->isSwallowed());
+    EXPECT_EQ(myMap->getMobCount(MOBTYPE_ORC), orcs);
+    EXPECT_EQ(myMap->findMob(orc->getUID()), orc);
+}
+
 TEST_F(SimulatorTest, ArrivalsComeOverThePassWhileOrcsRemain)
 {
     int now = myMap->getTime();
