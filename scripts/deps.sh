@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libtcod-dev libsdl2-dev libfreetype-dev libx11-dev libxext-dev libgtest-dev libbenchmark-dev
           xvfb xauth xdotool x11-apps x11-utils tesseract-ocr imagemagick fonts-dejavu-core clang libclang-rt-14-dev python3
-          dpkg-dev file lintian desktop-file-utils appstream tesseract-ocr-eng xfonts-base)
+          dpkg-dev file lintian desktop-file-utils appstream tesseract-ocr-eng xfonts-base clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
