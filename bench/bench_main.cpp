@@ -95,8 +95,7 @@ int soak(int type, long turns, long seed)
     }
     int buffersAfter = glbBufferCount.load();
     std::printf("soak %s: %ld turns, %d games ended, %d reloads, buffers %d before and %d after\n",
-                glb_difficultydefs[type].name, played, games, reloads, buffersBefore,
-                buffersAfter);
+                glb_difficultydefs[type].name, played, games, reloads, buffersBefore, buffersAfter);
     if (buffersAfter != buffersBefore) {
         std::fprintf(stderr, "korbalund-bench: %d string buffers were not released\n",
                      buffersAfter - buffersBefore);
@@ -214,7 +213,8 @@ int main(int argc, char **argv)
         long turns = argc >= 4 ? std::atol(argv[3]) : 0;
         long seed = argc >= 5 ? std::atol(argv[4]) : 1;
         if (type < 0 || turns <= 0) {
-            std::fprintf(stderr, "usage: korbalund-bench --soak normal|long|difficult TURNS [SEED]\n");
+            std::fprintf(stderr,
+                         "usage: korbalund-bench --soak normal|long|difficult TURNS [SEED]\n");
             return 2;
         }
         return soak(type, turns, seed);

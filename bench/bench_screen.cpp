@@ -78,7 +78,8 @@ void BM_Frame(benchmark::State &state)
     state.SetLabel(w.myVillage.buffer());
     state.counters["floor_us"] = benchmark::Counter(floor * 1e6 / state.iterations());
     state.counters["x_floor"] = benchmark::Counter(measured / floor);
-    state.counters["x_goal"] = benchmark::Counter(measured / state.iterations() / FRAME_GOAL_SECONDS);
+    state.counters["x_goal"] =
+        benchmark::Counter(measured / state.iterations() / FRAME_GOAL_SECONDS);
 }
 
 }  // namespace
@@ -86,5 +87,7 @@ void BM_Frame(benchmark::State &state)
 void bench_registerScreen(int villages)
 {
     benchmark::RegisterBenchmark("BM_Frame", BM_Frame)
-        ->DenseRange(0, villages - 1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        ->DenseRange(0, villages - 1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
 }

@@ -244,7 +244,8 @@ void BM_NewDistMap(benchmark::State &state)
                     if ((!dx && !dy) || qx < 0 || qy < 0 || qx >= width || qy >= height)
                         continue;
                     int q = qx + qy * width;
-                    if (dist[q] >= 0 || !(glb_tiledefs[room->getTile(qx, qy)].flags & TILEFLAG_PASSABLE))
+                    if (dist[q] >= 0 ||
+                        !(glb_tiledefs[room->getTile(qx, qy)].flags & TILEFLAG_PASSABLE))
                         continue;
                     dist[q] = dist[p] + 1;
                     queue[tail++] = q;
@@ -404,23 +405,36 @@ void BM_HasFreeSquare(benchmark::State &state)
 void bench_registerWorld(int villages)
 {
     benchmark::RegisterBenchmark("BM_WorldCopy", BM_WorldCopy)
-        ->DenseRange(0, villages - 1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        ->DenseRange(0, villages - 1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_ForgeWait", BM_ForgeWait)
-        ->DenseRange(0, villages - 1)->UseManualTime()->Unit(benchmark::kMillisecond);
+        ->DenseRange(0, villages - 1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_RebuildFOV", BM_RebuildFOV)
-        ->DenseRange(0, villages - 1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        ->DenseRange(0, villages - 1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_NewDistMap", BM_NewDistMap)
-        ->DenseRange(0, villages - 1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        ->DenseRange(0, villages - 1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_HasFreeSquare", BM_HasFreeSquare)
-        ->DenseRange(0, villages - 1)->Unit(benchmark::kMicrosecond);
+        ->DenseRange(0, villages - 1)
+        ->Unit(benchmark::kMicrosecond);
     for (int v = 0; v < villages; v++) {
         for (int orcs : {10, 50, 200})
             benchmark::RegisterBenchmark("BM_TurnWithOrcs", BM_TurnWithOrcs)
-                ->Args({v, orcs})->UseManualTime()->Unit(benchmark::kMicrosecond);
+                ->Args({v, orcs})
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
     }
     for (int v = 0; v < villages; v++) {
         for (int times : {1, 2, 4})
             benchmark::RegisterBenchmark("BM_TurnOnTiledVillage", BM_TurnOnTiledVillage)
-                ->Args({v, times})->UseManualTime()->Unit(benchmark::kMicrosecond);
+                ->Args({v, times})
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
     }
 }

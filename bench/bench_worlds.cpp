@@ -100,9 +100,8 @@ MAP *bench_withOrcs(const MAP *busy, int orcs)
         // In the open middle of the village, where it sees the most of it, and too tough to
         // die of the orcs.
         smith->myHP = 1 << 28;
-        POS middle = village->spiralSearch(village->buildPos(village->getWidth() / 2,
-                                                             village->getHeight() / 2),
-                                           0, true);
+        POS middle = village->spiralSearch(
+            village->buildPos(village->getWidth() / 2, village->getHeight() / 2), 0, true);
         smith->move(middle, false);
         world->rebuildFOV();
     }

@@ -12,8 +12,8 @@ class MAP;
 
 struct BENCH_WORLD
 {
-    BUF myVillage;      // the fragment's name
-    MAP *myWorld;       // a private copy with one reference; its field of view is computed
+    BUF myVillage;  // the fragment's name
+    MAP *myWorld;   // a private copy with one reference; its field of view is computed
 };
 
 // Loads the fragments and the text database once.

@@ -14,7 +14,8 @@
 #include "world/speed.h"
 #include "world/tiles.h"
 
-namespace {
+namespace
+{
 
 // The step of an angle taken modulo 8.
 void angleStep(int angle, int &dx, int &dy)
@@ -193,8 +194,7 @@ bool MOB::aiDoAIType(AI_NAMES type)
     }
 
     switch (type) {
-    case AI_NONE:
-        return true;
+    case AI_NONE: return true;
 
     case AI_STAYHOME:
         if (myPos.sameSquare(myHome))
@@ -211,14 +211,11 @@ bool MOB::aiDoAIType(AI_NAMES type)
         return aiRandomWalk(false, false);
     }
 
-    case AI_STRATEGY:
-        return aiStrategy();
+    case AI_STRATEGY: return aiStrategy();
 
-    case AI_ORC:
-        return aiDoOrc();
+    case AI_ORC: return aiDoOrc();
 
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -329,8 +326,7 @@ bool MOB::aiStrategy()
             fixed = true;
             break;
 
-        default:
-            return aiRandomWalk(false, false);
+        default: return aiRandomWalk(false, false);
         }
     }
 
@@ -352,8 +348,7 @@ bool MOB::aiWantsToShop()
 {
     switch (myStrategy) {
     case STRATEGY_SELL:
-    case STRATEGY_DONESHOPPING:
-        return true;
+    case STRATEGY_DONESHOPPING: return true;
 
     case STRATEGY_BUY: {
         ITEM *ownWeapon = lookupWeapon();
@@ -368,12 +363,12 @@ bool MOB::aiWantsToShop()
                 if (item->isBroken())
                     continue;
                 if (item->isMelee()) {
-                    if (!bestWeapon || bestWeapon->isBroken()
-                        || item->getKillSpeed() > bestWeapon->getKillSpeed())
+                    if (!bestWeapon || bestWeapon->isBroken() ||
+                        item->getKillSpeed() > bestWeapon->getKillSpeed())
                         bestWeapon = item;
                 } else if (item->isArmour()) {
-                    if (!bestArmour || bestArmour->isBroken()
-                        || item->getAC() > bestArmour->getAC())
+                    if (!bestArmour || bestArmour->isBroken() ||
+                        item->getAC() > bestArmour->getAC())
                         bestArmour = item;
                 }
             }
@@ -385,8 +380,7 @@ bool MOB::aiWantsToShop()
         return true;
     }
 
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -441,8 +435,7 @@ bool MOB::aiMoveTo(POS target, bool orthogonal)
         return false;
 
     angleStep(chosen, dx, dy);
-    if (hasFlag(MOBFLAG_LEAP) && distance > 2
-        && canMoveDir(2 * dx, 2 * dy, true)) {
+    if (hasFlag(MOBFLAG_LEAP) && distance > 2 && canMoveDir(2 * dx, 2 * dy, true)) {
         formatAndReport("%S <leap>.");
         return actionWalk(2 * dx, 2 * dy);
     }

@@ -5,21 +5,16 @@
 #include "support/check.h"
 #include "support/rand.h"
 
-DPDF::DPDF()
-    : DPDF(0)
-{
-}
+DPDF::DPDF() : DPDF(0) {}
 
-DPDF::DPDF(int v)
-    : myMin(v), myMax(v), myProb(new double[1])
+DPDF::DPDF(int v) : myMin(v), myMax(v), myProb(new double[1])
 {
     myProb[0] = 1.0;
 }
 
 DPDF::DPDF(int a, int b)
 {
-    if (b < a)
-    {
+    if (b < a) {
         int t = a;
         a = b;
         b = t;
@@ -40,15 +35,14 @@ DPDF::DPDF(const DPDF &other)
         myProb[i] = other.myProb[i];
 }
 
-DPDF &
-DPDF::operator=(const DPDF &other)
+DPDF &DPDF::operator=(const DPDF &other)
 {
     if (this == &other)
         return *this;
     double *prob = new double[other.myMax - other.myMin + 1];
     for (int i = 0; i <= other.myMax - other.myMin; i++)
         prob[i] = other.myProb[i];
-    delete [] myProb;
+    delete[] myProb;
     myProb = prob;
     myMin = other.myMin;
     myMax = other.myMax;
@@ -57,11 +51,10 @@ DPDF::operator=(const DPDF &other)
 
 DPDF::~DPDF()
 {
-    delete [] myProb;
+    delete[] myProb;
 }
 
-DPDF &
-DPDF::operator+=(int n)
+DPDF &DPDF::operator+=(int n)
 {
     myMin += n;
     myMax += n;
@@ -69,14 +62,12 @@ DPDF::operator+=(int n)
     return *this;
 }
 
-DPDF &
-DPDF::operator+=(const DPDF &other)
+DPDF &DPDF::operator+=(const DPDF &other)
 {
     DPDF total(myMin);
     total.myProb[0] = 0.0;
 
-    for (int i = other.myMin; i <= other.myMax; i++)
-    {
+    for (int i = other.myMin; i <= other.myMax; i++) {
         DPDF shifted(*this);
         shifted += i;
         double p = other.myProb[i - other.myMin];
@@ -88,7 +79,7 @@ DPDF::operator+=(const DPDF &other)
             total.myProb[v - total.myMin] += shifted.myProb[v - shifted.myMin];
     }
 
-    delete [] myProb;
+    delete[] myProb;
     myProb = total.myProb;
     myMin = total.myMin;
     myMax = total.myMax;
@@ -97,8 +88,7 @@ DPDF::operator+=(const DPDF &other)
     return *this;
 }
 
-DPDF &
-DPDF::operator*=(double p)
+DPDF &DPDF::operator*=(double p)
 {
     expandRange(0);
     for (int v = 0; v <= myMax - myMin; v++)
@@ -108,18 +98,15 @@ DPDF::operator*=(double p)
     return *this;
 }
 
-int
-DPDF::evaluate() const
+int DPDF::evaluate() const
 {
     return evaluate(rand_double());
 }
 
-int
-DPDF::evaluate(double r) const
+int DPDF::evaluate(double r) const
 {
     double sum = 0.0;
-    for (int v = myMin; v <= myMax; v++)
-    {
+    for (int v = myMin; v <= myMax; v++) {
         sum += myProb[v - myMin];
         if (r < sum)
             return v;
@@ -127,45 +114,40 @@ DPDF::evaluate(double r) const
     return myMax;
 }
 
-double
-DPDF::probability(int v) const
+double DPDF::probability(int v) const
 {
     if (v < myMin || v > myMax)
         return 0.0;
     return myProb[v - myMin];
 }
 
-void
-DPDF::expandRange(int v)
+void DPDF::expandRange(int v)
 {
-    if (v < myMin)
-    {
+    if (v < myMin) {
         int n = myMax - v + 1;
         double *prob = new double[n];
         for (int i = 0; i < n; i++)
             prob[i] = 0.0;
         for (int i = myMin; i <= myMax; i++)
             prob[i - v] = myProb[i - myMin];
-        delete [] myProb;
+        delete[] myProb;
         myProb = prob;
         myMin = v;
     }
-    if (v > myMax)
-    {
+    if (v > myMax) {
         int n = v - myMin + 1;
         double *prob = new double[n];
         for (int i = 0; i < n; i++)
             prob[i] = 0.0;
         for (int i = myMin; i <= myMax; i++)
             prob[i - myMin] = myProb[i - myMin];
-        delete [] myProb;
+        delete[] myProb;
         myProb = prob;
         myMax = v;
     }
 }
 
-void
-DPDF::checkValid() const
+void DPDF::checkValid() const
 {
     // The tolerance is the single-precision 0.0001.  Written so that a sum of NaN fails too.
     const float tolerance = 0.0001f;
@@ -176,8 +158,7 @@ DPDF::checkValid() const
         KB_ASSERT(false);
 }
 
-DPDF
-DICE::buildDPDF() const
+DPDF DICE::buildDPDF() const
 {
     DPDF total(myBonus);
     for (int i = 0; i < myNumDie; i++)

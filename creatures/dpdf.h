@@ -44,5 +44,5 @@ private:
 
     int myMin;
     int myMax;
-    double *myProb;             // myMax - myMin + 1 cells, myProb[v - myMin]
+    double *myProb;  // myMax - myMin + 1 cells, myProb[v - myMin]
 };

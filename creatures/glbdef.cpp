@@ -8,6 +8,7 @@
 // timer, weight, min level, armour, kill speed, repair, ingots,
 // glyph, colour, count, range, ranged 1, ranged 2, area, two spare bytes, ammunition,
 // flags, flags 2.
+// clang-format off
 const ITEM_DEF glb_itemdefs[] = {
     // name, gain, lose, melee, ranged,
     //  timer, weight, minlev, armour, killspd, repair, ingots,
@@ -89,9 +90,11 @@ const ITEM_DEF glb_itemdefs[] = {
      -1, 100, 5, 300, 0, 200, 16,
      '[', ATTR_TEAL, 1, 0, 0, 0, 1, '*', 29, ITEM_NONE, ITEMFLAG_NONE, ITEMFLAG2_NONE},
 };
+// clang-format on
 static_assert(std::size(glb_itemdefs) == NUM_ITEMS, "one item row per ITEM_NAMES");
 
 // name, power, ingot price, index, colour
+// clang-format off
 const MATERIAL_DEF glb_materialdefs[] = {
     {"base", 50, 1, MATERIAL_BASE, ATTR_LIGHTGREY},
     {"copper", 100, 5, MATERIAL_COPPER, ATTR_RED},
@@ -100,9 +103,11 @@ const MATERIAL_DEF glb_materialdefs[] = {
     {"steel", 250, 50, MATERIAL_STEEL, ATTR_CYAN},
     {"titanium", 350, 150, MATERIAL_TITANIUM, ATTR_WHITE},
 };
+// clang-format on
 static_assert(std::size(glb_materialdefs) == NUM_MATERIALS, "one material row per MATERIAL_NAMES");
 
 // name
+// clang-format off
 const ELEMENT_DEF glb_elementdefs[] = {
     {"none"},
     {"physical"},
@@ -112,30 +117,38 @@ const ELEMENT_DEF glb_elementdefs[] = {
     {"acid"},
     {"light"},
 };
+// clang-format on
 static_assert(std::size(glb_elementdefs) == NUM_ELEMENTS, "one element row per ELEMENT_NAMES");
 
 // name
+// clang-format off
 const POTION_DEF glb_potiondefs[] = {
     {"water"},
 };
+// clang-format on
 static_assert(std::size(glb_potiondefs) == NUM_POTIONS, "one potion row per POTION_NAMES");
 
 // name, resistance, deflection, resisted element
+// clang-format off
 const RING_DEF glb_ringdefs[] = {
     {"plain ring", 0, 0, ELEMENT_NONE},
 };
+// clang-format on
 static_assert(std::size(glb_ringdefs) == NUM_RINGS, "one ring row per RING_NAMES");
 
 // name, mana cost, two spare bytes
+// clang-format off
 const SPELL_DEF glb_spelldefs[] = {
     {"none", 0, 0, 0},
 };
+// clang-format on
 static_assert(std::size(glb_spelldefs) == NUM_SPELLS, "one spell row per SPELL_NAMES");
 
 // Column order of MOB_DEF: name, natural weapon, attack verb, melee dice, ranged weapon,
 // ranged verb, ranged dice, glyph, colour, melee hit %, inflicted status, melee element,
 // ranged range, ranged glyph, ranged hit %, ranged colour, ranged element, max hp, max mp,
 // min level, weight, AI, sight, flags, flags 2.
+// clang-format off
 const MOB_DEF glb_mobdefs[] = {
     // name, weapon, verb, melee dice, ranged weapon, ranged verb, ranged dice,
     //  glyph, colour, hit%, status, element, rrange, rglyph, rhit%, rcolour, relement,
@@ -177,9 +190,11 @@ const MOB_DEF glb_mobdefs[] = {
      'O', ATTR_GREEN, 75, ITEM_NONE, ELEMENT_PHYSICAL, 0, '*', 100, ATTR_LIGHTGREY, ELEMENT_PHYSICAL,
      100, 0, 1, 100, AI_ORC, 100, MOBFLAG_FAST, MOBFLAG2_NONE},
 };
+// clang-format on
 static_assert(std::size(glb_mobdefs) == NUM_MOBS, "one creature row per MOB_NAMES");
 
 // name, percentage of maximum hit points at which it leaves the cave
+// clang-format off
 const BRAVERY_DEF glb_braverydefs[] = {
     {"Craven", 65},
     {"Coward", 62},
@@ -201,24 +216,22 @@ const BRAVERY_DEF glb_braverydefs[] = {
     {"Fey", 22},
     {"Berserk", 20},
 };
+// clang-format on
 static_assert(std::size(glb_braverydefs) == NUM_BRAVERIES, "one bravery row per BRAVERY_NAMES");
 
-const ITEM_DEF &
-glb_itemdef(ITEM_NAMES item)
+const ITEM_DEF &glb_itemdef(ITEM_NAMES item)
 {
     KB_ASSERT(item >= ITEM_NONE && item < NUM_ITEMS);
     return glb_itemdefs[item];
 }
 
-const MATERIAL_DEF &
-glb_materialdef(MATERIAL_NAMES material)
+const MATERIAL_DEF &glb_materialdef(MATERIAL_NAMES material)
 {
     KB_ASSERT(material >= MATERIAL_BASE && material < NUM_MATERIALS);
     return glb_materialdefs[material];
 }
 
-const MOB_DEF &
-glb_mobdef(MOB_NAMES mob)
+const MOB_DEF &glb_mobdef(MOB_NAMES mob)
 {
     KB_ASSERT(mob >= MOBTYPE_NONE && mob < NUM_MOBS);
     return glb_mobdefs[mob];

@@ -67,29 +67,29 @@ enum ITEMFLAG2_NAMES
 struct ITEM_DEF
 {
     const char *name;
-    const char *gainmsg;        // reported with %S = the receiver; null for none
-    const char *losemsg;        // reported with %S = the loser; null for none
+    const char *gainmsg;  // reported with %S = the receiver; null for none
+    const char *losemsg;  // reported with %S = the loser; null for none
     const char *meleeverb;
     const char *rangeverb;
-    short timer;                // -1: never expires
-    short weight;               // weight in random generation
-    short minlevel;             // takes part in random generation from this level on
-    short armour;               // non-zero makes the type armour
-    short killspeed;            // non-zero makes the type a melee weapon
-    short repairprice;          // gold to repair a broken one
-    short ingots;               // ingots to forge one, ingots from melting one
+    short timer;        // -1: never expires
+    short weight;       // weight in random generation
+    short minlevel;     // takes part in random generation from this level on
+    short armour;       // non-zero makes the type armour
+    short killspeed;    // non-zero makes the type a melee weapon
+    short repairprice;  // gold to repair a broken one
+    short ingots;       // ingots to forge one, ingots from melting one
     unsigned char glyph;
-    unsigned char attr;         // ATTR_NAMES of base-material items
-    unsigned char count;        // stack size of a new item
+    unsigned char attr;   // ATTR_NAMES of base-material items
+    unsigned char count;  // stack size of a new item
     unsigned char range;
     unsigned char ranged1;
     unsigned char ranged2;
     unsigned char area;
     unsigned char spareglyph;
     unsigned char spareattr;
-    unsigned char ammo;         // ITEM_NAMES of the ammunition, 0 for none
-    unsigned char flags;        // ITEMFLAG_NAMES bits
-    unsigned char flags2;       // ITEMFLAG2_NAMES bits
+    unsigned char ammo;    // ITEM_NAMES of the ammunition, 0 for none
+    unsigned char flags;   // ITEMFLAG_NAMES bits
+    unsigned char flags2;  // ITEMFLAG2_NAMES bits
 };
 
 extern const ITEM_DEF glb_itemdefs[];
@@ -110,10 +110,10 @@ enum MATERIAL_NAMES
 struct MATERIAL_DEF
 {
     const char *name;
-    short power;                // percentage applied to armour, kill speed and crafting time
-    short ingotprice;           // gold per ingot at the merchant
+    short power;       // percentage applied to armour, kill speed and crafting time
+    short ingotprice;  // gold per ingot at the merchant
     unsigned char index;
-    unsigned char attr;         // ATTR_NAMES replacing the item's colour unless base
+    unsigned char attr;  // ATTR_NAMES replacing the item's colour unless base
 };
 
 extern const MATERIAL_DEF glb_materialdefs[];
@@ -164,9 +164,9 @@ enum RING_NAMES
 struct RING_DEF
 {
     const char *name;
-    short resist;               // added to armour against its element; negative: vulnerable
-    short deflect;              // added to armour against missiles
-    unsigned char element;      // ELEMENT_NAMES resisted
+    short resist;           // added to armour against its element; negative: vulnerable
+    short deflect;          // added to armour against missiles
+    unsigned char element;  // ELEMENT_NAMES resisted
 };
 
 extern const RING_DEF glb_ringdefs[];
@@ -293,29 +293,29 @@ struct MOB_DEF
 {
     const char *name;
     const char *naturalweapon;
-    const char *attackverb;     // verb of an unarmed blow
+    const char *attackverb;  // verb of an unarmed blow
     DICE meleedice;
     const char *rangedweapon;
     const char *rangedverb;
     DICE rangeddice;
     unsigned char glyph;
-    unsigned char attr;         // ATTR_NAMES
-    unsigned char meleechance;  // percent
-    unsigned char meleestatus;  // ITEM_NAMES given to whoever it hits, 0 for none
-    unsigned char meleeelement; // ELEMENT_NAMES of unarmed blows
+    unsigned char attr;          // ATTR_NAMES
+    unsigned char meleechance;   // percent
+    unsigned char meleestatus;   // ITEM_NAMES given to whoever it hits, 0 for none
+    unsigned char meleeelement;  // ELEMENT_NAMES of unarmed blows
     unsigned char rangedrange;
     unsigned char rangedglyph;
-    unsigned char rangedchance; // percent
-    unsigned char rangedattr;   // ATTR_NAMES of its missile
+    unsigned char rangedchance;  // percent
+    unsigned char rangedattr;    // ATTR_NAMES of its missile
     unsigned char rangedelement;
     unsigned char maxhp;
     unsigned char maxmp;
-    unsigned char minlevel;     // random population creates it from this level on; 0 never
-    unsigned char weight;       // weight in random population
-    unsigned char ai;           // AI_NAMES
-    unsigned char sight;        // farthest distance at which it notices a target
-    unsigned char flags;        // MOBFLAG_NAMES bits
-    unsigned char flags2;       // MOBFLAG2_NAMES bits
+    unsigned char minlevel;  // random population creates it from this level on; 0 never
+    unsigned char weight;    // weight in random population
+    unsigned char ai;        // AI_NAMES
+    unsigned char sight;     // farthest distance at which it notices a target
+    unsigned char flags;     // MOBFLAG_NAMES bits
+    unsigned char flags2;    // MOBFLAG2_NAMES bits
 };
 
 extern const MOB_DEF glb_mobdefs[];
@@ -397,7 +397,7 @@ enum GOSSIP_NAMES
 
 struct GOSSIP_DEF
 {
-    const char *name;           // key in the text database section "gossip"
+    const char *name;  // key in the text database section "gossip"
 };
 
 extern const GOSSIP_DEF glb_gossipdefs[];

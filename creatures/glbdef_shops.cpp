@@ -4,6 +4,7 @@
 
 // One flag byte per service.  Bit 0: a trade with another creature, carried out by
 // MOB::actionShopFrom rather than MOB::actionShop.
+// clang-format off
 const unsigned char glb_shopdefs[] = {
     // flags
     0, // SHOP_NONE
@@ -21,13 +22,17 @@ const unsigned char glb_shopdefs[] = {
     1, // SHOP_BUYFROMADVENTURER
     1, // SHOP_DONE
 };
+// clang-format on
 static_assert(sizeof(glb_shopdefs) / sizeof(glb_shopdefs[0]) == NUM_SHOPS, "one row per service");
 
 // Each topic names an entry of the text database section "gossip".
+// clang-format off
 const GOSSIP_DEF glb_gossipdefs[] = {
     // name
     {"intro"},    // GOSSIP_INTRO
     {"meditate"}, // GOSSIP_MEDITATE
     {"equip"},    // GOSSIP_EQUIP
 };
-static_assert(sizeof(glb_gossipdefs) / sizeof(glb_gossipdefs[0]) == NUM_GOSSIPS, "one row per topic");
+// clang-format on
+static_assert(sizeof(glb_gossipdefs) / sizeof(glb_gossipdefs[0]) == NUM_GOSSIPS,
+              "one row per topic");

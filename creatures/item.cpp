@@ -13,30 +13,27 @@ int glbUniqueId = 0;
 bool glbItemIded[NUM_ITEMS];
 int glbItemMagicClass[NUM_ITEMS];
 
-int
-glb_allocUID()
+int glb_allocUID()
 {
     return glbUniqueId++;
 }
 
-void
-glb_reportUID(int id)
+void glb_reportUID(int id)
 {
     if (id >= glbUniqueId && id < INT_MAX)
         glbUniqueId = id + 1;
 }
 
-namespace {
+namespace
+{
 // A text database entry counts only when it is really there.
-bool
-textExists(const BUF &entry)
+bool textExists(const BUF &entry)
 {
     return entry.isstring() && !entry.startsWith("Missing text entry: ");
 }
 
 // The number of rows of the magic-class table an item type draws its class from.
-int
-magicClassCount(ITEM_NAMES type)
+int magicClassCount(ITEM_NAMES type)
 {
     if (glb_itemdefs[type].flags & ITEMFLAG_POTION)
         return NUM_POTIONS;
@@ -44,21 +41,19 @@ magicClassCount(ITEM_NAMES type)
         return NUM_RINGS;
     return 1;
 }
-} // namespace
+}  // namespace
 
 ITEM::ITEM()
     : myDefinition(ITEM_NONE), myMobType(MOBTYPE_NONE), myMaterial(MATERIAL_BASE), myPos(),
       myCount(1), myTimer(-1), myUID(-1), myMark(-1), myIsBroken(false), myIsEquipped(false)
-{
-}
+{}
 
 ITEM::~ITEM()
 {
     myPos.removeItem(this);
 }
 
-ITEM *
-ITEM::create(ITEM_NAMES item, int)
+ITEM *ITEM::create(ITEM_NAMES item, int)
 {
     KB_ASSERT(item >= ITEM_NONE && item < NUM_ITEMS);
     const ITEM_DEF &def = glb_itemdefs[item];
@@ -71,13 +66,11 @@ ITEM::create(ITEM_NAMES item, int)
     return result;
 }
 
-ITEM *
-ITEM::createRandom(int level)
+ITEM *ITEM::createRandom(int level)
 {
     unsigned r = rand_choice(0x7FFF0000);
     unsigned total = 0;
-    for (int i = 0; i < NUM_ITEMS; i++)
-    {
+    for (int i = 0; i < NUM_ITEMS; i++) {
         if (level >= glb_itemdefs[i].minlevel)
             total += glb_itemdefs[i].weight;
     }
@@ -87,11 +80,9 @@ ITEM::createRandom(int level)
     r %= total;
 
     int item = NUM_ITEMS;
-    for (int i = 0; i < NUM_ITEMS; i++)
-    {
+    for (int i = 0; i < NUM_ITEMS; i++) {
         unsigned w = level >= glb_itemdefs[i].minlevel ? glb_itemdefs[i].weight : 0;
-        if (r <= w)
-        {
+        if (r <= w) {
             item = i;
             break;
         }
@@ -103,22 +94,19 @@ ITEM::createRandom(int level)
     return create((ITEM_NAMES)item, level);
 }
 
-ITEM *
-ITEM::copy() const
+ITEM *ITEM::copy() const
 {
     return new ITEM(*this);
 }
 
-ITEM *
-ITEM::createCopy() const
+ITEM *ITEM::createCopy() const
 {
     ITEM *result = new ITEM(*this);
     result->myUID = glb_allocUID();
     return result;
 }
 
-void
-ITEM::getRangeStats(int &range, int &ranged1, int &ranged2, int &area) const
+void ITEM::getRangeStats(int &range, int &ranged1, int &ranged2, int &area) const
 {
     range = defn().range;
     ranged1 = defn().ranged1;
@@ -126,59 +114,50 @@ ITEM::getRangeStats(int &range, int &ranged1, int &ranged2, int &area) const
     area = defn().area;
 }
 
-int
-ITEM::getRangeRange() const
+int ITEM::getRangeRange() const
 {
     return defn().range;
 }
 
-int
-ITEM::getRangeArea() const
+int ITEM::getRangeArea() const
 {
     return defn().area;
 }
 
-double
-ITEM::getRangeScore() const
+double ITEM::getRangeScore() const
 {
     int range, ranged1, ranged2, area;
     getRangeStats(range, ranged1, ranged2, area);
     return (0.5 * ranged1 + ranged2) * area * (0.5 * range);
 }
 
-int
-ITEM::getAC() const
+int ITEM::getAC() const
 {
     return getAC(myDefinition, myMaterial);
 }
 
-int
-ITEM::getKillSpeed() const
+int ITEM::getKillSpeed() const
 {
     return getKillSpeed(myDefinition, myMaterial);
 }
 
-int
-ITEM::getAC(ITEM_NAMES type, MATERIAL_NAMES material)
+int ITEM::getAC(ITEM_NAMES type, MATERIAL_NAMES material)
 {
     return glb_materialdef(material).power * glb_itemdef(type).armour / 100 + 100;
 }
 
-int
-ITEM::getKillSpeed(ITEM_NAMES type, MATERIAL_NAMES material)
+int ITEM::getKillSpeed(ITEM_NAMES type, MATERIAL_NAMES material)
 {
     return glb_materialdef(material).power * glb_itemdef(type).killspeed / 100;
 }
 
-int
-ITEM::getCraftTime(ITEM_NAMES type, MATERIAL_NAMES material)
+int ITEM::getCraftTime(ITEM_NAMES type, MATERIAL_NAMES material)
 {
     int power = glb_materialdef(material).power;
     return (power * glb_itemdef(type).ingots) * ((power - 100) / 3 + 100) / 100;
 }
 
-void
-ITEM::getLook(unsigned char &glyph, ATTR_NAMES &attr) const
+void ITEM::getLook(unsigned char &glyph, ATTR_NAMES &attr) const
 {
     glyph = defn().glyph;
     if (myMaterial == MATERIAL_BASE)
@@ -187,26 +166,22 @@ ITEM::getLook(unsigned char &glyph, ATTR_NAMES &attr) const
         attr = (ATTR_NAMES)glb_materialdefs[myMaterial].attr;
 }
 
-int
-ITEM::getMagicClass() const
+int ITEM::getMagicClass() const
 {
     return glbItemMagicClass[myDefinition];
 }
 
-bool
-ITEM::isMagicClassKnown() const
+bool ITEM::isMagicClassKnown() const
 {
     return glbItemIded[myDefinition];
 }
 
-void
-ITEM::markMagicClassKnown()
+void ITEM::markMagicClassKnown()
 {
     glbItemIded[myDefinition] = true;
 }
 
-BUF
-ITEM::getRawName() const
+BUF ITEM::getRawName() const
 {
     BUF name;
     if (myDefinition == ITEM_CORPSE && (glb_mobdefs[myMobType].flags & MOBFLAG_CIVILISED))
@@ -220,34 +195,29 @@ ITEM::getRawName() const
     return name;
 }
 
-BUF
-ITEM::getSingleName() const
+BUF ITEM::getSingleName() const
 {
     BUF name = getRawName();
     bool prefixed = false;
-    if (myMobType != MOBTYPE_NONE)
-    {
+    if (myMobType != MOBTYPE_NONE) {
         BUF result;
         result.sprintf("%s %s", glb_mobdefs[myMobType].name, name.buffer());
         name = result;
         prefixed = true;
     }
-    if (myMaterial != MATERIAL_BASE)
-    {
+    if (myMaterial != MATERIAL_BASE) {
         BUF result;
         result.sprintf("%s %s", glb_materialdefs[myMaterial].name, name.buffer());
         name = result;
         prefixed = true;
     }
     // A prefixed name never shows its timer.
-    if (!prefixed && myTimer >= 0)
-    {
+    if (!prefixed && myTimer >= 0) {
         BUF result;
         result.sprintf("%s (%d)", name.buffer(), myTimer);
         name = result;
     }
-    if (myIsBroken)
-    {
+    if (myIsBroken) {
         BUF result;
         result.sprintf("broken %s", name.buffer());
         name = result;
@@ -255,14 +225,12 @@ ITEM::getSingleName() const
     return name;
 }
 
-BUF
-ITEM::getName() const
+BUF ITEM::getName() const
 {
     return gram_createcount(getSingleName(), myCount, false);
 }
 
-BUF
-ITEM::getArticleName() const
+BUF ITEM::getArticleName() const
 {
     BUF name = getName();
     BUF result;
@@ -270,27 +238,22 @@ ITEM::getArticleName() const
     return result;
 }
 
-BUF
-ITEM::getDetailedDescription() const
+BUF ITEM::getDetailedDescription() const
 {
     BUF result;
     BUF line;
     result.reference("");
-    if (defn().killspeed)
-    {
+    if (defn().killspeed) {
         line.sprintf("Power: %d\n", getKillSpeed());
         result.strcat(line.buffer());
     }
-    if (defn().armour)
-    {
+    if (defn().armour) {
         line.sprintf("Armour: %d\n", getAC());
         result.strcat(line.buffer());
     }
-    if (isRing() && isMagicClassKnown())
-    {
+    if (isRing() && isMagicClassKnown()) {
         const RING_DEF &ring = glb_ringdefs[getMagicClass()];
-        if (ring.element != ELEMENT_NONE)
-        {
+        if (ring.element != ELEMENT_NONE) {
             BUF element = gram_capitalize(glb_elementdefs[ring.element].name);
             if (ring.resist < 0)
                 line.sprintf("%s Vulnerable: %d\n", element.buffer(), -ring.resist);
@@ -298,8 +261,7 @@ ITEM::getDetailedDescription() const
                 line.sprintf("%s Resist: %d\n", element.buffer(), ring.resist);
             result.strcat(line.buffer());
         }
-        if (ring.deflect)
-        {
+        if (ring.deflect) {
             line.sprintf("Deflection: %d\n", ring.deflect);
             result.strcat(line.buffer());
         }
@@ -307,15 +269,13 @@ ITEM::getDetailedDescription() const
     return result;
 }
 
-BUF
-ITEM::getLongDescription() const
+BUF ITEM::getLongDescription() const
 {
     BUF result = gram_capitalize(getName());
     result.strcat("\n");
 
     BUF detail = getDetailedDescription();
-    if (detail.isstring())
-    {
+    if (detail.isstring()) {
         result.strcat("\n");
         result.strcat(detail.buffer());
     }
@@ -325,15 +285,13 @@ ITEM::getLongDescription() const
     if (textExists(entry))
         result.strcat(entry.buffer());
 
-    if (myMaterial != MATERIAL_BASE)
-    {
+    if (myMaterial != MATERIAL_BASE) {
         entry = text_lookup("material", glb_materialdefs[myMaterial].name);
         if (textExists(entry))
             result.strcat(entry.buffer());
     }
 
-    if (isMagicClassKnown() && (isPotion() || isRing()))
-    {
+    if (isMagicClassKnown() && (isPotion() || isRing())) {
         result.strcat("Base Type: ");
         result.strcat(gram_capitalize(defn().name).buffer());
         result.strcat("\n");
@@ -345,8 +303,7 @@ ITEM::getLongDescription() const
     return result;
 }
 
-bool
-ITEM::canStackWith(const ITEM *other) const
+bool ITEM::canStackWith(const ITEM *other) const
 {
     if (myDefinition != other->myDefinition)
         return false;
@@ -359,22 +316,19 @@ ITEM::canStackWith(const ITEM *other) const
     return !hasFlag(ITEMFLAG_NOSTACK);
 }
 
-void
-ITEM::combineItem(const ITEM *item)
+void ITEM::combineItem(const ITEM *item)
 {
     // A timed status stacks by lasting longer, not by counting.
     if (myTimer < 0)
         myCount += item->myCount;
-    else
-    {
+    else {
         KB_ASSERT(item->getTimer() >= 0);
         myTimer += item->getTimer();
     }
     KB_ASSERT(myCount >= 0);
 }
 
-bool
-ITEM::runHeartbeat()
+bool ITEM::runHeartbeat()
 {
     if (myTimer < 0)
         return false;
@@ -384,29 +338,25 @@ ITEM::runHeartbeat()
     return false;
 }
 
-int
-ITEM::getHeartbeatsLeft() const
+int ITEM::getHeartbeatsLeft() const
 {
     // Each heartbeat counts the timer down by one; the one that finds it at 0 ends it.
     return myTimer < 0 ? -1 : myTimer + 1;
 }
 
-void
-ITEM::move(POS pos)
+void ITEM::move(POS pos)
 {
     myPos.removeItem(this);
     myPos = pos;
     myPos.addItem(this);
 }
 
-void
-ITEM::clearAllPos()
+void ITEM::clearAllPos()
 {
     myPos = POS();
 }
 
-void
-ITEM::save(std::ostream &os) const
+void ITEM::save(std::ostream &os) const
 {
     save_int(os, myDefinition);
     myPos.save(os);
@@ -421,8 +371,7 @@ ITEM::save(std::ostream &os) const
     save_int(os, myMaterial);
 }
 
-ITEM *
-ITEM::load(std::istream &is)
+ITEM *ITEM::load(std::istream &is)
 {
     int type = load_int(is);
     POS pos;
@@ -462,53 +411,44 @@ ITEM::load(std::istream &is)
     return item;
 }
 
-void
-ITEM::saveGlobal(std::ostream &os)
+void ITEM::saveGlobal(std::ostream &os)
 {
-    for (int i = 0; i < NUM_ITEMS; i++)
-    {
+    for (int i = 0; i < NUM_ITEMS; i++) {
         save_int(os, glbItemIded[i] ? 1 : 0);
         save_int(os, glbItemMagicClass[i]);
     }
 }
 
-bool
-ITEM::loadGlobal(std::istream &is)
+bool ITEM::loadGlobal(std::istream &is)
 {
     bool ided[NUM_ITEMS];
     int magic[NUM_ITEMS];
-    for (int i = 0; i < NUM_ITEMS; i++)
-    {
+    for (int i = 0; i < NUM_ITEMS; i++) {
         ided[i] = load_int(is) != 0;
         magic[i] = load_int(is);
     }
     bool ok = (bool)is;
-    for (int i = 0; ok && i < NUM_ITEMS; i++)
-    {
+    for (int i = 0; ok && i < NUM_ITEMS; i++) {
         if (magic[i] < 0 || magic[i] >= magicClassCount((ITEM_NAMES)i))
             ok = false;
     }
-    for (int i = 0; i < NUM_ITEMS; i++)
-    {
+    for (int i = 0; i < NUM_ITEMS; i++) {
         glbItemIded[i] = ok && ided[i];
         glbItemMagicClass[i] = ok ? magic[i] : 0;
     }
     return ok;
 }
 
-void
-ITEM::initSystem()
+void ITEM::initSystem()
 {
-    for (int i = 0; i < NUM_ITEMS; i++)
-    {
+    for (int i = 0; i < NUM_ITEMS; i++) {
         glbItemIded[i] = false;
         glbItemMagicClass[i] = 0;
     }
 
     // The potion and ring tables hold only their mundane kind, so no item type may ask for a
     // magic class, and the shuffles of the other kinds have nothing to shuffle.
-    for (int i = 0; i < NUM_ITEMS; i++)
-    {
+    for (int i = 0; i < NUM_ITEMS; i++) {
         if (glb_itemdefs[i].flags & ITEMFLAG_POTION)
             KB_ASSERT(!"Too many mundane potions");
         if (glb_itemdefs[i].flags & ITEMFLAG_RING)

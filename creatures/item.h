@@ -130,11 +130,11 @@ public:
 
     // The record, in declaration order; every field is copied by the copy operations.
     ITEM_NAMES myDefinition;
-    MOB_NAMES myMobType;        // for a corpse, the creature it came from
+    MOB_NAMES myMobType;  // for a corpse, the creature it came from
     MATERIAL_NAMES myMaterial;
-    POS myPos;                  // invalid while carried
+    POS myPos;  // invalid while carried
     int myCount;
-    int myTimer;                // turns left, -1 = never expires
+    int myTimer;  // turns left, -1 = never expires
     int myUID;
     int myMark;
     bool myIsBroken;

@@ -22,8 +22,7 @@ MOB::MOB()
       myMovePending(false), myIsWaiting(false), myMoveIndex(-1), myFleeHP(0),
       myStrategy(STRATEGY_DESCEND)
 {
-    for (int i = 0; i < NUM_YELLS; i++)
-    {
+    for (int i = 0; i < NUM_YELLS; i++) {
         myHeardYell[i] = false;
         myHeardYellNearby[i] = false;
     }
@@ -40,8 +39,7 @@ MOB::~MOB()
     myInventory.clear();
 }
 
-MOB *
-MOB::create(MOB_NAMES type)
+MOB *MOB::create(MOB_NAMES type)
 {
     KB_ASSERT(type >= MOBTYPE_NONE && type < NUM_MOBS);
     MOB *mob = new MOB;
@@ -50,8 +48,7 @@ MOB::create(MOB_NAMES type)
     mob->myMP = mob->getMaxMP();
     mob->myUID = glb_allocUID();
 
-    if (type == MOBTYPE_YOU)
-    {
+    if (type == MOBTYPE_YOU) {
         // The smith's kit.
         ITEM *item = ITEM::create(ITEM_SMITHHAMMER);
         item->setEquipped(true);
@@ -79,15 +76,13 @@ MOB::create(MOB_NAMES type)
     return mob;
 }
 
-MOB *
-MOB::createNPC(int level)
+MOB *MOB::createNPC(int level)
 {
     // A weighted running choice: each taking-part row replaces the pick with the chance of its
     // weight in the total so far.
     MOB_NAMES choice = MOBTYPE_NONE;
     int total = 0;
-    for (int i = 0; i < NUM_MOBS; i++)
-    {
+    for (int i = 0; i < NUM_MOBS; i++) {
         const MOB_DEF &def = glb_mobdefs[i];
         if (!def.minlevel || def.minlevel > level)
             continue;
@@ -100,8 +95,7 @@ MOB::createNPC(int level)
     return create(choice);
 }
 
-MOB *
-MOB::copy() const
+MOB *MOB::copy() const
 {
     MOB *mob = new MOB;
     mob->myDefinition = myDefinition;
@@ -116,8 +110,7 @@ MOB::copy() const
     mob->myTurnsSinceFight = myTurnsSinceFight;
     mob->myCountdown = myCountdown;
     mob->myIsSwallowed = myIsSwallowed;
-    for (int i = 0; i < NUM_YELLS; i++)
-    {
+    for (int i = 0; i < NUM_YELLS; i++) {
         mob->myHeardYell[i] = myHeardYell[i];
         mob->myHeardYellNearby[i] = myHeardYellNearby[i];
     }
@@ -145,11 +138,9 @@ MOB::copy() const
 
 // ---------------------------------------------------------------- positions
 
-void
-MOB::setMap(MAP *map)
+void MOB::setMap(MAP *map)
 {
-    if (!map)
-    {
+    if (!map) {
         clearAllPos();
         return;
     }
@@ -159,16 +150,14 @@ MOB::setMap(MAP *map)
     myHome.setMap(map);
 }
 
-void
-MOB::setPos(POS pos)
+void MOB::setPos(POS pos)
 {
     myPos.removeMob(this);
     myPos = pos;
     myPos.addMob(this);
 }
 
-void
-MOB::clearAllPos()
+void MOB::clearAllPos()
 {
     myPos = POS();
     myMeditatePos = POS();
@@ -178,37 +167,32 @@ MOB::clearAllPos()
 
 // ---------------------------------------------------------------- statistics
 
-void
-MOB::gainHP(int n)
+void MOB::gainHP(int n)
 {
     myHP += n;
     if (myHP > getMaxHP())
         myHP = getMaxHP();
 }
 
-void
-MOB::gainMP(int n)
+void MOB::gainMP(int n)
 {
     myMP += n;
     if (myMP > getMaxMP())
         myMP = getMaxMP();
 }
 
-int
-MOB::getGold() const
+int MOB::getGold() const
 {
     ITEM *gold = lookupItem(ITEM_GOLD);
     return gold ? gold->getStackCount() : 0;
 }
 
-void
-MOB::gainGold(int n)
+void MOB::gainGold(int n)
 {
     if (!n)
         return;
     ITEM *gold = lookupItem(ITEM_GOLD);
-    if (gold)
-    {
+    if (gold) {
         gold->setStackCount(gold->getStackCount() + n);
         return;
     }
@@ -221,11 +205,9 @@ MOB::gainGold(int n)
     gold->setStackCount(gold->getStackCount() + n);
 }
 
-int
-MOB::getIngots(MATERIAL_NAMES material) const
+int MOB::getIngots(MATERIAL_NAMES material) const
 {
-    for (int i = 0; i < myInventory.entries(); i++)
-    {
+    for (int i = 0; i < myInventory.entries(); i++) {
         ITEM *item = myInventory(i);
         if (item->getDefinition() == ITEM_INGOT && item->getMaterial() == material)
             return item->getStackCount();
@@ -248,8 +230,7 @@ MOB::getPerson() const
     return isAvatar() ? VERB_YOU : VERB_IT;
 }
 
-bool
-MOB::isAvatar() const
+bool MOB::isAvatar() const
 {
     MAP *map = getMap();
     return map && map->getAvatar() == this;
@@ -257,8 +238,7 @@ MOB::isAvatar() const
 
 // ---------------------------------------------------------------- names and looks
 
-BUF
-MOB::getName() const
+BUF MOB::getName() const
 {
     BUF name;
     if (isAvatar())
@@ -270,19 +250,16 @@ MOB::getName() const
     return name;
 }
 
-void
-MOB::getLook(unsigned char &glyph, ATTR_NAMES &attr) const
+void MOB::getLook(unsigned char &glyph, ATTR_NAMES &attr) const
 {
     glyph = defn().glyph;
     attr = (ATTR_NAMES)defn().attr;
-    if (isDead())
-    {
+    if (isDead()) {
         attr = ATTR_RED;
         return;
     }
     // The forge keeps its arch: it glows while it works and shines when work waits in it.
-    if (myDefinition == MOBTYPE_FORGE)
-    {
+    if (myDefinition == MOBTYPE_FORGE) {
         if (hasItem(ITEM_WORKING))
             attr = ATTR_FIRE;
         else if (myInventory.entries())
@@ -290,8 +267,7 @@ MOB::getLook(unsigned char &glyph, ATTR_NAMES &attr) const
     }
 }
 
-ITEM *
-MOB::getForgeWork() const
+ITEM *MOB::getForgeWork() const
 {
     if (!isForge())
         return nullptr;
@@ -305,8 +281,7 @@ MOB::getForgeWork() const
     return nullptr;
 }
 
-int
-MOB::getForgeTurnsLeft(int now) const
+int MOB::getForgeTurnsLeft(int now) const
 {
     if (!isForge() || isDead() || !myPos.valid())
         return -1;
@@ -316,8 +291,7 @@ MOB::getForgeTurnsLeft(int now) const
     return spd_turnsforupkeeps(now, job->getHeartbeatsLeft());
 }
 
-BUF
-MOB::getForgeState() const
+BUF MOB::getForgeState() const
 {
     BUF state;
     state.strcpy("");
@@ -348,29 +322,23 @@ MOB::getForgeState() const
     return state;
 }
 
-BUF
-MOB::getLongDescription() const
+BUF MOB::getLongDescription() const
 {
     BUF result = gram_capitalize(getName());
     BUF line;
     line.sprintf("\n\nHealth: %d / %d\n\n", myHP, getMaxHP());
     result.strcat(line.buffer());
 
-    if (isForge())
-    {
+    if (isForge()) {
         // The job timer is the forge's own business: the work and its turns are what count.
         BUF state = getForgeState();
-        if (state.strlen())
-        {
+        if (state.strlen()) {
             result.strcat(gram_capitalize(state).buffer());
             result.strcat(".\n\n");
         }
-    }
-    else if (myInventory.entries())
-    {
+    } else if (myInventory.entries()) {
         result.strcat("Inventory:\n");
-        for (int i = 0; i < myInventory.entries(); i++)
-        {
+        for (int i = 0; i < myInventory.entries(); i++) {
             result.strcat(" - ");
             result.strcat(myInventory(i)->getName().buffer());
             result.strcat("\n");
@@ -384,8 +352,7 @@ MOB::getLongDescription() const
     return result;
 }
 
-bool
-MOB::isFriends(const MOB *other) const
+bool MOB::isFriends(const MOB *other) const
 {
     if (other == this)
         return true;
@@ -402,54 +369,46 @@ MOB::isFriends(const MOB *other) const
 
 // ---------------------------------------------------------------- reports and display events
 
-bool
-MOB::isSeenByAvatar() const
+bool MOB::isSeenByAvatar() const
 {
     return isAvatar() || (myPos.flag() & MAPFLAG_FOV);
 }
 
-void
-MOB::formatAndReport(const char *format)
+void MOB::formatAndReport(const char *format)
 {
     if (isSeenByAvatar())
         msg_format(format, this);
 }
 
-void
-MOB::formatAndReport(const char *format, const char *text)
+void MOB::formatAndReport(const char *format, const char *text)
 {
     if (isSeenByAvatar())
         msg_format(format, this, text);
 }
 
-void
-MOB::formatAndReport(const char *format, MOB *object)
+void MOB::formatAndReport(const char *format, MOB *object)
 {
     if (isSeenByAvatar())
         msg_format(format, this, object);
 }
 
-void
-MOB::formatAndReport(const char *format, ITEM *object)
+void MOB::formatAndReport(const char *format, ITEM *object)
 {
     if (isSeenByAvatar())
         msg_format(format, this, object);
 }
 
-void
-MOB::doShout(const char *text)
+void MOB::doShout(const char *text)
 {
     postEvent(EVENTTYPE_SPEECH, ' ', ATTR_SHOUT, text);
 }
 
-void
-MOB::doEmote(const char *text)
+void MOB::doEmote(const char *text)
 {
     postEvent(EVENTTYPE_SPEECH, ' ', ATTR_EMOTE, text);
 }
 
-void
-MOB::postEvent(int type, unsigned char glyph, ATTR_NAMES attr, const char *text)
+void MOB::postEvent(int type, unsigned char glyph, ATTR_NAMES attr, const char *text)
 {
     MAP *map = getMap();
     if (!map || !map->getDisplay())
@@ -466,13 +425,11 @@ MOB::postEvent(int type, unsigned char glyph, ATTR_NAMES attr, const char *text)
 
 // ---------------------------------------------------------------- movement resolution hooks
 
-void
-MOB::setCollisionTarget(MOB *target)
+void MOB::setCollisionTarget(MOB *target)
 {
     if (target == myCollisionTarget)
         return;
-    if (!target)
-    {
+    if (!target) {
         myCollisionTarget = nullptr;
         return;
     }
@@ -481,8 +438,7 @@ MOB::setCollisionTarget(MOB *target)
     target->myColliders.append(this);
 }
 
-void
-MOB::clearCollision()
+void MOB::clearCollision()
 {
     myColliders.clear();
     myCollisionTarget = nullptr;
@@ -490,8 +446,7 @@ MOB::clearCollision()
 
 // ---------------------------------------------------------------- save record
 
-void
-MOB::save(std::ostream &os) const
+void MOB::save(std::ostream &os) const
 {
     save_int(os, myDefinition);
     myName.save(os);
@@ -518,9 +473,9 @@ MOB::save(std::ostream &os) const
     unsigned char flags[4] = {(unsigned char)myYellAngered, (unsigned char)myUnusedFlag1,
                               (unsigned char)myWitnessedDeath, (unsigned char)myUnusedFlag2};
     save_bytes(os, flags, 4);
-    for (int i = 0; i < NUM_YELLS; i++)
-    {
-        unsigned char heard[2] = {(unsigned char)myHeardYell[i], (unsigned char)myHeardYellNearby[i]};
+    for (int i = 0; i < NUM_YELLS; i++) {
+        unsigned char heard[2] = {(unsigned char)myHeardYell[i],
+                                  (unsigned char)myHeardYellNearby[i]};
         save_bytes(os, heard, 2);
     }
 
@@ -531,28 +486,23 @@ MOB::save(std::ostream &os) const
 
 // Older games let the village's yells rouse the forge against the smith; a forge loaded from
 // such a game forgets it.
-static void
-mob_calmForge(MOB *forge)
+static void mob_calmForge(MOB *forge)
 {
     forge->myYellAngered = false;
-    for (int i = 0; i < NUM_YELLS; i++)
-    {
+    for (int i = 0; i < NUM_YELLS; i++) {
         forge->myHeardYell[i] = false;
         forge->myHeardYellNearby[i] = false;
     }
-    for (int i = forge->myInventory.entries(); i-- > 0;)
-    {
+    for (int i = forge->myInventory.entries(); i-- > 0;) {
         ITEM *item = forge->myInventory(i);
-        if (item->getDefinition() == ITEM_ENRAGED)
-        {
+        if (item->getDefinition() == ITEM_ENRAGED) {
             forge->myInventory.removeAt(i);
             delete item;
         }
     }
 }
 
-MOB *
-MOB::load(std::istream &is)
+MOB *MOB::load(std::istream &is)
 {
     // More items than any creature could gather: the record is damaged.
     const int maxItems = 100000;
@@ -563,8 +513,7 @@ MOB::load(std::istream &is)
 
     MOB *mob = new MOB;
     mob->myDefinition = (MOB_NAMES)type;
-    if (!mob->myName.load(is))
-    {
+    if (!mob->myName.load(is)) {
         delete mob;
         return nullptr;
     }
@@ -595,8 +544,7 @@ MOB::load(std::istream &is)
     mob->myUnusedFlag1 = flags[1] != 0;
     mob->myWitnessedDeath = flags[2] != 0;
     mob->myUnusedFlag2 = flags[3] != 0;
-    for (int i = 0; i < NUM_YELLS; i++)
-    {
+    for (int i = 0; i < NUM_YELLS; i++) {
         unsigned char heard[2] = {0, 0};
         load_bytes(is, heard, 2);
         mob->myHeardYell[i] = heard[0] != 0;
@@ -605,19 +553,16 @@ MOB::load(std::istream &is)
     int numitems = load_int(is);
 
     if (!is || strategy < STRATEGY_DESCEND || strategy >= NUM_STRATEGIES || uid < -1 ||
-        numitems < 0 || numitems > maxItems)
-    {
+        numitems < 0 || numitems > maxItems) {
         delete mob;
         return nullptr;
     }
     mob->myUID = uid;
     mob->myStrategy = (STRATEGY_STATE)strategy;
 
-    for (int i = 0; i < numitems; i++)
-    {
+    for (int i = 0; i < numitems; i++) {
         ITEM *item = ITEM::load(is);
-        if (!item)
-        {
+        if (!item) {
             delete mob;
             return nullptr;
         }

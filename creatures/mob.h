@@ -241,36 +241,36 @@ public:
 
     // The record, in declaration order.
     MOB_NAMES myDefinition;
-    BUF myName;                 // personal name; empty for unnamed creatures
+    BUF myName;  // personal name; empty for unnamed creatures
     POS myPos;
-    POS myMeditatePos;          // where its meditating spirit is; invalid when not meditating
+    POS myMeditatePos;  // where its meditating spirit is; invalid when not meditating
     int myNumDeaths;
-    PTRLIST<ITEM *> myInventory;    // owned
-    POS myTarget;               // remembered position of its target; invalid when none
-    int myFleeCount;            // turns it still flees from the avatar
+    PTRLIST<ITEM *> myInventory;  // owned
+    POS myTarget;                 // remembered position of its target; invalid when none
+    int myFleeCount;              // turns it still flees from the avatar
     int myTurnsSinceFight;
     int myCountdown;
     bool myIsSwallowed;
     bool myHeardYell[NUM_YELLS];
     bool myHeardYellNearby[NUM_YELLS];
     bool myYellAngered;
-    bool myUnusedFlag1;         // always false; kept in the save record
+    bool myUnusedFlag1;  // always false; kept in the save record
     bool myWitnessedDeath;
-    bool myUnusedFlag2;         // always false; kept in the save record
+    bool myUnusedFlag2;  // always false; kept in the save record
     int myHeading;
-    POS myHome;                 // where a villager returns; set the first time its AI runs
+    POS myHome;  // where a villager returns; set the first time its AI runs
     int myHP;
     int myMP;
     int mySearchRadius;
     int myKills;
     int myUID;
-    MOB *myCollisionTarget;     // movement resolution: the creature whose move blocks this one
-    PTRLIST<MOB *> myColliders; // creatures whose collision target this is
+    MOB *myCollisionTarget;      // movement resolution: the creature whose move blocks this one
+    PTRLIST<MOB *> myColliders;  // creatures whose collision target this is
     bool mySkipPhase;
     bool myMovePending;
-    bool myIsWaiting;           // the avatar waits for the forge
+    bool myIsWaiting;  // the avatar waits for the forge
     int myMoveIndex;
-    int myFleeHP;               // adventurers leave the cave at or below this
+    int myFleeHP;  // adventurers leave the cave at or below this
     STRATEGY_STATE myStrategy;
 
 private:

@@ -13,7 +13,8 @@
 #include "world/simulator.h"
 #include "world/speed.h"
 
-namespace {
+namespace
+{
 
 // Game time of the last division of any breeding creature; breeding is paced map-wide.
 int theLastBreedTime = 0;
@@ -23,8 +24,7 @@ const int BREED_MAXCOUNT = 50;
 // Game turns that must pass between two divisions.
 const int BREED_PAUSE = 12;
 
-bool
-isPassable(POS pos)
+bool isPassable(POS pos)
 {
     return (glb_tileflags(pos.tile()) & TILEFLAG_PASSABLE) != 0;
 }
@@ -32,8 +32,7 @@ isPassable(POS pos)
 // The offsets the avatar tries, in order, to slide round an obstacle: A, B, A, where a coin
 // decides whether the first A is tried at all.  A and B are the two sides of a diagonal step, or
 // the two diagonals beside a straight one.  (0, 0) has no slides.
-int
-slideCandidates(int dx, int dy, int cx[3], int cy[3])
+int slideCandidates(int dx, int dy, int cx[3], int cy[3])
 {
     if (!dx && !dy)
         return 0;
@@ -71,8 +70,7 @@ slideCandidates(int dx, int dy, int cx[3], int cy[3])
 }
 
 // An item name made safe to splice into a message template.
-BUF
-templateSafe(const BUF &name)
+BUF templateSafe(const BUF &name)
 {
     BUF out;
     out.strcpy("");
@@ -88,10 +86,9 @@ templateSafe(const BUF &name)
     return out;
 }
 
-} // namespace
+}  // namespace
 
-bool
-MOB::canMove(POS pos, bool checkMob) const
+bool MOB::canMove(POS pos, bool checkMob) const
 {
     if (!pos.valid())
         return false;
@@ -99,7 +96,8 @@ MOB::canMove(POS pos, bool checkMob) const
     if (isForge())
         return false;
     int flags = glb_tileflags(pos.tile());
-    bool enterable = (flags & TILEFLAG_PASSABLE) || ((flags & TILEFLAG_SOLID) && hasFlag(MOBFLAG_FLY)) ||
+    bool enterable = (flags & TILEFLAG_PASSABLE) ||
+                     ((flags & TILEFLAG_SOLID) && hasFlag(MOBFLAG_FLY)) ||
                      ((flags & TILEFLAG_DIGGABLE) && hasFlag(MOBFLAG_DIG));
     if (!enterable)
         return false;
@@ -108,14 +106,12 @@ MOB::canMove(POS pos, bool checkMob) const
     return true;
 }
 
-bool
-MOB::canMoveDir(int dx, int dy, bool checkMob) const
+bool MOB::canMoveDir(int dx, int dy, bool checkMob) const
 {
     return canMove(myPos.delta(dx, dy), checkMob);
 }
 
-bool
-MOB::actionBump(int dx, int dy)
+bool MOB::actionBump(int dx, int dy)
 {
     dx = unitStep(dx);
     dy = unitStep(dy);
@@ -164,8 +160,7 @@ MOB::actionBump(int dx, int dy)
     return actionWalk(dx, dy);
 }
 
-bool
-MOB::actionWalk(int dx, int dy)
+bool MOB::actionWalk(int dx, int dy)
 {
     if (myIsSwallowed)
         return false;
@@ -173,7 +168,8 @@ MOB::actionWalk(int dx, int dy)
     POS target = myPos.delta(dx, dy);
     MOB *other = target.mob();
     if (other) {
-        bool peaceful = (!isAvatar() || isFriends(other)) && (!other->isAvatar() || other->isFriends(this));
+        bool peaceful =
+            (!isAvatar() || isFriends(other)) && (!other->isAvatar() || other->isFriends(this));
         if (!peaceful)
             return actionMelee(dx, dy);
 
@@ -216,7 +212,8 @@ MOB::actionWalk(int dx, int dy)
 
     if (canMove(target, true)) {
         int tileflags = glb_tileflags(target.tile());
-        if ((tileflags & TILEFLAG_DIGGABLE) && !(tileflags & TILEFLAG_PASSABLE) && hasFlag(MOBFLAG_DIG))
+        if ((tileflags & TILEFLAG_DIGGABLE) && !(tileflags & TILEFLAG_PASSABLE) &&
+            hasFlag(MOBFLAG_DIG))
             return target.digSquare();
 
         POS old = myPos;
@@ -251,7 +248,8 @@ MOB::actionWalk(int dx, int dy)
                 gift->setStackCount(1);
                 addItem(gift);
             }
-            applyDamage(nullptr, trap.damage.buildDPDF().evaluate(), trap.element, ATTACKSTYLE_MELEE);
+            applyDamage(nullptr, trap.damage.buildDPDF().evaluate(), trap.element,
+                        ATTACKSTYLE_MELEE);
         }
 
         if (myHP < 1)
@@ -278,8 +276,7 @@ MOB::actionWalk(int dx, int dy)
     return false;
 }
 
-void
-MOB::move(POS dest, bool keepAngle)
+void MOB::move(POS dest, bool keepAngle)
 {
     // Swallowed creatures travel inside their swallower, but only to a square: one that leaves
     // the map (down into the cave, over the pass) lets them out where it stood, since nothing
@@ -303,15 +300,13 @@ MOB::move(POS dest, bool keepAngle)
     reportSquare(dest);
 }
 
-void
-MOB::meditateMove(POS dest)
+void MOB::meditateMove(POS dest)
 {
     myMeditatePos = dest;
     reportSquare(dest);
 }
 
-void
-MOB::reportSquare(POS pos)
+void MOB::reportSquare(POS pos)
 {
     if (!isAvatar())
         return;
@@ -347,8 +342,7 @@ MOB::reportSquare(POS pos)
         formatAndReport("%S <see> %O.", glb_tiledefs[pos.tile()].name);
 }
 
-bool
-MOB::actionRotate(int turns)
+bool MOB::actionRotate(int turns)
 {
     // Four quarter turns are none; keeping only the remainder means no count overflows.
     turns &= 3;
@@ -358,8 +352,7 @@ MOB::actionRotate(int turns)
     return false;
 }
 
-bool
-MOB::actionClimb()
+bool MOB::actionClimb()
 {
     MAP *map = getMap();
     switch (myPos.tile()) {
@@ -375,9 +368,7 @@ MOB::actionClimb()
         }
         return true;
 
-    case TILE_STARTFLOOR:
-        msg_format("%S <climb> up... to nowhere!", this);
-        return true;
+    case TILE_STARTFLOOR: msg_format("%S <climb> up... to nowhere!", this); return true;
 
     case TILE_SNOWYPASS:
         myFleeCount = 0;
@@ -410,18 +401,13 @@ MOB::actionClimb()
         }
         return true;
 
-    case TILE_FOREST:
-        msg_format("%S <climb> a tree... and <fall> down!", this);
-        return true;
+    case TILE_FOREST: msg_format("%S <climb> a tree... and <fall> down!", this); return true;
 
-    default:
-        msg_format("%S <see> nothing to climb here.", this);
-        return false;
+    default: msg_format("%S <see> nothing to climb here.", this); return false;
     }
 }
 
-bool
-MOB::actionSearch(bool silent)
+bool MOB::actionSearch(bool silent)
 {
     mySearchRadius = 1;
     if (!silent)
@@ -438,8 +424,7 @@ MOB::actionSearch(bool silent)
     return true;
 }
 
-void
-MOB::searchOffset(int dx, int dy, bool silent)
+void MOB::searchOffset(int dx, int dy, bool silent)
 {
     POS square = myPos.delta(dx, dy);
     if (square.flag() & MAPFLAG_TRAP) {
@@ -457,8 +442,7 @@ MOB::searchOffset(int dx, int dy, bool silent)
     }
 }
 
-bool
-MOB::actionPickup(ITEM *item)
+bool MOB::actionPickup(ITEM *item)
 {
     if (!item) {
         formatAndReport("%S <grope> the ground foolishly.");
@@ -490,8 +474,7 @@ MOB::actionPickup(ITEM *item)
     return true;
 }
 
-bool
-MOB::actionPickup()
+bool MOB::actionPickup()
 {
     ITEM *item = myPos.item();
     if (item && item->getDefinition() == ITEM_CORPSE)
@@ -499,8 +482,7 @@ MOB::actionPickup()
     return actionPickup(item);
 }
 
-bool
-MOB::actionDrop(ITEM *item)
+bool MOB::actionDrop(ITEM *item)
 {
     if (!item)
         return false;
@@ -523,8 +505,7 @@ MOB::actionDrop(ITEM *item)
     return true;
 }
 
-ITEM *
-MOB::splitOffOne(ITEM *item)
+ITEM *MOB::splitOffOne(ITEM *item)
 {
     if (item->getStackCount() >= 2) {
         item->setStackCount(item->getStackCount() - 1);
@@ -537,8 +518,7 @@ MOB::splitOffOne(ITEM *item)
     return item;
 }
 
-bool
-MOB::actionEat(ITEM *item)
+bool MOB::actionEat(ITEM *item)
 {
     if (!item)
         return false;
@@ -553,8 +533,7 @@ MOB::actionEat(ITEM *item)
     return true;
 }
 
-bool
-MOB::actionQuaff(ITEM *item)
+bool MOB::actionQuaff(ITEM *item)
 {
     if (!item)
         return false;
@@ -571,8 +550,7 @@ MOB::actionQuaff(ITEM *item)
     return true;
 }
 
-bool
-MOB::actionBreak(ITEM *item)
+bool MOB::actionBreak(ITEM *item)
 {
     if (!item)
         return false;
@@ -587,17 +565,17 @@ MOB::actionBreak(ITEM *item)
     return true;
 }
 
-namespace {
+namespace
+{
 
 // The smith's own choice of armour or weapon: the one of its kind in use before comes off.  Of a
 // stack only one is taken into use, so its twins can still be sold.
-bool
-wearByHand(MOB *smith, ITEM *item)
+bool wearByHand(MOB *smith, ITEM *item)
 {
     bool armour = item->isArmour();
     if (item->isEquipped()) {
-        smith->formatAndReport(armour ? "%S <be> already wearing %r %o." : "%S <be> already wielding %r %o.",
-                               item);
+        smith->formatAndReport(
+            armour ? "%S <be> already wearing %r %o." : "%S <be> already wielding %r %o.", item);
         return false;
     }
     ITEM *worn = armour ? smith->lookupArmour() : smith->lookupWeapon();
@@ -623,10 +601,9 @@ wearByHand(MOB *smith, ITEM *item)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool
-MOB::actionWear(ITEM *item)
+bool MOB::actionWear(ITEM *item)
 {
     if (!item)
         return false;
@@ -661,8 +638,7 @@ MOB::actionWear(ITEM *item)
     return false;
 }
 
-bool
-MOB::actionMeditate()
+bool MOB::actionMeditate()
 {
     if (isMeditating()) {
         formatAndReport("%S <stop> meditating.");

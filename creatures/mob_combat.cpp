@@ -12,7 +12,8 @@
 #include "world/map.h"
 #include "world/report.h"
 
-namespace {
+namespace
+{
 
 // A missile that hurts whoever stands on a square of its blast, except the one who fired it.
 struct ATTACK_OP
@@ -42,8 +43,7 @@ struct POTION_OP
 // Applies the operation to every valid square of the block of offsets 1 - area .. area - 1
 // around the centre, row by row, with the missile drawn there.
 template <typename OP>
-void
-blastArea(POS centre, int area, unsigned char glyph, ATTR_NAMES attr, OP &op)
+void blastArea(POS centre, int area, unsigned char glyph, ATTR_NAMES attr, OP &op)
 {
     for (int oy = 1 - area; oy <= area - 1; oy++) {
         for (int ox = 1 - area; ox <= area - 1; ox++) {
@@ -56,38 +56,33 @@ blastArea(POS centre, int area, unsigned char glyph, ATTR_NAMES attr, OP &op)
     }
 }
 
-} // namespace
+}  // namespace
 
-DPDF
-MOB::getMeleeDPDF() const
+DPDF MOB::getMeleeDPDF() const
 {
     DPDF dpdf = defn().meleedice.buildDPDF();
     dpdf *= defn().meleechance / 100.0;
     return dpdf;
 }
 
-int
-MOB::getMeleeDamage() const
+int MOB::getMeleeDamage() const
 {
     return getMeleeDPDF().evaluate();
 }
 
-DPDF
-MOB::getRangedDPDF() const
+DPDF MOB::getRangedDPDF() const
 {
     DPDF dpdf = defn().rangeddice.buildDPDF();
     dpdf *= defn().rangedchance / 100.0;
     return dpdf;
 }
 
-int
-MOB::getRangedRange() const
+int MOB::getRangedRange() const
 {
     return defn().rangedrange;
 }
 
-unsigned char
-MOB::getRangedGlyph() const
+unsigned char MOB::getRangedGlyph() const
 {
     return defn().rangedglyph;
 }
@@ -104,8 +99,7 @@ MOB::getRangedElement() const
     return (ELEMENT_NAMES)defn().rangedelement;
 }
 
-bool
-MOB::actionMelee(int dx, int dy)
+bool MOB::actionMelee(int dx, int dy)
 {
     // A swallowed creature can only strike its swallower, on its own square.
     POS square = myIsSwallowed ? myPos : myPos.delta(dx, dy);
@@ -162,8 +156,7 @@ MOB::actionMelee(int dx, int dy)
     return true;
 }
 
-bool
-MOB::applyDamage(MOB *attacker, int damage, ELEMENT_NAMES element, ATTACKSTYLE_NAMES style)
+bool MOB::applyDamage(MOB *attacker, int damage, ELEMENT_NAMES element, ATTACKSTYLE_NAMES style)
 {
     myTurnsSinceFight = 0;
     if (hasItem(ITEM_INVULNERABLE))
@@ -212,8 +205,8 @@ MOB::applyDamage(MOB *attacker, int damage, ELEMENT_NAMES element, ATTACKSTYLE_N
     // Death.  Friendship is judged before the status items are lost with the inventory.
     MAP *map = getMap();
     MOB *avatar = map ? map->getAvatar() : nullptr;
-    bool murder = attacker && attacker->isAvatar() && !isAvatar() && !isForge() &&
-                  isFriends(attacker);
+    bool murder =
+        attacker && attacker->isAvatar() && !isAvatar() && !isForge() && isFriends(attacker);
 
     myNumDeaths++;
     myHP = 0;
@@ -300,9 +293,8 @@ MOB::applyDamage(MOB *attacker, int damage, ELEMENT_NAMES element, ATTACKSTYLE_N
 }
 
 template <typename OP>
-bool
-MOB::doRangedAttack(int range, int area, int dx, int dy, unsigned char glyph, ATTR_NAMES attr,
-                    const char *verb, OP &op)
+bool MOB::doRangedAttack(int range, int area, int dx, int dy, unsigned char glyph, ATTR_NAMES attr,
+                         const char *verb, OP &op)
 {
     MOB *victim = myPos.traceBullet(range, dx, dy);
     if (victim && victim->isFriends(this)) {
@@ -327,8 +319,7 @@ MOB::doRangedAttack(int range, int area, int dx, int dy, unsigned char glyph, AT
     return true;
 }
 
-bool
-MOB::actionFire(int dx, int dy)
+bool MOB::actionFire(int dx, int dy)
 {
     dx = unitStep(dx);
     dy = unitStep(dy);
@@ -339,12 +330,14 @@ MOB::actionFire(int dx, int dy)
     }
 
     ITEM_NAMES ammo = ITEM_NONE;
-    if (isAvatar() && launcher && launcher->defn().ammo > ITEM_NONE && launcher->defn().ammo < NUM_ITEMS) {
+    if (isAvatar() && launcher && launcher->defn().ammo > ITEM_NONE &&
+        launcher->defn().ammo < NUM_ITEMS) {
         ammo = (ITEM_NAMES)launcher->defn().ammo;
         if (!hasItem(ammo)) {
             if (isSeenByAvatar()) {
                 BUF format;
-                format.sprintf("%%S <be> out of %s!", gram_makeplural(glb_itemdefs[ammo].name).buffer());
+                format.sprintf("%%S <be> out of %s!",
+                               gram_makeplural(glb_itemdefs[ammo].name).buffer());
                 msg_format(format.buffer(), this);
             }
             return false;
@@ -366,17 +359,18 @@ MOB::actionFire(int dx, int dy)
             stack->setStackCount(stack->getStackCount() - 1);
         } else {
             removeItem(stack, true);
-            formatAndReport("%S <shoot> the last of %r %o.", gram_makeplural(glb_itemdefs[ammo].name).buffer());
+            formatAndReport("%S <shoot> the last of %r %o.",
+                            gram_makeplural(glb_itemdefs[ammo].name).buffer());
             delete stack;
         }
     }
 
     ATTACK_OP op{getRangedDPDF(), getRangedElement(), this};
-    return doRangedAttack(getRangedRange(), 1, dx, dy, getRangedGlyph(), getRangedAttr(), defn().rangedverb, op);
+    return doRangedAttack(getRangedRange(), 1, dx, dy, getRangedGlyph(), getRangedAttr(),
+                          defn().rangedverb, op);
 }
 
-bool
-MOB::actionThrow(ITEM *item, int dx, int dy)
+bool MOB::actionThrow(ITEM *item, int dx, int dy)
 {
     if (!item)
         return false;
@@ -403,8 +397,7 @@ MOB::actionThrow(ITEM *item, int dx, int dy)
     return true;
 }
 
-bool
-MOB::actionCast(SPELL_NAMES spell, int dx, int dy)
+bool MOB::actionCast(SPELL_NAMES spell, int dx, int dy)
 {
     (void)dx;
     (void)dy;

@@ -6,8 +6,7 @@
 #include "world/ledger.h"
 #include "world/report.h"
 
-void
-MOB::addItem(ITEM *item)
+void MOB::addItem(ITEM *item)
 {
     const char *gain = item->defn().gainmsg;
     if (gain && isSeenByAvatar())
@@ -18,18 +17,15 @@ MOB::addItem(ITEM *item)
     updateEquippedItems();
 }
 
-ITEM *
-MOB::mergeIntoStack(ITEM *item)
+ITEM *MOB::mergeIntoStack(ITEM *item)
 {
     // What the smith has put on stays a piece of its own, so that twins of it can be sold.
     bool ownChoice = isAvatar() || myDefinition == MOBTYPE_YOU;
-    for (int i = 0; i < myInventory.entries(); i++)
-    {
+    for (int i = 0; i < myInventory.entries(); i++) {
         ITEM *carried = myInventory(i);
         if (carried == item || (ownChoice && (carried->isEquipped() || item->isEquipped())))
             continue;
-        if (carried->canStackWith(item))
-        {
+        if (carried->canStackWith(item)) {
             carried->combineItem(item);
             ledger_stacked(getMap(), carried, item);
             myInventory.removePtr(item);
@@ -40,8 +36,7 @@ MOB::mergeIntoStack(ITEM *item)
     return nullptr;
 }
 
-ITEM *
-MOB::restackItem(ITEM *item)
+ITEM *MOB::restackItem(ITEM *item)
 {
     ITEM *stack = mergeIntoStack(item);
     if (!stack)
@@ -50,8 +45,7 @@ MOB::restackItem(ITEM *item)
     return stack;
 }
 
-void
-MOB::removeItem(ITEM *item, bool silent)
+void MOB::removeItem(ITEM *item, bool silent)
 {
     const char *lose = item->defn().losemsg;
     if (!silent && lose && isSeenByAvatar())
@@ -60,60 +54,49 @@ MOB::removeItem(ITEM *item, bool silent)
     updateEquippedItems();
 }
 
-void
-MOB::loseTempItems()
+void MOB::loseTempItems()
 {
-    for (int i = myInventory.entries(); i-- > 0;)
-    {
+    for (int i = myInventory.entries(); i-- > 0;) {
         ITEM *item = myInventory(i);
-        if (item->getTimer() >= 0 || item->hasFlag(ITEMFLAG_INTRINSIC))
-        {
+        if (item->getTimer() >= 0 || item->hasFlag(ITEMFLAG_INTRINSIC)) {
             removeItem(item, true);
             delete item;
         }
     }
 }
 
-ITEM *
-MOB::giftItem(ITEM_NAMES type)
+ITEM *MOB::giftItem(ITEM_NAMES type)
 {
     addItem(ITEM::create(type));
     return lookupItem(type);
 }
 
-bool
-MOB::hasItem(ITEM_NAMES type) const
+bool MOB::hasItem(ITEM_NAMES type) const
 {
     return lookupItem(type) != nullptr;
 }
 
-ITEM *
-MOB::lookupItem(ITEM_NAMES type) const
+ITEM *MOB::lookupItem(ITEM_NAMES type) const
 {
-    for (int i = 0; i < myInventory.entries(); i++)
-    {
+    for (int i = 0; i < myInventory.entries(); i++) {
         if (myInventory(i)->getDefinition() == type)
             return myInventory(i);
     }
     return nullptr;
 }
 
-ITEM *
-MOB::getItemFromId(int uid) const
+ITEM *MOB::getItemFromId(int uid) const
 {
-    for (int i = 0; i < myInventory.entries(); i++)
-    {
+    for (int i = 0; i < myInventory.entries(); i++) {
         if (myInventory(i)->getUID() == uid)
             return myInventory(i);
     }
     return nullptr;
 }
 
-ITEM *
-MOB::lookupWeapon() const
+ITEM *MOB::lookupWeapon() const
 {
-    for (int i = 0; i < myInventory.entries(); i++)
-    {
+    for (int i = 0; i < myInventory.entries(); i++) {
         ITEM *item = myInventory(i);
         if (item->isEquipped() && item->isMelee())
             return item;
@@ -121,11 +104,9 @@ MOB::lookupWeapon() const
     return nullptr;
 }
 
-ITEM *
-MOB::lookupArmour() const
+ITEM *MOB::lookupArmour() const
 {
-    for (int i = 0; i < myInventory.entries(); i++)
-    {
+    for (int i = 0; i < myInventory.entries(); i++) {
         ITEM *item = myInventory(i);
         if (item->isEquipped() && item->isArmour())
             return item;
@@ -133,11 +114,9 @@ MOB::lookupArmour() const
     return nullptr;
 }
 
-ITEM *
-MOB::lookupWand() const
+ITEM *MOB::lookupWand() const
 {
-    for (int i = 0; i < myInventory.entries(); i++)
-    {
+    for (int i = 0; i < myInventory.entries(); i++) {
         ITEM *item = myInventory(i);
         if (item->isEquipped() && item->isRanged())
             return item;
@@ -145,11 +124,9 @@ MOB::lookupWand() const
     return nullptr;
 }
 
-ITEM *
-MOB::lookupRing() const
+ITEM *MOB::lookupRing() const
 {
-    for (int i = 0; i < myInventory.entries(); i++)
-    {
+    for (int i = 0; i < myInventory.entries(); i++) {
         ITEM *item = myInventory(i);
         if (item->isEquipped() && item->isRing())
             return item;
@@ -157,11 +134,9 @@ MOB::lookupRing() const
     return nullptr;
 }
 
-bool
-MOB::hasSurplusItems() const
+bool MOB::hasSurplusItems() const
 {
-    for (int i = 0; i < myInventory.entries(); i++)
-    {
+    for (int i = 0; i < myInventory.entries(); i++) {
         ITEM *item = myInventory(i);
         if (item->isPotion() || item->hasFlag(ITEMFLAG_INTRINSIC))
             continue;
@@ -172,15 +147,13 @@ MOB::hasSurplusItems() const
     return false;
 }
 
-void
-MOB::updateEquippedItems()
+void MOB::updateEquippedItems()
 {
     // The player chooses for the avatar.
     if (isAvatar() || myDefinition == MOBTYPE_YOU)
         return;
 
-    for (int i = 0; i < myInventory.entries(); i++)
-    {
+    for (int i = 0; i < myInventory.entries(); i++) {
         if (!myInventory(i)->isRing())
             myInventory(i)->setEquipped(false);
     }
@@ -188,8 +161,7 @@ MOB::updateEquippedItems()
     ITEM *weapon = nullptr;
     ITEM *wand = nullptr;
     ITEM *armour = nullptr;
-    for (int i = 0; i < myInventory.entries(); i++)
-    {
+    for (int i = 0; i < myInventory.entries(); i++) {
         ITEM *item = myInventory(i);
         if (item->isBroken())
             continue;
@@ -208,12 +180,12 @@ MOB::updateEquippedItems()
         armour->setEquipped(true);
 }
 
-namespace {
+namespace
+{
 // The shared shape of the preference tests: b must be whole, and wins over a whole a only
 // with a strictly higher rating.
 template <typename RATING>
-ITEM *
-likeMore(ITEM *a, ITEM *b, RATING rating)
+ITEM *likeMore(ITEM *a, ITEM *b, RATING rating)
 {
     if (b && b->isBroken())
         return a;
@@ -225,22 +197,19 @@ likeMore(ITEM *a, ITEM *b, RATING rating)
         return b;
     return rating(b) > rating(a) ? b : a;
 }
-} // namespace
+}  // namespace
 
-ITEM *
-MOB::aiLikeMoreWeapon(ITEM *a, ITEM *b)
+ITEM *MOB::aiLikeMoreWeapon(ITEM *a, ITEM *b)
 {
     return likeMore(a, b, [](const ITEM *item) { return (double)item->getKillSpeed(); });
 }
 
-ITEM *
-MOB::aiLikeMoreArmour(ITEM *a, ITEM *b)
+ITEM *MOB::aiLikeMoreArmour(ITEM *a, ITEM *b)
 {
     return likeMore(a, b, [](const ITEM *item) { return (double)item->getAC(); });
 }
 
-ITEM *
-MOB::aiLikeMoreWand(ITEM *a, ITEM *b)
+ITEM *MOB::aiLikeMoreWand(ITEM *a, ITEM *b)
 {
     return likeMore(a, b, [](const ITEM *item) { return item->getRangeScore(); });
 }

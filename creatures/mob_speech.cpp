@@ -10,69 +10,69 @@
 #include "world/requests.h"
 #include "world/speed.h"
 
-namespace {
+namespace
+{
 
 // The lines of each kind of yell; a line listed twice is twice as likely.
 const char *theYellKeepOut[] = {"Keep out!", "Away!", "Leave!", "No Farther!", nullptr};
 const char *theYellMurderer[] = {"Killer!", "Murderer!", nullptr};
 const char *theYellInvader[] = {"Invader!", "ALARM!", "ALARM!", "Code Yellow!", nullptr};
-const char *theYellKill[] = {"Kill it now!", "Code Gold!", "Kill!", "Eviscerate It!", "Kill!", "Kill!", nullptr};
+const char *theYellKill[] = {"Kill it now!", "Code Gold!", "Kill!", "Eviscerate It!",
+                             "Kill!",        "Kill!",      nullptr};
 const char *theYellHunt[] = {"No Mercy!", "Code Blood!", "Hunt It Down!", nullptr};
 const char *theYellSighted[] = {"It's here!", "Foe Sighted!", "Over here!", "I see it!", nullptr};
 const char *theYellLocated[] = {"It's there!", "Foe Located!", "Over there!", nullptr};
-const char *theYellTaunt[] = {"Coward!", "You Flea!", "Mendicant!", "Wimp!", "Fool!", "Urchin!", nullptr};
-const char *theYellVictory[] = {"Victory!", "The @ is dead!", "Huzzah!", "Hooray!", "Gold!", nullptr};
+const char *theYellTaunt[] = {"Coward!", "You Flea!", "Mendicant!", "Wimp!",
+                              "Fool!",   "Urchin!",   nullptr};
+const char *theYellVictory[] = {"Victory!", "The @ is dead!", "Huzzah!",
+                                "Hooray!",  "Gold!",          nullptr};
 const char *theYellArchers[] = {"Far Threat!", "Code Bow!", "Incoming!", "Archers!", nullptr};
 
 const char **const theYellLines[] = {
     // lines
-    theYellKeepOut,  // YELL_KEEPOUT
-    theYellMurderer, // YELL_MURDERER
-    theYellInvader,  // YELL_INVADER
-    theYellKill,     // YELL_KILL
-    theYellHunt,     // YELL_HUNT
-    theYellSighted,  // YELL_SIGHTED
-    theYellLocated,  // YELL_LOCATED
-    theYellTaunt,    // YELL_TAUNT
-    theYellVictory,  // YELL_VICTORY
-    theYellArchers,  // YELL_ARCHERS
+    theYellKeepOut,   // YELL_KEEPOUT
+    theYellMurderer,  // YELL_MURDERER
+    theYellInvader,   // YELL_INVADER
+    theYellKill,      // YELL_KILL
+    theYellHunt,      // YELL_HUNT
+    theYellSighted,   // YELL_SIGHTED
+    theYellLocated,   // YELL_LOCATED
+    theYellTaunt,     // YELL_TAUNT
+    theYellVictory,   // YELL_VICTORY
+    theYellArchers,   // YELL_ARCHERS
 };
 static_assert(sizeof(theYellLines) / sizeof(theYellLines[0]) == NUM_YELLS, "one row per yell");
 
 // How the avatar hears a yell.
-const char *theYellFormats[] = {"%S <yell>: \"%o\"", "%S <shout>: \"%o\"", "%S <curse>: \"%o\"", nullptr};
+const char *theYellFormats[] = {"%S <yell>: \"%o\"", "%S <shout>: \"%o\"", "%S <curse>: \"%o\"",
+                                nullptr};
 
-const char *theFletcherLines[] = {"Arrows for sale!", "Bows repaired!", "Kill Foes at Range!", nullptr};
-const char *theElderLines[] = {"Brave warriors needed!", "Kill orcs, make gold!", "Your fame lies in yonder cave!",
-                               nullptr};
-const char *theHealerLines[] = {"Rest your weary body.", "Trade gold for health!", "I hate being busy.", nullptr};
+const char *theFletcherLines[] = {"Arrows for sale!", "Bows repaired!", "Kill Foes at Range!",
+                                  nullptr};
+const char *theElderLines[] = {"Brave warriors needed!", "Kill orcs, make gold!",
+                               "Your fame lies in yonder cave!", nullptr};
+const char *theHealerLines[] = {"Rest your weary body.", "Trade gold for health!",
+                                "I hate being busy.", nullptr};
 const char *theSmithLines[] = {"Weapons Fixed!", "Repairs Here!", "Horses Shod!", nullptr};
-const char *theMerchantLines[] = {"Ingots for sale!", "All types of metals!", "Titanium fresh from Moria!",
-                                  "Expand your smithy!", nullptr};
+const char *theMerchantLines[] = {"Ingots for sale!", "All types of metals!",
+                                  "Titanium fresh from Moria!", "Expand your smithy!", nullptr};
 const char *theFarmerLines[] = {"Don't step on my wheat!", "Stop trampling!", "Watch your step!",
                                 "Too many strangers about.", nullptr};
 
 // What the villagers cry while the orcs invade.
-const char *thePanicLines[] = {"Run!", "Run for your life!", "Flee while you can!", "ARRGHH!", nullptr};
+const char *thePanicLines[] = {"Run!", "Run for your life!", "Flee while you can!", "ARRGHH!",
+                               nullptr};
 
-const char **
-advertisingLines(MOB_NAMES type)
+const char **advertisingLines(MOB_NAMES type)
 {
     switch (type) {
-    case MOBTYPE_FLETCHER:
-        return theFletcherLines;
-    case MOBTYPE_ELDER:
-        return theElderLines;
-    case MOBTYPE_HEALER:
-        return theHealerLines;
-    case MOBTYPE_SMITH:
-        return theSmithLines;
-    case MOBTYPE_MERCHANT:
-        return theMerchantLines;
-    case MOBTYPE_FARMER:
-        return theFarmerLines;
-    default:
-        return nullptr;
+    case MOBTYPE_FLETCHER: return theFletcherLines;
+    case MOBTYPE_ELDER: return theElderLines;
+    case MOBTYPE_HEALER: return theHealerLines;
+    case MOBTYPE_SMITH: return theSmithLines;
+    case MOBTYPE_MERCHANT: return theMerchantLines;
+    case MOBTYPE_FARMER: return theFarmerLines;
+    default: return nullptr;
     }
 }
 
@@ -80,10 +80,9 @@ advertisingLines(MOB_NAMES type)
 // is counted in turns, never on the wall clock, so that the same game speaks the same lines.
 const int SPEAK_PAUSE_TURNS = 50;
 
-} // namespace
+}  // namespace
 
-const char *
-MOB::getYellMessage(YELL_NAMES kind)
+const char *MOB::getYellMessage(YELL_NAMES kind)
 {
     int idx = (int)kind;
     if (idx < 0 || idx >= NUM_YELLS)
@@ -91,8 +90,7 @@ MOB::getYellMessage(YELL_NAMES kind)
     return rand_string(theYellLines[idx]);
 }
 
-bool
-MOB::actionYell(YELL_NAMES kind)
+bool MOB::actionYell(YELL_NAMES kind)
 {
     int idx = (int)kind;
     if (idx < 0 || idx >= NUM_YELLS)
@@ -118,8 +116,7 @@ MOB::actionYell(YELL_NAMES kind)
     return true;
 }
 
-void
-MOB::aiTrySpeaking()
+void MOB::aiTrySpeaking()
 {
     if (isAvatar())
         return;
@@ -157,8 +154,7 @@ MOB::aiTrySpeaking()
         doShout(line);
 }
 
-bool
-MOB::actionChat(int dx, int dy)
+bool MOB::actionChat(int dx, int dy)
 {
     if (!isAvatar())
         return false;

@@ -13,23 +13,21 @@
 #include "world/report.h"
 #include "world/requests.h"
 
-namespace {
+namespace
+{
 
-bool
-validItemType(int type)
+bool validItemType(int type)
 {
     return type > ITEM_NONE && type < NUM_ITEMS;
 }
 
-bool
-validMaterial(int material)
+bool validMaterial(int material)
 {
     return material >= MATERIAL_BASE && material < NUM_MATERIALS;
 }
 
 // The carried item with that uid that may change hands: status markers and the purse never do.
-ITEM *
-tradeableItem(const MOB *owner, int uid)
+ITEM *tradeableItem(const MOB *owner, int uid)
 {
     ITEM *item = owner->getItemFromId(uid);
     if (!item || item->hasFlag(ITEMFLAG_INTRINSIC) || item->getDefinition() == ITEM_GOLD)
@@ -37,10 +35,9 @@ tradeableItem(const MOB *owner, int uid)
     return item;
 }
 
-} // namespace
+}  // namespace
 
-bool
-MOB::actionShop(SHOP_NAMES service, int price, int arg)
+bool MOB::actionShop(SHOP_NAMES service, int price, int arg)
 {
     int serviceidx = (int)service;
     if (serviceidx <= SHOP_NONE || serviceidx >= NUM_SHOPS || price < 0)
@@ -62,8 +59,7 @@ MOB::actionShop(SHOP_NAMES service, int price, int arg)
         if (!validMaterial(arg))
             return false;
         break;
-    default:
-        break;
+    default: break;
     }
 
     int gold = getGold();
@@ -167,14 +163,12 @@ MOB::actionShop(SHOP_NAMES service, int price, int arg)
         }
         break;
 
-    default:
-        break;
+    default: break;
     }
     return true;
 }
 
-bool
-MOB::actionShopFrom(MOB *other, SHOP_NAMES service, int itemUID, int price)
+bool MOB::actionShopFrom(MOB *other, SHOP_NAMES service, int itemUID, int price)
 {
     if (!other || other == this || other->getDefinition() != MOBTYPE_ADVENTURER) {
         formatAndReport("%S <refuse> to deal with ghosts.");
@@ -230,27 +224,18 @@ MOB::actionShopFrom(MOB *other, SHOP_NAMES service, int itemUID, int price)
 
     case SHOP_DONE:
         switch (other->getStrategy()) {
-        case STRATEGY_BUY:
-            other->setStrategy(STRATEGY_DONESHOPPING);
-            break;
-        case STRATEGY_SELL:
-            other->setStrategy(STRATEGY_HEAL);
-            break;
-        case STRATEGY_DONESHOPPING:
-            other->aiRetireIfICan(STRATEGY_DESCEND);
-            break;
-        default:
-            break;
+        case STRATEGY_BUY: other->setStrategy(STRATEGY_DONESHOPPING); break;
+        case STRATEGY_SELL: other->setStrategy(STRATEGY_HEAL); break;
+        case STRATEGY_DONESHOPPING: other->aiRetireIfICan(STRATEGY_DESCEND); break;
+        default: break;
         }
         return true;
 
-    default:
-        return true;
+    default: return true;
     }
 }
 
-bool
-MOB::actionSmelt(MOB *forge, int itemUID)
+bool MOB::actionSmelt(MOB *forge, int itemUID)
 {
     if (!forge || !forge->isForge()) {
         if (isSeenByAvatar())
@@ -287,8 +272,7 @@ MOB::actionSmelt(MOB *forge, int itemUID)
     return true;
 }
 
-bool
-MOB::actionForge(MOB *forge, ITEM_NAMES type, MATERIAL_NAMES material)
+bool MOB::actionForge(MOB *forge, ITEM_NAMES type, MATERIAL_NAMES material)
 {
     if (!forge || !forge->isForge()) {
         if (isSeenByAvatar())

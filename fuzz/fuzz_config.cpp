@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *why = second.parse(written);
     if (why || first.myDynamicCoins != second.myDynamicCoins ||
         first.myMusicVolume != second.myMusicVolume ||
-        first.myMusicEnable != second.myMusicEnable ||
-        first.myFullScreen != second.myFullScreen ||
+        first.myMusicEnable != second.myMusicEnable || first.myFullScreen != second.myFullScreen ||
         std::string(first.myMusicFile) != second.myMusicFile ||
         first.myWindowWidth != second.myWindowWidth ||
         first.myWindowHeight != second.myWindowHeight || second.text() != written) {

@@ -11,7 +11,8 @@
 
 #include "game/recording.h"
 
-namespace {
+namespace
+{
 
 // The bytes as a file of their own, read through its /proc name as the game reads its files.
 bool readAsFile(const std::string &bytes, RECORDING &rec, std::string &why)
@@ -19,8 +20,8 @@ bool readAsFile(const std::string &bytes, RECORDING &rec, std::string &why)
     static int fd = -1;
     if (fd < 0)
         fd = memfd_create("recording", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, bytes.data(), bytes.size(), 0) !=
-                                                 (ssize_t)bytes.size())
+    if (fd < 0 || ftruncate(fd, 0) != 0 ||
+        pwrite(fd, bytes.data(), bytes.size(), 0) != (ssize_t)bytes.size())
         std::abort();
     return RECORDING::read(("/proc/self/fd/" + std::to_string(fd)).c_str(), rec, &why);
 }

@@ -57,7 +57,8 @@ int main(int argc, char **argv)
     const PTRLIST<FRAGMENT *> &plain = MAP::theFragRooms[ROOMTYPE_X];
     FRAGMENT *smallest = plain(0);
     for (int i = 1; i < plain.entries(); i++) {
-        if (plain(i)->getWidth() * plain(i)->getHeight() < smallest->getWidth() * smallest->getHeight())
+        if (plain(i)->getWidth() * plain(i)->getHeight() <
+            smallest->getWidth() * smallest->getHeight())
             smallest = plain(i);
     }
     villages.clear();

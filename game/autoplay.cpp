@@ -13,7 +13,8 @@
 #include "world/speed.h"
 #include "world/tiles.h"
 
-namespace {
+namespace
+{
 
 // Most pop-up texts kept for the caller; a long game asks for few, this only bounds memory.
 const int AUTOPLAY_MAXPOPUPS = 500;
@@ -263,11 +264,7 @@ bool waitsForNothing(const MAP *world)
 
 AUTOPLAY::AUTOPLAY(int difficulty, std::optional<SEED> seed, AUTOPLAY_STYLE style,
                    const std::string &recording)
-    : myEngine(nullptr),
-      myWorld(nullptr),
-      myLog(nullptr),
-      myStyle(style),
-      myLoaded(false),
+    : myEngine(nullptr), myWorld(nullptr), myLog(nullptr), myStyle(style), myLoaded(false),
       myPosted(0)
 {
     myEngine = seed ? new ENGINE(nullptr, *seed) : new ENGINE(nullptr);
@@ -458,9 +455,9 @@ bool AUTOPLAY::playTurn()
     if (myWorld->getOrcInvasion()) {
         // The orcs bite for more than the smith's whole life: leave over the pass.
         int dx = 0, dy = 0;
-        bool found = firstStep(avatar->getPos(),
-                               [](const POS &p) { return p.tile() == TILE_SNOWYPASS && !p.mob(); },
-                               dx, dy);
+        bool found = firstStep(
+            avatar->getPos(), [](const POS &p) { return p.tile() == TILE_SNOWYPASS && !p.mob(); },
+            dx, dy);
         post(COMMAND(ACTION_BUMP, found ? dx : 0, found ? dy : 0, 0, 0));
         return true;
     }
@@ -469,8 +466,8 @@ bool AUTOPLAY::playTurn()
     const MOB *healer = myWorld->findMobByType(MOBTYPE_HEALER);
     const MOB *merchant = myWorld->findMobByType(MOBTYPE_MERCHANT);
 
-    if (healer && avatar->getHP() < AUTOPLAY_HEALBELOW
-        && avatar->getGold() >= avatar->getMaxHP() - avatar->getHP()) {
+    if (healer && avatar->getHP() < AUTOPLAY_HEALBELOW &&
+        avatar->getGold() >= avatar->getMaxHP() - avatar->getHP()) {
         if (walkTowards(healer->getPos()))
             return true;
     }
@@ -492,7 +489,8 @@ bool AUTOPLAY::walkTowards(POS goal)
 {
     const MOB *avatar = myWorld->getAvatar();
     int dx = 0, dy = 0;
-    if (!firstStep(avatar->getPos(), [goal](const POS &p) { return p.sameSquare(goal); }, dx, dy))
+    if (!firstStep(
+            avatar->getPos(), [goal](const POS &p) { return p.sameSquare(goal); }, dx, dy))
         return false;
     post(COMMAND(ACTION_BUMP, dx, dy, 0, 0));
     return true;
@@ -524,8 +522,8 @@ const ITEM *AUTOPLAY::chooseMelt(const MOB *avatar) const
     const PTRLIST<ITEM *> &inv = avatar->getInventory();
     for (int i = 0; i < inv.entries(); i++) {
         const ITEM *item = inv(i);
-        if (item->isBroken() && !item->isEquipped() && item->getMaterial() != MATERIAL_BASE
-            && item->getDefinition() != ITEM_INGOT && item->defn().ingots > 0)
+        if (item->isBroken() && !item->isEquipped() && item->getMaterial() != MATERIAL_BASE &&
+            item->getDefinition() != ITEM_INGOT && item->defn().ingots > 0)
             return item;
     }
     return nullptr;
@@ -577,15 +575,9 @@ void AUTOPLAY::runShop(int id)
     if (!mob || !avatar || avatar->isDead())
         return;
     switch (mob->getDefinition()) {
-    case MOBTYPE_ADVENTURER:
-        tradeWithAdventurer(mob);
-        break;
-    case MOBTYPE_FORGE:
-        useForge(mob);
-        break;
-    case MOBTYPE_MERCHANT:
-        visitMerchant();
-        break;
+    case MOBTYPE_ADVENTURER: tradeWithAdventurer(mob); break;
+    case MOBTYPE_FORGE: useForge(mob); break;
+    case MOBTYPE_MERCHANT: visitMerchant(); break;
     case MOBTYPE_HEALER: {
         int missing = avatar->getMaxHP() - avatar->getHP();
         if (missing > 0 && avatar->getGold() >= missing)

@@ -31,22 +31,22 @@ class PANEL;
 // What a player would see at the end of a session.
 struct AUTOPLAY_RESULT
 {
-    int myTurn = 0;             // game turn reached
-    int myOrcs = 0;             // orcs still to be killed
-    int myArrived = 0;          // adventurers that entered the valley
-    int myDead = 0;             // adventurers that died in the cave
-    int myRetired = 0;          // adventurers that retired rich
-    int myGold = 0;             // the smith's gold
-    int myHP = 0;               // the smith's hit points
-    bool myInvasion = false;    // the orcs invaded the village
-    bool myWon = false;         // every orc is dead and the smith lives
-    bool myLost = false;        // the smith died
-    bool myFled = false;        // the smith fled the valley
-    int mySales = 0;            // items sold to adventurers
-    int myPurchases = 0;        // items bought from adventurers
-    int myForged = 0;           // forge jobs started
-    int myMelted = 0;           // items melted
-    int myIngotsBought = 0;     // ingot purchases from the merchant
+    int myTurn = 0;           // game turn reached
+    int myOrcs = 0;           // orcs still to be killed
+    int myArrived = 0;        // adventurers that entered the valley
+    int myDead = 0;           // adventurers that died in the cave
+    int myRetired = 0;        // adventurers that retired rich
+    int myGold = 0;           // the smith's gold
+    int myHP = 0;             // the smith's hit points
+    bool myInvasion = false;  // the orcs invaded the village
+    bool myWon = false;       // every orc is dead and the smith lives
+    bool myLost = false;      // the smith died
+    bool myFled = false;      // the smith fled the valley
+    int mySales = 0;          // items sold to adventurers
+    int myPurchases = 0;      // items bought from adventurers
+    int myForged = 0;         // forge jobs started
+    int myMelted = 0;         // items melted
+    int myIngotsBought = 0;   // ingot purchases from the merchant
 };
 
 // How the scripted smith behaves.

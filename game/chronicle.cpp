@@ -15,16 +15,15 @@
 
 static_assert(NUM_LEDGER_FATES <= 8, "CHRONICLE_FACTS counts every fate");
 
-namespace {
+namespace
+{
 
 // The longest bar of the gold chart.
 const int CHART_WIDTH = 30;
 
-std::string
-fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-std::string
-fmt(const char *format, ...)
+std::string fmt(const char *format, ...)
 {
     char buf[1024];
     va_list ap;
@@ -34,16 +33,14 @@ fmt(const char *format, ...)
     return buf;
 }
 
-const char *
-text(const BUF &buf)
+const char *text(const BUF &buf)
 {
     return buf.isstring() ? buf.buffer() : "";
 }
 
 // The prefix, then the words wrapped to the width, every line after the first indented by
 // `hang` blanks.
-std::string
-wrap(int width, const std::string &prefix, const std::string &words, int hang)
+std::string wrap(int width, const std::string &prefix, const std::string &words, int hang)
 {
     std::string out, line = prefix;
     size_t fresh = line.size();
@@ -68,8 +65,7 @@ wrap(int width, const std::string &prefix, const std::string &words, int hang)
     return out + line + "\n";
 }
 
-std::string
-capitalised(const std::string &s)
+std::string capitalised(const std::string &s)
 {
     std::string out = s;
     if (!out.empty() && out[0] >= 'a' && out[0] <= 'z')
@@ -77,20 +73,17 @@ capitalised(const std::string &s)
     return out;
 }
 
-std::string
-articled(const BUF &name)
+std::string articled(const BUF &name)
 {
     return std::string(gram_getarticle(text(name))) + text(name);
 }
 
-std::string
-plural(int n, const char *one, const char *many)
+std::string plural(int n, const char *one, const char *many)
 {
     return fmt("%d %s", n, n == 1 ? one : many);
 }
 
-int
-endOf(const MAP *world)
+int endOf(const MAP *world)
 {
     const LEDGER &l = world->getLedger();
     if (l.isClosed())
@@ -122,21 +115,18 @@ endedLedger(const MAP *world)
 }
 
 // "retired at turn 2100", "is still below" ...
-std::string
-fatePhrase(const LEDGER_ADVENTURER &a)
+std::string fatePhrase(const LEDGER_ADVENTURER &a)
 {
     int t = a.myFateTurn;
     switch (a.myFate) {
-    case LEDGER_FATE_RETIRED:
-        return fmt("retired at turn %d", t);
+    case LEDGER_FATE_RETIRED: return fmt("retired at turn %d", t);
     case LEDGER_FATE_DIEDBELOW:
         if (a.myCause.isstring())
             return fmt("died below at turn %d (%s)", t, text(a.myCause));
         return fmt("died below at turn %d", t);
     case LEDGER_FATE_KILLED:
         return fmt("was killed in the village by %s at turn %d", text(a.myCause), t);
-    case LEDGER_FATE_FLED:
-        return fmt("fled the orcs over the pass at turn %d", t);
+    case LEDGER_FATE_FLED: return fmt("fled the orcs over the pass at turn %d", t);
     default:
         if (a.myPlace == LEDGER_PLACE_VALLEY)
             return "is still in the valley";
@@ -146,8 +136,7 @@ fatePhrase(const LEDGER_ADVENTURER &a)
     }
 }
 
-void
-section(std::string &out, const char *title)
+void section(std::string &out, const char *title)
 {
     out += "\n";
     out += title;
@@ -156,16 +145,14 @@ section(std::string &out, const char *title)
     out += "\n";
 }
 
-void
-tallyLine(std::string &out, const char *label, int value)
+void tallyLine(std::string &out, const char *label, int value)
 {
     out += fmt("  %-34s%8d\n", label, value);
 }
 
 // Whether the piece is a weapon, which kills, or armour, which protects.  A piece recorded
 // before kinds were kept is a weapon when it is known to have killed.
-bool
-isWeapon(const LEDGER &l, int i)
+bool isWeapon(const LEDGER &l, int i)
 {
     const LEDGER_ITEM &item = l.myItems(i);
     if (item.myType > ITEM_NONE && item.myType < NUM_ITEMS) {
@@ -179,15 +166,13 @@ isWeapon(const LEDGER &l, int i)
     return false;
 }
 
-bool
-isArmour(const LEDGER_ITEM &item)
+bool isArmour(const LEDGER_ITEM &item)
 {
     return item.myType > ITEM_NONE && item.myType < NUM_ITEMS &&
            glb_itemdefs[item.myType].armour != 0;
 }
 
-std::string
-itemStory(const LEDGER &l, int i)
+std::string itemStory(const LEDGER &l, int i)
 {
     const LEDGER_ITEM &item = l.myItems(i);
     bool weapon = isWeapon(l, i);
@@ -213,8 +198,8 @@ itemStory(const LEDGER &l, int i)
         const LEDGER_ADVENTURER &a = l.myAdventurers(deal.myAdventurer);
         const char *name = text(a.myName);
         if (deal.myKind == LEDGER_DEAL_BOUGHT) {
-            story += fmt(" Bought at turn %d from %s for %d gold.", deal.myTurn, name,
-                         deal.myPrice);
+            story +=
+                fmt(" Bought at turn %d from %s for %d gold.", deal.myTurn, name, deal.myPrice);
             continue;
         }
         story += fmt(" Sold at turn %d to %s for %d gold", deal.myTurn, name, deal.myPrice);
@@ -248,15 +233,11 @@ itemStory(const LEDGER &l, int i)
         else
             story += withSmith ? " It stayed with the smith." : " It came back to the smith.";
         break;
-    case LEDGER_PLACE_FORGING:
-        story += " It was left unfinished in the forge.";
-        break;
+    case LEDGER_PLACE_FORGING: story += " It was left unfinished in the forge."; break;
     case LEDGER_PLACE_FORGED:
         story += " It was left in the forge, finished and never collected.";
         break;
-    case LEDGER_PLACE_GROUND:
-        story += " It was left lying in the village.";
-        break;
+    case LEDGER_PLACE_GROUND: story += " It was left lying in the village."; break;
     default:
         // With a customer it went where its owner went (told above).
         break;
@@ -264,8 +245,7 @@ itemStory(const LEDGER &l, int i)
     return story;
 }
 
-std::string
-adventurerStory(const LEDGER_ADVENTURER &a)
+std::string adventurerStory(const LEDGER_ADVENTURER &a)
 {
     std::string story = text(a.myName);
     if (a.myArrived >= 0)
@@ -273,10 +253,11 @@ adventurerStory(const LEDGER_ADVENTURER &a)
     else
         story += ": was in the valley before the chronicle began";
     if (a.myTrips)
-        story += fmt("; went down %s", a.myTrips == 1 ? "once" : fmt("%d times", a.myTrips).c_str());
+        story +=
+            fmt("; went down %s", a.myTrips == 1 ? "once" : fmt("%d times", a.myTrips).c_str());
     if (a.myBought)
-        story += fmt("; bought %s for %d gold", plural(a.myBought, "item", "items").c_str(),
-                     a.myPaid);
+        story +=
+            fmt("; bought %s for %d gold", plural(a.myBought, "item", "items").c_str(), a.myPaid);
     if (a.mySold)
         story += fmt("; sold %s to the smith for %d gold",
                      plural(a.mySold, "item", "items").c_str(), a.myReceived);
@@ -305,13 +286,12 @@ factsOf(const LEDGER &l)
     }
     f.myOrcsByCustomers = l.myOrcsByCustomers;
     f.myOrcsBySmith = l.myOrcsBySmith;
-    f.myScore = chronicle_score(f.myGoldEarned, f.myRetiredCustomers, f.myOrcsByCustomers,
-                                f.myOrcsBySmith);
+    f.myScore =
+        chronicle_score(f.myGoldEarned, f.myRetiredCustomers, f.myOrcsByCustomers, f.myOrcsBySmith);
     return f;
 }
 
-std::string
-howItEnded(const LEDGER &l)
+std::string howItEnded(const LEDGER &l)
 {
     int turn = l.myEndTurn;
     switch (l.myEnd) {
@@ -328,15 +308,13 @@ howItEnded(const LEDGER &l)
         if (l.myLastOrcTurn >= 0)
             return fmt("Victory!  The last orc died at turn %d.", l.myLastOrcTurn);
         return "Victory!  The orcs are all dead.";
-    default:
-        return fmt("The game goes on at turn %d.", turn);
+    default: return fmt("The game goes on at turn %d.", turn);
     }
 }
 
 }  // namespace
 
-int
-chronicle_score(int goldEarned, int retiredCustomers, int orcsByCustomers, int orcsBySmith)
+int chronicle_score(int goldEarned, int retiredCustomers, int orcsByCustomers, int orcsBySmith)
 {
     long long score = (long long)goldEarned * SCORE_PER_GOLD +
                       (long long)retiredCustomers * SCORE_PER_RETIRED +
@@ -351,16 +329,14 @@ chronicle_facts(const MAP *world)
     return factsOf(endedLedger(world));
 }
 
-BUF
-chronicle_howItEnded(const MAP *world)
+BUF chronicle_howItEnded(const MAP *world)
 {
     BUF result;
     result.strcpy(howItEnded(endedLedger(world)).c_str());
     return result;
 }
 
-BUF
-chronicle_summary(const MAP *world)
+BUF chronicle_summary(const MAP *world)
 {
     const LEDGER l = endedLedger(world);
     CHRONICLE_FACTS f = factsOf(l);
@@ -368,8 +344,7 @@ chronicle_summary(const MAP *world)
     s += howItEnded(l);
     s += "\n\n";
     s += fmt("Ended at turn: %d\n", f.myEndTurn);
-    s += fmt("Gold:          %d (earned %d, spent %d)\n", f.myGold, l.myGoldEarned,
-             l.myGoldSpent);
+    s += fmt("Gold:          %d (earned %d, spent %d)\n", f.myGold, l.myGoldEarned, l.myGoldSpent);
     s += fmt("Items:         %d forged, %d sold, %d melted,\n", l.myForgedCount, l.mySoldCount,
              l.myMeltedCount);
     s += fmt("               %d bought from adventurers,\n", l.myBoughtCount);
@@ -390,8 +365,7 @@ chronicle_summary(const MAP *world)
     return result;
 }
 
-std::string
-chronicle_text(const MAP *world, int width)
+std::string chronicle_text(const MAP *world, int width)
 {
     const LEDGER l = endedLedger(world);
     CHRONICLE_FACTS f = factsOf(l);
@@ -411,14 +385,18 @@ chronicle_text(const MAP *world, int width)
     else
         out += fmt("Ended at turn %d\n", f.myEndTurn);
     if (l.myBeganLate)
-        out += wrap(width, "Note:        ", fmt("this game was continued from an older save at turn "
-                                         "%d; what happened before then is not known.",
-                                         l.myStartTurn), 13);
+        out += wrap(width, "Note:        ",
+                    fmt("this game was continued from an older save at turn "
+                        "%d; what happened before then is not known.",
+                        l.myStartTurn),
+                    13);
     out += wrap(width, "Outcome:     ", howItEnded(l), 13);
-    out += wrap(width, "Score:       ", fmt("%d (%d gold earned, %d customers retired, %d orcs "
-                                     "killed by customers, %d by the smith)", f.myScore,
-                                     f.myGoldEarned, f.myRetiredCustomers,
-                                     f.myOrcsByCustomers, f.myOrcsBySmith), 13);
+    out += wrap(width, "Score:       ",
+                fmt("%d (%d gold earned, %d customers retired, %d orcs "
+                    "killed by customers, %d by the smith)",
+                    f.myScore, f.myGoldEarned, f.myRetiredCustomers, f.myOrcsByCustomers,
+                    f.myOrcsBySmith),
+                13);
 
     section(out, "TALLY");
     tallyLine(out, "Gold at the end:", f.myGold);
@@ -482,15 +460,18 @@ chronicle_text(const MAP *world, int width)
     if (!l.myBeganLate)
         out += fmt("  At the start:          %d orcs in the cave\n", type.startorcs);
     out += fmt("  Killed in the cave:    %d\n", l.myOrcsBelow);
-    out += fmt("  Killed in the village: %d (%d by the smith)\n", l.myOrcsInVillage,
-               l.myOrcsBySmith);
+    out +=
+        fmt("  Killed in the village: %d (%d by the smith)\n", l.myOrcsInVillage, l.myOrcsBySmith);
     if (l.myInvasionTurn >= 0)
-        out += wrap(width, "  ", fmt("The invasion began at turn %d with %d orcs to kill; %d came up "
-                              "the stairs into the village.", l.myInvasionTurn,
-                              l.myInvasionOrcs, l.myInvasionClimbed), 4);
+        out += wrap(width, "  ",
+                    fmt("The invasion began at turn %d with %d orcs to kill; %d came up "
+                        "the stairs into the village.",
+                        l.myInvasionTurn, l.myInvasionOrcs, l.myInvasionClimbed),
+                    4);
     else
-        out += wrap(width, "  ", fmt("The orcs never invaded (they would at more than %d).",
-                                     type.invasionorcs), 4);
+        out +=
+            wrap(width, "  ",
+                 fmt("The orcs never invaded (they would at more than %d).", type.invasionorcs), 4);
     if (l.myLastOrcTurn >= 0) {
         std::string last = fmt("The last orc died at turn %d", l.myLastOrcTurn);
         if (l.myLastOrcKiller.isstring())
@@ -502,8 +483,7 @@ chronicle_text(const MAP *world, int width)
     return out;
 }
 
-std::string
-chronicle_today()
+std::string chronicle_today()
 {
     std::time_t now = std::time(nullptr);
     struct tm local;
@@ -514,14 +494,12 @@ chronicle_today()
     return buf;
 }
 
-std::string
-chronicle_filename(const std::string &date, bool seedKnown, SEED seed, int n)
+std::string chronicle_filename(const std::string &date, bool seedKnown, SEED seed, int n)
 {
     return paths_chroniclename(date, seedKnown, seed, n);
 }
 
-bool
-chronicle_write(const MAP *world, const std::string &path, std::string *why)
+bool chronicle_write(const MAP *world, const std::string &path, std::string *why)
 {
     if (!fileio_mkdirs(fileio_dirname(path), 0700)) {
         if (why)
@@ -531,13 +509,13 @@ chronicle_write(const MAP *world, const std::string &path, std::string *why)
     return fileio_writeatomic(path.c_str(), chronicle_text(world), why, 0644);
 }
 
-std::string
-chronicle_writenew(const MAP *world, std::string *why)
+std::string chronicle_writenew(const MAP *world, std::string *why)
 {
     std::string date = chronicle_today();
     // One file per game: the first name of the day not yet taken.
     for (int n = 1; n < 10000; n++) {
-        std::string path = paths_userfile(chronicle_filename(date, world->knowsSeed(), world->getSeed(), n));
+        std::string path =
+            paths_userfile(chronicle_filename(date, world->knowsSeed(), world->getSeed(), n));
         if (fileio_exists(path.c_str()))
             continue;
         if (!chronicle_write(world, path, why))
@@ -549,10 +527,10 @@ chronicle_writenew(const MAP *world, std::string *why)
     return std::string();
 }
 
-namespace {
+namespace
+{
 
-std::string
-baseName(const std::string &path)
+std::string baseName(const std::string &path)
 {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -617,8 +595,7 @@ chronicle_keep(const MAP *world, const std::string &hallPath)
     }
     if (!kept.myEntered) {
         kept.myPlace = -1;
-        std::fprintf(stderr, "Could not write the hall of smiths (%s).\n",
-                     kept.myHallWhy.c_str());
+        std::fprintf(stderr, "Could not write the hall of smiths (%s).\n", kept.myHallWhy.c_str());
     }
     return kept;
 }

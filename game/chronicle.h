@@ -19,15 +19,16 @@ const int SCORE_PER_RETIRED = 100;
 const int SCORE_PER_CUSTOMER_ORC = 5;
 const int SCORE_PER_SMITH_ORC = 20;
 
-struct CHRONICLE_FACTS {
-    int myEnd = 0;              // LEDGER_END: how the game ended (or LEDGER_END_NONE: it goes on)
-    int myEndTurn = 0;          // the turn it ended at (or the turn it is at)
-    int myGold = 0;             // the smith's gold at the end
+struct CHRONICLE_FACTS
+{
+    int myEnd = 0;      // LEDGER_END: how the game ended (or LEDGER_END_NONE: it goes on)
+    int myEndTurn = 0;  // the turn it ended at (or the turn it is at)
+    int myGold = 0;     // the smith's gold at the end
     int myGoldEarned = 0;
-    int myCame = 0;             // adventurers who came
-    int myServed = 0;           // of them, those who traded with the smith
-    int myRetiredCustomers = 0; // adventurers who bought from the smith and retired
-    int myFates[8] = {};        // adventurers by LEDGER_FATE
+    int myCame = 0;              // adventurers who came
+    int myServed = 0;            // of them, those who traded with the smith
+    int myRetiredCustomers = 0;  // adventurers who bought from the smith and retired
+    int myFates[8] = {};         // adventurers by LEDGER_FATE
     int myOrcsByCustomers = 0;
     int myOrcsBySmith = 0;
     int myScore = 0;
@@ -62,7 +63,8 @@ std::string chronicle_filename(const std::string &date, bool seedKnown, SEED see
 HALL_ENTRY chronicle_hallEntry(const MAP *world, const std::string &chronicle);
 
 // What the end of a game left on disk.
-struct CHRONICLE_KEPT {
+struct CHRONICLE_KEPT
+{
     std::string myChronicle;     // the chronicle's path, or empty when it could not be written
     std::string myChronicleWhy;  // why it could not
     bool myEntered = false;      // the hall of smiths holds the game

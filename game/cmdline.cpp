@@ -6,8 +6,8 @@
 #define KORBALUND_VERSION "0.0.0"
 #endif
 
-bool
-CMDLINE::parse(int argc, char **argv, const CMDLINE_OPTION *options, int count, std::string *why)
+bool CMDLINE::parse(int argc, char **argv, const CMDLINE_OPTION *options, int count,
+                    std::string *why)
 {
     myValues.clear();
     for (int i = 1; i < argc; i++) {
@@ -55,15 +55,13 @@ CMDLINE::parse(int argc, char **argv, const CMDLINE_OPTION *options, int count, 
     return true;
 }
 
-const char *
-CMDLINE::value(const char *name) const
+const char *CMDLINE::value(const char *name) const
 {
     auto it = myValues.find(name);
     return it == myValues.end() ? nullptr : it->second.c_str();
 }
 
-std::string
-CMDLINE::help(const char *usage, const CMDLINE_OPTION *options, int count)
+std::string CMDLINE::help(const char *usage, const CMDLINE_OPTION *options, int count)
 {
     std::string text = usage;
     text += "\n";
@@ -94,19 +92,18 @@ const int NUM_GAME_OPTIONS = sizeof(GAME_OPTIONS) / sizeof(GAME_OPTIONS[0]);
 std::string gameHelp()
 {
     return CMDLINE::help("Usage: korbalund [OPTION]...\nKorbalund: the smith of a mountain "
-                         "village.\n", GAME_OPTIONS, NUM_GAME_OPTIONS);
+                         "village.\n",
+                         GAME_OPTIONS, NUM_GAME_OPTIONS);
 }
 
-}
+}  // namespace
 
-const char *
-cmdline_version()
+const char *cmdline_version()
 {
     return KORBALUND_VERSION;
 }
 
-int
-cmdline_parsegame(int argc, char **argv, GAME_ARGS &args)
+int cmdline_parsegame(int argc, char **argv, GAME_ARGS &args)
 {
     CMDLINE cmd;
     std::string why;

@@ -26,7 +26,8 @@
 
 ENGINE *glbEngine = nullptr;
 
-namespace {
+namespace
+{
 
 std::atomic<void (*)()> theWakeHook{nullptr};
 
@@ -120,35 +121,16 @@ void engine_setWakeHook(void (*wake)())
     theWakeHook = wake;
 }
 
-ENGINE::ENGINE(DISPLAY *display) : ENGINE(display, false, (SEED)std::time(nullptr))
-{
-}
+ENGINE::ENGINE(DISPLAY *display) : ENGINE(display, false, (SEED)std::time(nullptr)) {}
 
-ENGINE::ENGINE(DISPLAY *display, SEED seed) : ENGINE(display, true, seed)
-{
-}
+ENGINE::ENGINE(DISPLAY *display, SEED seed) : ENGINE(display, true, seed) {}
 
 ENGINE::ENGINE(DISPLAY *display, bool hasSeed, SEED seed)
-    : myLiveMap(nullptr),
-      myPublishedMap(nullptr),
-      myDisplay(display),
-      myThread(nullptr),
-      myThreadSeed(seed),
-      myWaitHP(0),
-      myOrcsSighted(false),
-      myOrcSightings(0),
-      myHasGameSeed(hasSeed),
-      myGameSeed(hasSeed ? seed : 0),
-      myWriter(new RECWRITER()),
-      myReplay(nullptr),
-      myReplayLimit(INT_MAX),
-      myHoldTurn(INT_MAX),
-      myReplayFinished(false),
-      myStopRequested(false),
-      myStopped(false),
-      myIdleCount(0),
-      myKeptWorld(-1),
-      myClaimAnswer(-1)
+    : myLiveMap(nullptr), myPublishedMap(nullptr), myDisplay(display), myThread(nullptr),
+      myThreadSeed(seed), myWaitHP(0), myOrcsSighted(false), myOrcSightings(0),
+      myHasGameSeed(hasSeed), myGameSeed(hasSeed ? seed : 0), myWriter(new RECWRITER()),
+      myReplay(nullptr), myReplayLimit(INT_MAX), myHoldTurn(INT_MAX), myReplayFinished(false),
+      myStopRequested(false), myStopped(false), myIdleCount(0), myKeptWorld(-1), myClaimAnswer(-1)
 {
     req_registersink(&theRequests);
     myThread = THREAD::alloc();
@@ -336,9 +318,9 @@ void ENGINE::mainLoop()
         }
         // Any pending command interrupts waiting, at a turn the recording keeps.
         if (avatar && avatar->myIsWaiting &&
-            (myReplay ? myReplay->stopsWait(spd_gettime())
-                      : myWriter->stopsWait(spd_gettime(),
-                                            hasHeldCommand || myCommands.entries() > 0)))
+            (myReplay
+                 ? myReplay->stopsWait(spd_gettime())
+                 : myWriter->stopsWait(spd_gettime(), hasHeldCommand || myCommands.entries() > 0)))
             avatar->myIsWaiting = false;
 
         ACTION_NAMES action = ACTION_NONE;
@@ -690,12 +672,9 @@ bool ENGINE::dispatch(const COMMAND &cmd, bool &newTurn)
     MOB *avatar = myLiveMap ? myLiveMap->myAvatar : nullptr;
 
     switch (cmd.myAction) {
-    case ACTION_RESTART:
-        restart(cmd.myDX, cmd.myDY, cmd.myZ == 1);
-        return false;
+    case ACTION_RESTART: restart(cmd.myDX, cmd.myDY, cmd.myZ == 1); return false;
 
-    case ACTION_ROTATE:
-        return avatar && avatar->actionRotate(cmd.myDX);
+    case ACTION_ROTATE: return avatar && avatar->actionRotate(cmd.myDX);
 
     case ACTION_HEAL:
         if (avatar)
@@ -709,8 +688,7 @@ bool ENGINE::dispatch(const COMMAND &cmd, bool &newTurn)
         }
         return false;
 
-    case ACTION_PASSTURN:
-        return true;
+    case ACTION_PASSTURN: return true;
 
     case ACTION_CLAIM: {
         // Every orc is dead and the player claims the victory: the game ends here, won.  The
@@ -773,11 +751,9 @@ bool ENGINE::dispatch(const COMMAND &cmd, bool &newTurn)
     case ACTION_CAST:
     case ACTION_SHOP:
     case ACTION_THROW:
-    case ACTION_WEAR:
-        break;
+    case ACTION_WEAR: break;
 
-    default:
-        return false;
+    default: return false;
     }
 
     // The avatar's own actions.
@@ -790,45 +766,25 @@ bool ENGINE::dispatch(const COMMAND &cmd, bool &newTurn)
 
     bool used = false;
     switch (cmd.myAction) {
-    case ACTION_BUMP:
-        used = avatar->actionBump(cmd.myDX, cmd.myDY);
-        break;
-    case ACTION_FIRE:
-        used = avatar->actionFire(cmd.myDX, cmd.myDY);
-        break;
-    case ACTION_DROP:
-        used = avatar->actionDrop(inventoryItem(avatar, cmd.myDX));
-        break;
-    case ACTION_BREAK:
-        used = avatar->actionBreak(inventoryItem(avatar, cmd.myDX));
-        break;
-    case ACTION_QUAFF:
-        used = avatar->actionQuaff(inventoryItem(avatar, cmd.myDX));
-        break;
-    case ACTION_EAT:
-        used = avatar->actionEat(inventoryItem(avatar, cmd.myDX));
-        break;
-    case ACTION_MEDITATE:
-        used = avatar->actionMeditate();
-        break;
-    case ACTION_SEARCH:
-        used = avatar->actionSearch(false);
-        break;
+    case ACTION_BUMP: used = avatar->actionBump(cmd.myDX, cmd.myDY); break;
+    case ACTION_FIRE: used = avatar->actionFire(cmd.myDX, cmd.myDY); break;
+    case ACTION_DROP: used = avatar->actionDrop(inventoryItem(avatar, cmd.myDX)); break;
+    case ACTION_BREAK: used = avatar->actionBreak(inventoryItem(avatar, cmd.myDX)); break;
+    case ACTION_QUAFF: used = avatar->actionQuaff(inventoryItem(avatar, cmd.myDX)); break;
+    case ACTION_EAT: used = avatar->actionEat(inventoryItem(avatar, cmd.myDX)); break;
+    case ACTION_MEDITATE: used = avatar->actionMeditate(); break;
+    case ACTION_SEARCH: used = avatar->actionSearch(false); break;
     case ACTION_CAST:
         if (cmd.myZ < 0 || cmd.myZ >= NUM_SPELLS)
             break;
         used = avatar->actionCast((SPELL_NAMES)cmd.myZ, cmd.myDX, cmd.myDY);
         break;
-    case ACTION_SHOP:
-        return dispatchShop(cmd);
+    case ACTION_SHOP: return dispatchShop(cmd);
     case ACTION_THROW:
         used = avatar->actionThrow(inventoryItem(avatar, cmd.myZ), cmd.myDX, cmd.myDY);
         break;
-    case ACTION_WEAR:
-        used = avatar->actionWear(inventoryItem(avatar, cmd.myDX));
-        break;
-    default:
-        break;
+    case ACTION_WEAR: used = avatar->actionWear(inventoryItem(avatar, cmd.myDX)); break;
+    default: break;
     }
     if (!used)
         msg_newturn();
@@ -852,11 +808,10 @@ bool ENGINE::dispatchShop(const COMMAND &cmd)
 
     if (service == SHOP_FORGE || service == SHOP_SMELT || (glb_shopdefs[service] & 1)) {
         if (service == SHOP_FORGE) {
-            ITEM_NAMES type = (cmd.myZ >= ITEM_NONE && cmd.myZ < NUM_ITEMS) ? (ITEM_NAMES)cmd.myZ
-                                                                              : ITEM_NONE;
-            MATERIAL_NAMES material = (cmd.myW >= 0 && cmd.myW < NUM_MATERIALS)
-                                          ? (MATERIAL_NAMES)cmd.myW
-                                          : MATERIAL_BASE;
+            ITEM_NAMES type =
+                (cmd.myZ >= ITEM_NONE && cmd.myZ < NUM_ITEMS) ? (ITEM_NAMES)cmd.myZ : ITEM_NONE;
+            MATERIAL_NAMES material =
+                (cmd.myW >= 0 && cmd.myW < NUM_MATERIALS) ? (MATERIAL_NAMES)cmd.myW : MATERIAL_BASE;
             avatar->actionForge(shopkeeper, type, material);
         } else if (service == SHOP_SMELT) {
             avatar->actionSmelt(shopkeeper, cmd.myZ);

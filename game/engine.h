@@ -71,8 +71,7 @@ public:
     explicit COMMAND(int) : COMMAND() {}
     COMMAND(ACTION_NAMES action, int dx, int dy, int z, int w)
         : myAction(action), myDX(dx), myDY(dy), myZ(z), myW(w)
-    {
-    }
+    {}
 
     ACTION_NAMES myAction;
     int myDX;
@@ -229,18 +228,18 @@ public:
     QUEUE<COMMAND> myCommands;
     DISPLAY *myDisplay;
     QUEUE<int> myRebuildDone;
-    QUEUE<int> mySaveDone;      // per ACTION_SAVE: 1 written, 0 nothing to save, -1 failed
+    QUEUE<int> mySaveDone;  // per ACTION_SAVE: 1 written, 0 nothing to save, -1 failed
     QUEUE<BUF> myPopups;
     QUEUE<int> myShoppers;
-    QUEUE<int> myClaimDone;     // per ACTION_CLAIM: 1 the game ended won, 0 refused
+    QUEUE<int> myClaimDone;  // per ACTION_CLAIM: 1 the game ended won, 0 refused
     THREAD *myThread;
 
 private:
-    std::string mySaveError;    // why the last save failed; under myMapLock
-    SEED myThreadSeed;          // the engine thread's generator before the first game
-    int myWaitHP;               // engine thread only, like the two below
-    PTRLIST<int> myWaitOrcs;    // uids of the orcs in the smith's view
-    bool myOrcsSighted;         // this game's first orcs have been announced
+    std::string mySaveError;  // why the last save failed; under myMapLock
+    SEED myThreadSeed;        // the engine thread's generator before the first game
+    int myWaitHP;             // engine thread only, like the two below
+    PTRLIST<int> myWaitOrcs;  // uids of the orcs in the smith's view
+    bool myOrcsSighted;       // this game's first orcs have been announced
     std::atomic<int> myOrcSightings;
     bool myHasGameSeed;
     SEED myGameSeed;
@@ -250,14 +249,14 @@ private:
     std::atomic<int> myHoldTurn;
     std::atomic<bool> myReplayFinished;
     std::atomic<bool> myStopRequested;
-    bool myStopped;             // interface thread only
+    bool myStopped;  // interface thread only
     std::atomic<int> myIdleCount;
     std::mutex myIdleLock;
     std::condition_variable myIdleChanged;
-    std::string myHallPath;     // set before the first command
-    CHRONICLE_KEPT myKept;      // the last game kept, and its world's id; under myMapLock
+    std::string myHallPath;  // set before the first command
+    CHRONICLE_KEPT myKept;   // the last game kept, and its world's id; under myMapLock
     int myKeptWorld;
-    int myClaimAnswer;          // engine thread: the claim of this step answered, or -1
+    int myClaimAnswer;  // engine thread: the claim of this step answered, or -1
 };
 
 // The one engine of the program, created by main() (or by a headless driver).

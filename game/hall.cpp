@@ -17,7 +17,8 @@
 //   end 1 seed 42 date 2026-12-25 chronicle chronicle-2026-12-25-seed-42.txt
 // (all on one line; "-" for a start or seed not known).  The first version's lines have no start
 // and no seed; such a hall is read as it is and written as today's.
-namespace {
+namespace
+{
 
 const char *HALL_TITLE = "Korbalund hall of smiths, version 2";
 const char *HALL_TITLE_V1 = "Korbalund hall of smiths, version 1";
@@ -26,41 +27,39 @@ const int HALL_MAXLINES = 200;
 
 // The numbers of a game's line in their order, with the bounds they are read in; what is
 // written is kept inside the same bounds.
-struct FIELD {
+struct FIELD
+{
     const char *key;
     int HALL_ENTRY::*value;
     int min;
     int max;
-    bool since2;   // only in the second version's lines, where "-" says it is not known
+    bool since2;  // only in the second version's lines, where "-" says it is not known
 };
 const FIELD theFields[] = {
     // key      value                         min                   max                   since2
-    {"score",   &HALL_ENTRY::myScore,         0,                    INT_MAX,              false},
-    {"earned",  &HALL_ENTRY::myGoldEarned,    0,                    INT_MAX,              false},
-    {"gold",    &HALL_ENTRY::myGold,          0,                    INT_MAX,              false},
-    {"retired", &HALL_ENTRY::myRetired,       0,                    INT_MAX,              false},
-    {"orcs",    &HALL_ENTRY::myOrcsByThem,    0,                    INT_MAX,              false},
-    {"smith",   &HALL_ENTRY::myOrcsBySmith,   0,                    INT_MAX,              false},
-    {"start",   &HALL_ENTRY::myStart,         0,                    INT_MAX,              true},
-    {"turns",   &HALL_ENTRY::myTurns,         0,                    INT_MAX,              false},
-    {"type",    &HALL_ENTRY::myType,          0,                    NUM_DIFFICULTIES - 1, false},
-    {"end",     &HALL_ENTRY::myEnd,           LEDGER_END_NONE + 1,  NUM_LEDGER_ENDS - 1,  false},
+    {"score", &HALL_ENTRY::myScore, 0, INT_MAX, false},
+    {"earned", &HALL_ENTRY::myGoldEarned, 0, INT_MAX, false},
+    {"gold", &HALL_ENTRY::myGold, 0, INT_MAX, false},
+    {"retired", &HALL_ENTRY::myRetired, 0, INT_MAX, false},
+    {"orcs", &HALL_ENTRY::myOrcsByThem, 0, INT_MAX, false},
+    {"smith", &HALL_ENTRY::myOrcsBySmith, 0, INT_MAX, false},
+    {"start", &HALL_ENTRY::myStart, 0, INT_MAX, true},
+    {"turns", &HALL_ENTRY::myTurns, 0, INT_MAX, false},
+    {"type", &HALL_ENTRY::myType, 0, NUM_DIFFICULTIES - 1, false},
+    {"end", &HALL_ENTRY::myEnd, LEDGER_END_NONE + 1, NUM_LEDGER_ENDS - 1, false},
 };
 
-bool
-number(const std::string &word, int min, int max, int &value)
+bool number(const std::string &word, int min, int max, int &value)
 {
     return num_read(word, min, max, value) == NUMBER_OK;
 }
 
-int
-bounded(int value, int min, int max)
+int bounded(int value, int min, int max)
 {
     return value < min ? min : value > max ? max : value;
 }
 
-bool
-dateOk(const std::string &d)
+bool dateOk(const std::string &d)
 {
     if (d.size() != 10 || d[4] != '-' || d[7] != '-')
         return false;
@@ -72,8 +71,7 @@ dateOk(const std::string &d)
 }
 
 // A plain file name: no folder, nothing hidden, no blanks.
-bool
-fileNameOk(const std::string &name)
+bool fileNameOk(const std::string &name)
 {
     if (name == "-")
         return true;
@@ -105,8 +103,7 @@ normalised(HALL_ENTRY e)
     return e;
 }
 
-bool
-parseEntry(std::istringstream &in, bool version2, HALL_ENTRY &e)
+bool parseEntry(std::istringstream &in, bool version2, HALL_ENTRY &e)
 {
     std::string word;
     if (!(in >> word) || !number(word, 1, HALL::MAXGAME, e.myGame))
@@ -138,8 +135,7 @@ parseEntry(std::istringstream &in, bool version2, HALL_ENTRY &e)
     return !(in >> word);
 }
 
-bool
-ranksBefore(const HALL_ENTRY &a, const HALL_ENTRY &b)
+bool ranksBefore(const HALL_ENTRY &a, const HALL_ENTRY &b)
 {
     if (a.myScore != b.myScore)
         return a.myScore > b.myScore;
@@ -148,8 +144,7 @@ ranksBefore(const HALL_ENTRY &a, const HALL_ENTRY &b)
 
 }  // namespace
 
-bool
-HALL::parse(const std::string &text, std::string *why)
+bool HALL::parse(const std::string &text, std::string *why)
 {
     *this = HALL();
     auto refuse = [this, why](const std::string &reason) {
@@ -205,8 +200,7 @@ HALL::parse(const std::string &text, std::string *why)
     return true;
 }
 
-std::string
-HALL::format() const
+std::string HALL::format() const
 {
     std::string out = std::string(HALL_TITLE) + "\n";
     out += "next " + std::to_string(bounded(myNext, 1, MAXGAME + 1)) + "\n";
@@ -227,24 +221,21 @@ HALL::format() const
     return out;
 }
 
-int
-HALL::find(const HALL_ENTRY &entry) const
+int HALL::find(const HALL_ENTRY &entry) const
 {
     const HALL_ENTRY e = normalised(entry);
     if (!e.myHasSeed || e.myStart < 0)
         return -1;
     for (int i = 0; i < myEntries.entries(); i++) {
         const HALL_ENTRY &h = myEntries(i);
-        if (h.myHasSeed && h.mySeed == e.mySeed && h.myType == e.myType &&
-            h.myStart == e.myStart && h.myTurns == e.myTurns && h.myEnd == e.myEnd &&
-            h.myScore == e.myScore)
+        if (h.myHasSeed && h.mySeed == e.mySeed && h.myType == e.myType && h.myStart == e.myStart &&
+            h.myTurns == e.myTurns && h.myEnd == e.myEnd && h.myScore == e.myScore)
             return i;
     }
     return -1;
 }
 
-int
-HALL::add(HALL_ENTRY entry)
+int HALL::add(HALL_ENTRY entry)
 {
     entry = normalised(entry);
     int held = find(entry);
@@ -262,7 +253,8 @@ HALL::add(HALL_ENTRY entry)
         for (int i = 0; i < myEntries.entries(); i++) {
             HALL_ENTRY &e = myEntries(i);
             e.myGame = (int)(std::lower_bound(numbers.begin(), numbers.end(), e.myGame) -
-                             numbers.begin()) + 1;
+                             numbers.begin()) +
+                       1;
         }
         myNext = myEntries.entries() + 1;
     }
@@ -276,8 +268,7 @@ HALL::add(HALL_ENTRY entry)
     return latestPlace();
 }
 
-int
-HALL::latestPlace() const
+int HALL::latestPlace() const
 {
     for (int i = 0; i < myEntries.entries(); i++) {
         if (myEntries(i).myGame == myLatest)
@@ -286,9 +277,11 @@ HALL::latestPlace() const
     return -1;
 }
 
-namespace {
+namespace
+{
 
-enum HALLCOLUMN_NAMES {
+enum HALLCOLUMN_NAMES
+{
     HALLCOLUMN_PLACE,
     HALLCOLUMN_SCORE,
     HALLCOLUMN_TYPE,
@@ -302,32 +295,25 @@ enum HALLCOLUMN_NAMES {
     NUM_HALLCOLUMNS
 };
 
-struct HALLCOLUMN_DEF {
+struct HALLCOLUMN_DEF
+{
     const char *name;
-    bool right;      // aligned to the right, as numbers are
-    int dropOrder;   // details of the score left out first when the line is too wide (0: kept)
+    bool right;     // aligned to the right, as numbers are
+    int dropOrder;  // details of the score left out first when the line is too wide (0: kept)
 };
 const HALLCOLUMN_DEF theColumns[NUM_HALLCOLUMNS] = {
     // name       right  dropOrder
-    {"#",         true,  0},
-    {"Score",     true,  0},
-    {"Type",      false, 0},
-    {"End",       false, 0},
-    {"Turn",      true,  0},
-    {"Earned",    true,  2},
-    {"Retired",   true,  1},
-    {"Orcs",      true,  3},
-    {"Date",      false, 0},
-    {"Seed",      true,  0},
+    {"#", true, 0},     {"Score", true, 0},  {"Type", false, 0},   {"End", false, 0},
+    {"Turn", true, 0},  {"Earned", true, 2}, {"Retired", true, 1}, {"Orcs", true, 3},
+    {"Date", false, 0}, {"Seed", true, 0},
 };
 static_assert(sizeof(theColumns) / sizeof(theColumns[0]) == NUM_HALLCOLUMNS,
               "a row for every column");
 
 const char *const theEndWords[NUM_LEDGER_ENDS] = {"", "died", "fled", "won"};
 
-std::string
-joined(const std::vector<std::string> &cells, const std::vector<int> &widths,
-       const std::vector<bool> &shown, int gap)
+std::string joined(const std::vector<std::string> &cells, const std::vector<int> &widths,
+                   const std::vector<bool> &shown, int gap)
 {
     std::string line;
     bool first = true;
@@ -399,8 +385,7 @@ hall_table(const HALL &hall, int width)
     return table;
 }
 
-bool
-hall_load(const std::string &path, HALL &hall, std::string *aside)
+bool hall_load(const std::string &path, HALL &hall, std::string *aside)
 {
     hall = HALL();
     if (aside)
@@ -431,19 +416,22 @@ hall_load(const std::string &path, HALL &hall, std::string *aside)
     // the rule every damaged file of the game is kept by.
     std::string moved, whyNot;
     if (fileio_keepdamaged(path, &moved, &whyNot)) {
-        std::fprintf(stderr, "The hall of smiths %s is damaged (%s).  It is kept as %s and a new "
-                     "hall begins.\n", path.c_str(), why.c_str(), moved.c_str());
+        std::fprintf(stderr,
+                     "The hall of smiths %s is damaged (%s).  It is kept as %s and a new "
+                     "hall begins.\n",
+                     path.c_str(), why.c_str(), moved.c_str());
         if (aside)
             *aside = moved;
         return true;
     }
-    std::fprintf(stderr, "The hall of smiths %s is damaged (%s) and could not be moved aside "
-                 "(%s).\n", path.c_str(), why.c_str(), whyNot.c_str());
+    std::fprintf(stderr,
+                 "The hall of smiths %s is damaged (%s) and could not be moved aside "
+                 "(%s).\n",
+                 path.c_str(), why.c_str(), whyNot.c_str());
     return false;
 }
 
-bool
-hall_save(const std::string &path, const HALL &hall, std::string *why)
+bool hall_save(const std::string &path, const HALL &hall, std::string *why)
 {
     if (!fileio_mkdirs(fileio_dirname(path), 0700)) {
         if (why)
@@ -453,9 +441,8 @@ hall_save(const std::string &path, const HALL &hall, std::string *why)
     return fileio_writeatomic(path.c_str(), hall.format(), why, 0644);
 }
 
-bool
-hall_record(const std::string &path, const HALL_ENTRY &entry, int &place, std::string *why,
-            std::string *aside)
+bool hall_record(const std::string &path, const HALL_ENTRY &entry, int &place, std::string *why,
+                 std::string *aside)
 {
     HALL hall;
     place = -1;

@@ -11,13 +11,14 @@
 
 #include "support/ptrlist.h"
 
-struct HALL_ENTRY {
-    int myGame = 0;          // number of the game among all recorded
+struct HALL_ENTRY
+{
+    int myGame = 0;  // number of the game among all recorded
     int myScore = 0;
     int myGoldEarned = 0;
-    int myGold = 0;          // at the end
-    int myRetired = 0;       // adventurers equipped by the smith who retired
-    int myOrcsByThem = 0;    // orcs killed by adventurers with the smith's work
+    int myGold = 0;        // at the end
+    int myRetired = 0;     // adventurers equipped by the smith who retired
+    int myOrcsByThem = 0;  // orcs killed by adventurers with the smith's work
     int myOrcsBySmith = 0;
     int myStart = -1;        // the turn it began at (-1: not known, an entry of the first version)
     int myTurns = 0;         // the turn it ended at (entries of earlier versions: the turns
@@ -26,11 +27,12 @@ struct HALL_ENTRY {
     int myEnd = 0;           // LEDGER_END: died, fled or victory
     bool myHasSeed = false;  // the seed it began from, when known, so it can be played again
     uint64_t mySeed = 0;
-    std::string myDate;      // "2026-12-25"
-    std::string myChronicle; // file name of its chronicle in the user's folder, or "-"
+    std::string myDate;       // "2026-12-25"
+    std::string myChronicle;  // file name of its chronicle in the user's folder, or "-"
 };
 
-class HALL {
+class HALL
+{
 public:
     static constexpr int SIZE = 20;
     // Games are numbered up to this; the hall's count of games is at most one more.  A hall
@@ -69,7 +71,8 @@ private:
 // The hall as the screen shows it: a line of column names and one line per game, best first,
 // each column as wide as its widest value.  No line is longer than width (at least 71): when
 // the games' numbers are too wide for all the columns, the details of the score go first.
-struct HALL_TABLE {
+struct HALL_TABLE
+{
     std::string myHeader;
     std::vector<std::string> myLines;
 };

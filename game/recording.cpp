@@ -10,7 +10,8 @@
 #include "world/map.h"
 #include "world/simulator.h"
 
-namespace {
+namespace
+{
 
 const char *const RECORDING_MAGIC[] = {nullptr, "korbalund recording 1", "korbalund recording 2"};
 static_assert(sizeof(RECORDING_MAGIC) / sizeof(RECORDING_MAGIC[0]) == RECORDING_VERSION + 1,
@@ -62,8 +63,7 @@ bool parseEnd(const std::string &text, LEDGER_END &end)
     return false;
 }
 
-bool parseEntry(const std::vector<std::string> &w, int version, RECENTRY &entry,
-                std::string &why)
+bool parseEntry(const std::vector<std::string> &w, int version, RECENTRY &entry, std::string &why)
 {
     if (w[0].size() != 1) {
         why = "an entry of an unknown kind";
@@ -119,21 +119,18 @@ bool parseEntry(const std::vector<std::string> &w, int version, RECENTRY &entry,
 
 }  // namespace
 
-const char *
-recording_endword(LEDGER_END end)
+const char *recording_endword(LEDGER_END end)
 {
     return end > LEDGER_END_NONE && end < NUM_LEDGER_ENDS ? END_WORDS[end] : nullptr;
 }
 
-bool
-recording_holds(int action)
+bool recording_holds(int action)
 {
     return action >= 0 && action != ACTION_RESTART && action != ACTION_SAVE &&
            action != ACTION_CLAIM;
 }
 
-std::string
-RECHEADER::headerText() const
+std::string RECHEADER::headerText() const
 {
     int version = myVersion >= 1 && myVersion <= RECORDING_VERSION ? myVersion : RECORDING_VERSION;
     std::string text = RECORDING_MAGIC[version];
@@ -145,16 +142,14 @@ RECHEADER::headerText() const
     return text;
 }
 
-std::string
-recording_entrytext(const RECENTRY &e)
+std::string recording_entrytext(const RECENTRY &e)
 {
     std::string text(1, (char)e.myKind);
     text += " " + std::to_string(e.myTurn);
     if (e.myKind == RECENTRY_COMMAND) {
         const COMMAND &c = e.myCommand;
         text += " " + std::to_string((int)c.myAction) + " " + std::to_string(c.myDX) + " " +
-                std::to_string(c.myDY) + " " + std::to_string(c.myZ) + " " +
-                std::to_string(c.myW);
+                std::to_string(c.myDY) + " " + std::to_string(c.myZ) + " " + std::to_string(c.myW);
     } else if (e.myKind == RECENTRY_END) {
         const char *word = recording_endword(e.myEnd);
         text += std::string(" ") + (word ? word : "died") + " " + hash64_text(e.myHash);
@@ -167,17 +162,9 @@ recording_entrytext(const RECENTRY &e)
 // ---------------------------------------------------------------- reading
 
 RECREADER::RECREADER()
-    : myFile(nullptr),
-      myText(nullptr),
-      myTextPos(0),
-      myLength(0),
-      myStop(-1),
-      myLineNo(0),
-      myLastTurn(0),
-      myEnded(false),
-      myDone(false)
-{
-}
+    : myFile(nullptr), myText(nullptr), myTextPos(0), myLength(0), myStop(-1), myLineNo(0),
+      myLastTurn(0), myEnded(false), myDone(false)
+{}
 
 RECREADER::~RECREADER()
 {
@@ -185,8 +172,7 @@ RECREADER::~RECREADER()
         std::fclose(myFile);
 }
 
-bool
-RECREADER::open(const char *path, std::string *why)
+bool RECREADER::open(const char *path, std::string *why)
 {
     myFile = fileio_fopenread(path);
     if (!myFile) {
@@ -197,15 +183,13 @@ RECREADER::open(const char *path, std::string *why)
     return readHeader(why);
 }
 
-bool
-RECREADER::openText(const std::string &text, std::string *why)
+bool RECREADER::openText(const std::string &text, std::string *why)
 {
     myText = &text;
     return readHeader(why);
 }
 
-bool
-RECREADER::refuse(std::string *why, const std::string &what)
+bool RECREADER::refuse(std::string *why, const std::string &what)
 {
     myDone = true;
     if (why)
@@ -213,8 +197,7 @@ RECREADER::refuse(std::string *why, const std::string &what)
     return false;
 }
 
-bool
-RECREADER::nextLine(std::string &line, std::string &why)
+bool RECREADER::nextLine(std::string &line, std::string &why)
 {
     why.clear();
     if (myDone || (myStop >= 0 && myLength >= myStop))
@@ -261,8 +244,7 @@ RECREADER::nextLine(std::string &line, std::string &why)
     return true;
 }
 
-bool
-RECREADER::readHeader(std::string *why)
+bool RECREADER::readHeader(std::string *why)
 {
     RECHEADER &h = myHeader;
     std::string line, reason;
@@ -363,8 +345,7 @@ RECREADER::next(RECENTRY &entry, std::string *why)
 
 // ---------------------------------------------------------------- a whole recording
 
-std::string
-RECORDING::text() const
+std::string RECORDING::text() const
 {
     std::string text = headerText();
     for (const RECENTRY &e : myEntries)
@@ -372,7 +353,8 @@ RECORDING::text() const
     return text;
 }
 
-namespace {
+namespace
+{
 
 bool readWhole(RECREADER &reader, bool opened, RECORDING &out, std::string *why)
 {
@@ -395,22 +377,19 @@ bool readWhole(RECREADER &reader, bool opened, RECORDING &out, std::string *why)
 
 }  // namespace
 
-bool
-RECORDING::parse(const std::string &bytes, RECORDING &out, std::string *why)
+bool RECORDING::parse(const std::string &bytes, RECORDING &out, std::string *why)
 {
     RECREADER reader;
     return readWhole(reader, reader.openText(bytes, why), out, why);
 }
 
-bool
-RECORDING::read(const char *path, RECORDING &out, std::string *why)
+bool RECORDING::read(const char *path, RECORDING &out, std::string *why)
 {
     RECREADER reader;
     return readWhole(reader, reader.open(path, why), out, why);
 }
 
-uint64_t
-recording_worldhash(const MAP *world)
+uint64_t recording_worldhash(const MAP *world)
 {
     if (!world)
         return HASH64_START;

@@ -59,7 +59,7 @@ struct RECENTRY
     int myTurn = 0;
     COMMAND myCommand;
     uint64_t myHash = 0;
-    LEDGER_END myEnd = LEDGER_END_NONE;     // the closing entry: how the game ended
+    LEDGER_END myEnd = LEDGER_END_NONE;  // the closing entry: how the game ended
 };
 
 // The closing entry's word for how a game ended ("died", "fled", "won"); null for
@@ -86,9 +86,9 @@ std::string recording_entrytext(const RECENTRY &entry);
 
 enum RECREAD_NAMES
 {
-    RECREAD_ENTRY,      // an entry was read
-    RECREAD_END,        // the recording ends here
-    RECREAD_DAMAGED,    // a damaged line, or a last line cut short
+    RECREAD_ENTRY,    // an entry was read
+    RECREAD_END,      // the recording ends here
+    RECREAD_DAMAGED,  // a damaged line, or a last line cut short
 };
 
 class RECREADER
@@ -133,8 +133,8 @@ private:
     long long myStop;
     int myLineNo;
     int myLastTurn;
-    bool myEnded;       // the closing entry was read
-    bool myDone;        // the end or damage was met
+    bool myEnded;  // the closing entry was read
+    bool myDone;   // the end or damage was met
 };
 
 // A whole recording held in memory.

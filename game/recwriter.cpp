@@ -13,7 +13,8 @@
 #include "world/savefiles.h"
 #include "world/seedstate.h"
 
-namespace {
+namespace
+{
 
 // Lines that could not be written wait in memory up to this much (a game of half a million
 // turns); beyond it the recording is given up and kept as it was.
@@ -28,8 +29,7 @@ bool sameFile(const std::string &a, const std::string &b)
 
 }  // namespace
 
-std::string
-recording_keepaside(const std::string &path, const std::string &name)
+std::string recording_keepaside(const std::string &path, const std::string &name)
 {
     // Kept by the save's rule under the recording's own name, wherever it was found.
     if (path != name && std::rename(path.c_str(), name.c_str()) != 0)
@@ -41,14 +41,8 @@ recording_keepaside(const std::string &path, const std::string &name)
 }
 
 RECWRITER::RECWRITER()
-    : myFd(-1),
-      myFresh(false),
-      myWaitingLines(0),
-      myFailing(false),
-      myGaveUp(false),
-      myEnded(false)
-{
-}
+    : myFd(-1), myFresh(false), myWaitingLines(0), myFailing(false), myGaveUp(false), myEnded(false)
+{}
 
 RECWRITER::~RECWRITER()
 {
@@ -57,23 +51,20 @@ RECWRITER::~RECWRITER()
     closeFile();
 }
 
-void
-RECWRITER::setPath(const std::string &path)
+void RECWRITER::setPath(const std::string &path)
 {
     closeFile();
     myPath = path;
 }
 
-void
-RECWRITER::closeFile()
+void RECWRITER::closeFile()
 {
     if (myFd >= 0)
         ::close(myFd);
     myFd = -1;
 }
 
-bool
-RECWRITER::isSaveFile() const
+bool RECWRITER::isSaveFile() const
 {
     for (const std::string &file : paths_savefiles()) {
         if (file == myPath)
@@ -84,8 +75,7 @@ RECWRITER::isSaveFile() const
 
 // Whatever waits goes to the file: a fresh file is written whole (so it replaces the old one
 // at once or not at all), a file being added to gets the lines at its end.
-bool
-RECWRITER::flush(bool sync)
+bool RECWRITER::flush(bool sync)
 {
     if (myPath.empty() || myGaveUp)
         return true;
@@ -111,20 +101,26 @@ RECWRITER::flush(bool sync)
     }
     if (ok) {
         if (myFailing)
-            std::fprintf(stderr, "The recording %s is written again; the %zu entries that "
-                         "waited are in it.\n", myPath.c_str(), myWaitingLines);
+            std::fprintf(stderr,
+                         "The recording %s is written again; the %zu entries that "
+                         "waited are in it.\n",
+                         myPath.c_str(), myWaitingLines);
         myWaiting.clear();
         myWaitingLines = 0;
         myFailing = false;
         return true;
     }
     if (!myFailing)
-        std::fprintf(stderr, "Could not write the recording %s (%s); its entries are kept and "
-                     "written as soon as writing works again.\n", myPath.c_str(), why.c_str());
+        std::fprintf(stderr,
+                     "Could not write the recording %s (%s); its entries are kept and "
+                     "written as soon as writing works again.\n",
+                     myPath.c_str(), why.c_str());
     myFailing = true;
     if (myWaiting.size() > RECWRITER_MAXWAITING) {
-        std::fprintf(stderr, "The recording %s could not be written for too long; it is kept "
-                     "as it was and this game is no longer recorded.\n", myPath.c_str());
+        std::fprintf(stderr,
+                     "The recording %s could not be written for too long; it is kept "
+                     "as it was and this game is no longer recorded.\n",
+                     myPath.c_str());
         myWaiting.clear();
         myWaitingLines = 0;
         myGaveUp = true;
@@ -133,8 +129,7 @@ RECWRITER::flush(bool sync)
     return false;
 }
 
-void
-RECWRITER::add(const RECENTRY &entry, bool sync)
+void RECWRITER::add(const RECENTRY &entry, bool sync)
 {
     if (myPath.empty() || myEnded || myGaveUp)
         return;
@@ -145,8 +140,7 @@ RECWRITER::add(const RECENTRY &entry, bool sync)
         flush(sync);
 }
 
-void
-RECWRITER::startFresh(const RECHEADER &header, const std::string &entries, bool write)
+void RECWRITER::startFresh(const RECHEADER &header, const std::string &entries, bool write)
 {
     closeFile();
     myHeader = header;
@@ -163,8 +157,7 @@ RECWRITER::startFresh(const RECHEADER &header, const std::string &entries, bool 
         flush(true);
 }
 
-void
-RECWRITER::beginGame(SEED seed, int type, int turn)
+void RECWRITER::beginGame(SEED seed, int type, int turn)
 {
     RECHEADER header;
     header.mySeed = seed;
@@ -175,8 +168,7 @@ RECWRITER::beginGame(SEED seed, int type, int turn)
     startFresh(header, std::string(), true);
 }
 
-std::string
-RECWRITER::continueGame(const MAP *world, int turn)
+std::string RECWRITER::continueGame(const MAP *world, int turn)
 {
     if (myPath.empty())
         return std::string();
@@ -225,8 +217,10 @@ RECWRITER::continueGame(const MAP *world, int turn)
     bool keep = true;
     if (!problem.empty()) {
         std::string kept = recording_keepaside(where, myPath);
-        std::fprintf(stderr, "The recording %s cannot go on: %s.  %s; a new recording begins "
-                     "at turn %d.\n", myPath.c_str(), problem.c_str(),
+        std::fprintf(stderr,
+                     "The recording %s cannot go on: %s.  %s; a new recording begins "
+                     "at turn %d.\n",
+                     myPath.c_str(), problem.c_str(),
                      kept.empty() ? "It cannot be moved aside" : ("It is kept as " + kept).c_str(),
                      turn);
         notice = "The recording of this game cannot go on: " + problem + ".  " +
@@ -251,8 +245,7 @@ RECWRITER::continueGame(const MAP *world, int turn)
     return notice;
 }
 
-bool
-RECWRITER::goOn(const RECHEADER &header, long long cut, std::string &problem)
+bool RECWRITER::goOn(const RECHEADER &header, long long cut, std::string &problem)
 {
     std::string why;
     if (header.myVersion < RECORDING_VERSION) {
@@ -285,8 +278,7 @@ RECWRITER::goOn(const RECHEADER &header, long long cut, std::string &problem)
     return false;
 }
 
-void
-RECWRITER::command(int turn, const COMMAND &cmd)
+void RECWRITER::command(int turn, const COMMAND &cmd)
 {
     if (!recording_holds(cmd.myAction))
         return;
@@ -297,8 +289,7 @@ RECWRITER::command(int turn, const COMMAND &cmd)
     add(e, false);
 }
 
-bool
-RECWRITER::stopsWait(int turn, bool pending)
+bool RECWRITER::stopsWait(int turn, bool pending)
 {
     if (pending) {
         RECENTRY e;
@@ -310,8 +301,7 @@ RECWRITER::stopsWait(int turn, bool pending)
 }
 
 // An entry that carries the world's hash: a hash, a save or the closing entry.
-void
-RECWRITER::addHashed(RECENTRY_KIND kind, int turn, LEDGER_END how, MAP *world)
+void RECWRITER::addHashed(RECENTRY_KIND kind, int turn, LEDGER_END how, MAP *world)
 {
     world->mySeedState.capture();
     RECENTRY e;
@@ -322,8 +312,7 @@ RECWRITER::addHashed(RECENTRY_KIND kind, int turn, LEDGER_END how, MAP *world)
     add(e, true);
 }
 
-void
-RECWRITER::turnDone(int turn, MAP *world)
+void RECWRITER::turnDone(int turn, MAP *world)
 {
     if (turn % RECORDING_HASHEVERY != 0 || myPath.empty() || myEnded || myGaveUp)
         return;
@@ -332,15 +321,13 @@ RECWRITER::turnDone(int turn, MAP *world)
         addHashed(RECENTRY_HASH, turn, LEDGER_END_NONE, world);
 }
 
-void
-RECWRITER::saved(int turn, MAP *world)
+void RECWRITER::saved(int turn, MAP *world)
 {
     if (!myPath.empty() && !myEnded && !myGaveUp)
         addHashed(RECENTRY_SAVED, turn, LEDGER_END_NONE, world);
 }
 
-void
-RECWRITER::gameEnded(int turn, LEDGER_END how, MAP *world)
+void RECWRITER::gameEnded(int turn, LEDGER_END how, MAP *world)
 {
     if (myEnded)
         return;
@@ -354,8 +341,7 @@ RECWRITER::gameEnded(int turn, LEDGER_END how, MAP *world)
 
 // The recording of the save would go with the save; the finished game's is kept in the
 // player's folder, named after its seed and its end.
-void
-RECWRITER::keepFinished(int turn)
+void RECWRITER::keepFinished(int turn)
 {
     std::string kept = paths_keptrecording(myHeader.mySeed, turn);
     fileio_mkdirs(fileio_dirname(kept));

@@ -73,13 +73,13 @@ private:
     bool isSaveFile() const;
 
     std::string myPath;
-    int myFd;                   // the file being added to; -1 while it is to be written afresh
-    RECHEADER myHeader;         // the current game's
-    bool myFresh;               // the file is to be written anew: the header, then myWaiting
-    std::string myWaiting;      // lines not yet written
+    int myFd;               // the file being added to; -1 while it is to be written afresh
+    RECHEADER myHeader;     // the current game's
+    bool myFresh;           // the file is to be written anew: the header, then myWaiting
+    std::string myWaiting;  // lines not yet written
     size_t myWaitingLines;
-    bool myFailing;             // the last write failed (told once)
-    bool myGaveUp;              // too much waited: the game is no longer recorded
+    bool myFailing;  // the last write failed (told once)
+    bool myGaveUp;   // too much waited: the game is no longer recorded
     bool myEnded;
     std::string myKept;
 };

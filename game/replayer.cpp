@@ -8,7 +8,8 @@
 #include "world/map.h"
 #include "world/savefiles.h"
 
-namespace {
+namespace
+{
 
 // "the smith died", as the verdicts tell an ending.
 std::string endingWords(LEDGER_END end)
@@ -31,20 +32,11 @@ bool sameFile(const std::string &a, const std::string &b)
 }  // namespace
 
 REPLAYER::REPLAYER()
-    : myLength(0),
-      myLastTurn(0),
-      myHasNext(false),
-      myChecked(false),
-      myUnchecked(false),
-      myEarlierTurn(0),
-      myVerdict(REPLAY_PLAYING),
-      myVerdictTurn(0),
-      myEnding(LEDGER_END_NONE)
-{
-}
+    : myLength(0), myLastTurn(0), myHasNext(false), myChecked(false), myUnchecked(false),
+      myEarlierTurn(0), myVerdict(REPLAY_PLAYING), myVerdictTurn(0), myEnding(LEDGER_END_NONE)
+{}
 
-bool
-REPLAYER::open(const std::string &path, std::string *why)
+bool REPLAYER::open(const std::string &path, std::string *why)
 {
     // The whole recording is read once to find any damage before a turn is played.
     RECREADER check;
@@ -52,8 +44,7 @@ REPLAYER::open(const std::string &path, std::string *why)
         return false;
     if (check.header().myBeginsSaved) {
         if (why)
-            *why = "it begins at a saved game (turn " +
-                   std::to_string(check.header().myStartTurn) +
+            *why = "it begins at a saved game (turn " + std::to_string(check.header().myStartTurn) +
                    "), not at its seed, so it cannot be played";
         return false;
     }
@@ -76,8 +67,7 @@ REPLAYER::open(const std::string &path, std::string *why)
     return true;
 }
 
-void
-REPLAYER::advance()
+void REPLAYER::advance()
 {
     std::string why;
     myHasNext = myReader.next(myNext, &why) == RECREAD_ENTRY;
@@ -85,14 +75,12 @@ REPLAYER::advance()
         differ(myNext.myTurn, "the recording changed while it was played (" + why + ")");
 }
 
-const RECENTRY *
-REPLAYER::peek() const
+const RECENTRY *REPLAYER::peek() const
 {
     return myVerdict == REPLAY_PLAYING && myHasNext ? &myNext : nullptr;
 }
 
-bool
-REPLAYER::playing() const
+bool REPLAYER::playing() const
 {
     return peek() != nullptr;
 }
@@ -104,14 +92,12 @@ REPLAYER::nextKind() const
     return next ? next->myKind : (RECENTRY_KIND)0;
 }
 
-int
-REPLAYER::endTurn() const
+int REPLAYER::endTurn() const
 {
     return (myLastTurn / RECORDING_HASHEVERY + 1) * RECORDING_HASHEVERY;
 }
 
-void
-REPLAYER::finish(REPLAY_NAMES verdict, int turn)
+void REPLAYER::finish(REPLAY_NAMES verdict, int turn)
 {
     if (myVerdict != REPLAY_PLAYING)
         return;
@@ -120,8 +106,7 @@ REPLAYER::finish(REPLAY_NAMES verdict, int turn)
     myVerdictTurn = turn;
 }
 
-void
-REPLAYER::differ(int turn, const std::string &what)
+void REPLAYER::differ(int turn, const std::string &what)
 {
     if (myVerdict != REPLAY_PLAYING)
         return;
@@ -130,8 +115,7 @@ REPLAYER::differ(int turn, const std::string &what)
     finish(REPLAY_DIFFERS, turn);
 }
 
-void
-REPLAYER::stop(int turn)
+void REPLAYER::stop(int turn)
 {
     if (myVerdict != REPLAY_PLAYING)
         return;
@@ -139,8 +123,7 @@ REPLAYER::stop(int turn)
     finish(header().myVersion < 2 ? REPLAY_SAMEGAME : REPLAY_STOPS, turn);
 }
 
-void
-REPLAYER::checkHash(int turn, const RECENTRY &entry, uint64_t hash, const char *what)
+void REPLAYER::checkHash(int turn, const RECENTRY &entry, uint64_t hash, const char *what)
 {
     if (myUnchecked || hash == entry.myHash) {
         myChecked = true;
@@ -160,16 +143,15 @@ REPLAYER::checkHash(int turn, const RECENTRY &entry, uint64_t hash, const char *
                      hash64_text(entry.myHash));
 }
 
-bool
-REPLAYER::nextCommand(int turn, MAP *world, COMMAND &cmd)
+bool REPLAYER::nextCommand(int turn, MAP *world, COMMAND &cmd)
 {
     const RECENTRY *next = peek();
     if (!next)
         return false;
     if (next->myKind == RECENTRY_END) {
         if (next->myEnd != LEDGER_END_VICTORY) {
-            differ(turn, "the recorded game ended at turn " + std::to_string(next->myTurn) +
-                             " (" + endingWords(next->myEnd) + "), this one goes on");
+            differ(turn, "the recorded game ended at turn " + std::to_string(next->myTurn) + " (" +
+                             endingWords(next->myEnd) + "), this one goes on");
             return false;
         }
         // The victory was claimed at this turn: the world must stand won, as it was.
@@ -197,8 +179,7 @@ REPLAYER::nextCommand(int turn, MAP *world, COMMAND &cmd)
     return true;
 }
 
-bool
-REPLAYER::stopsWait(int turn)
+bool REPLAYER::stopsWait(int turn)
 {
     const RECENTRY *next = peek();
     if (!next || next->myKind != RECENTRY_STOPWAIT)
@@ -213,9 +194,8 @@ REPLAYER::stopsWait(int turn)
     return true;
 }
 
-void
-REPLAYER::checkEntry(RECENTRY_KIND kind, int turn, MAP *world, const char *missing,
-                     const char *what)
+void REPLAYER::checkEntry(RECENTRY_KIND kind, int turn, MAP *world, const char *missing,
+                          const char *what)
 {
     const RECENTRY *next = peek();
     if (!next)
@@ -229,8 +209,7 @@ REPLAYER::checkEntry(RECENTRY_KIND kind, int turn, MAP *world, const char *missi
     checkHash(turn, entry, recording_worldhash(world), what);
 }
 
-void
-REPLAYER::turnDone(int turn, MAP *world)
+void REPLAYER::turnDone(int turn, MAP *world)
 {
     if (turn % RECORDING_HASHEVERY != 0)
         return;
@@ -241,15 +220,13 @@ REPLAYER::turnDone(int turn, MAP *world)
                "the world's hash");
 }
 
-void
-REPLAYER::saved(int turn, MAP *world)
+void REPLAYER::saved(int turn, MAP *world)
 {
     checkEntry(RECENTRY_SAVED, turn, world, "the recording holds no save at this turn",
                "the saved world's hash");
 }
 
-void
-REPLAYER::gameEnded(int turn, LEDGER_END how, MAP *world)
+void REPLAYER::gameEnded(int turn, LEDGER_END how, MAP *world)
 {
     // A version-1 recording has no closing entry; it goes on with whatever it still holds.
     if (myVerdict != REPLAY_PLAYING || header().myVersion < 2)
@@ -265,9 +242,8 @@ REPLAYER::gameEnded(int turn, LEDGER_END how, MAP *world)
         return;
     }
     if (next->myTurn != turn || next->myEnd != how) {
-        differ(turn, endingWords(how) + " at turn " + std::to_string(turn) +
-                         "; in the recording " + endingWords(next->myEnd) + " at turn " +
-                         std::to_string(next->myTurn));
+        differ(turn, endingWords(how) + " at turn " + std::to_string(turn) + "; in the recording " +
+                         endingWords(next->myEnd) + " at turn " + std::to_string(next->myTurn));
         return;
     }
     checkEntry(RECENTRY_END, turn, world, "", "the world's hash at the end");
@@ -275,47 +251,38 @@ REPLAYER::gameEnded(int turn, LEDGER_END how, MAP *world)
     finish(REPLAY_ENDED, turn);
 }
 
-bool
-REPLAYER::ofGameInPlay() const
+bool REPLAYER::ofGameInPlay() const
 {
     return !myPath.empty() && sameFile(myPath, paths_saverecording()) && savefiles_lockheld();
 }
 
-bool
-REPLAYER::confirms(bool gameInPlay) const
+bool REPLAYER::confirms(bool gameInPlay) const
 {
     switch (myVerdict) {
     case REPLAY_SAMEGAME:
-    case REPLAY_ENDED:
-        return true;
-    case REPLAY_STOPS:
-        return gameInPlay;
-    default:
-        return false;
+    case REPLAY_ENDED: return true;
+    case REPLAY_STOPS: return gameInPlay;
+    default: return false;
     }
 }
 
-std::string
-REPLAYER::verdictText(bool gameInPlay) const
+std::string REPLAYER::verdictText(bool gameInPlay) const
 {
     const std::string turn = std::to_string(myVerdictTurn);
     switch (myVerdict) {
-    case REPLAY_SAMEGAME:
-        return "same game";
+    case REPLAY_SAMEGAME: return "same game";
     case REPLAY_ENDED:
         return "same game, to its end at turn " + turn + " (" + endingWords(myEnding) + ")";
     case REPLAY_STOPS:
         if (gameInPlay)
             return "the recording stops at turn " + turn + ": its game is still being played";
         return "the recording stops at turn " + turn + " (the game went on)";
-    case REPLAY_DIFFERS:
-        return "the game differs at turn " + turn + ": " + myDifference;
+    case REPLAY_DIFFERS: return "the game differs at turn " + turn + ": " + myDifference;
     case REPLAY_EARLIER:
-        return "the recording comes from an earlier version of the game's rules (" +
-               myDifference + "), so it was played unchecked, to turn " + turn;
+        return "the recording comes from an earlier version of the game's rules (" + myDifference +
+               "), so it was played unchecked, to turn " + turn;
     case REPLAY_PLAYING:
-    case NUM_REPLAYS:
-        break;
+    case NUM_REPLAYS: break;
     }
     return "the replay has not finished";
 }

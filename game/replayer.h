@@ -22,12 +22,12 @@ class MAP;
 
 enum REPLAY_NAMES
 {
-    REPLAY_PLAYING,     // entries are left to carry out
-    REPLAY_SAMEGAME,    // a version-1 recording carried out to its last entry, the same game
-    REPLAY_ENDED,       // the same game to its end, as the closing entry tells it
-    REPLAY_STOPS,       // the same game as far as the recording goes, which is not its end
-    REPLAY_DIFFERS,     // the game differs from the recording
-    REPLAY_EARLIER,     // from an earlier version of the rules: played unchecked
+    REPLAY_PLAYING,   // entries are left to carry out
+    REPLAY_SAMEGAME,  // a version-1 recording carried out to its last entry, the same game
+    REPLAY_ENDED,     // the same game to its end, as the closing entry tells it
+    REPLAY_STOPS,     // the same game as far as the recording goes, which is not its end
+    REPLAY_DIFFERS,   // the game differs from the recording
+    REPLAY_EARLIER,   // from an earlier version of the rules: played unchecked
     NUM_REPLAYS
 };
 
@@ -95,13 +95,13 @@ private:
 
     std::string myPath;
     RECREADER myReader;
-    long long myLength;         // the bytes checked when opened: the replay reads no further
-    int myLastTurn;             // of the last entry
+    long long myLength;  // the bytes checked when opened: the replay reads no further
+    int myLastTurn;      // of the last entry
     RECENTRY myNext;
     bool myHasNext;
-    bool myChecked;             // a hash has agreed
-    bool myUnchecked;           // an earlier version's recording: hashes are not checked
-    int myEarlierTurn;          // where its first hash disagreed
+    bool myChecked;     // a hash has agreed
+    bool myUnchecked;   // an earlier version's recording: hashes are not checked
+    int myEarlierTurn;  // where its first hash disagreed
     REPLAY_NAMES myVerdict;
     int myVerdictTurn;
     std::string myDifference;

@@ -162,7 +162,8 @@ static void dump(const char *dir, const char *name, const PICTURE *p)
     fprintf(f, "P6\n%d %d\n255\n", p->myW, p->myH);
     for (long i = 0; i < (long)p->myW * p->myH; i++) {
         uint32_t v = p->myPixels[i];
-        unsigned char rgb[3] = {(unsigned char)(v >> 16), (unsigned char)(v >> 8), (unsigned char)v};
+        unsigned char rgb[3] = {(unsigned char)(v >> 16), (unsigned char)(v >> 8),
+                                (unsigned char)v};
         fwrite(rgb, 1, 3, f);
     }
     fclose(f);

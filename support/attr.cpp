@@ -1,6 +1,7 @@
 #include "support/attr.h"
 
 // The colour attributes.
+// clang-format off
 const ATTR_DEF glb_attrdefs[NUM_ATTRS] = {
     // background r, g, b     foreground r, g, b     flags
     {0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0},               // ATTR_NORMAL
@@ -51,5 +52,6 @@ const ATTR_DEF glb_attrdefs[NUM_ATTRS] = {
     {0x00, 0x00, 0x00, 0x40, 0xC0, 0xC0, 0},               // ATTR_TEAL
     {0x00, 0x00, 0x00, 0xC4, 0xC4, 0xC4, 0},               // ATTR_SILVER
 };
+// clang-format on
 static_assert(sizeof(glb_attrdefs) / sizeof(glb_attrdefs[0]) == NUM_ATTRS,
               "one colour attribute row per ATTR_NAMES value");

@@ -18,12 +18,12 @@
 
 std::atomic<int32_t> glbBufferCount(0);
 
-namespace {
+namespace
+{
 
 // White space for wrapping and stripping.  Bytes of 128 and above are letters of some encoding,
 // never white space.
-bool
-isWhite(char c)
+bool isWhite(char c)
 {
     unsigned char u = static_cast<unsigned char>(c);
     return u < 128 && std::isspace(u);
@@ -31,8 +31,7 @@ isWhite(char c)
 
 // A zero-filled allocation, so that the unused tail of a block is never stray memory (the save
 // file records whole allocations).
-char *
-newText(int size)
+char *newText(int size)
 {
     return new char[size]();
 }
@@ -54,8 +53,7 @@ struct EXPANSION
 
 // Expands the first reference of text, then the whole resulting text again, until no complete
 // reference is left.
-void
-expandText(std::string &text, EXPANSION &ex, int nesting)
+void expandText(std::string &text, EXPANSION &ex, int nesting)
 {
     size_t from = 0;
     for (;;) {
@@ -99,7 +97,7 @@ expandText(std::string &text, EXPANSION &ex, int nesting)
     }
 }
 
-}
+}  // namespace
 
 //
 // BUF_int
@@ -115,31 +113,27 @@ BUF_int::~BUF_int()
 {
     KB_ASSERT(myRefCount <= 0);
     if (myAllocatedSize >= 0)
-        delete [] myData;
+        delete[] myData;
     glbBufferCount--;
 }
 
-void
-BUF_int::incref()
+void BUF_int::incref()
 {
     myRefCount.fetch_add(1, std::memory_order_relaxed);
 }
 
-void
-BUF_int::decref()
+void BUF_int::decref()
 {
     if (myRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
 }
 
-int
-BUF_int::refcnt() const
+int BUF_int::refcnt() const
 {
     return myRefCount.load(std::memory_order_acquire);
 }
 
-int
-BUF_int::strlen() const
+int BUF_int::strlen() const
 {
     int32_t len = myStrLen.load(std::memory_order_relaxed);
     if (len < 0) {
@@ -149,15 +143,13 @@ BUF_int::strlen() const
     return len;
 }
 
-char *
-BUF_int::data()
+char *BUF_int::data()
 {
     myStrLen.store(-1, std::memory_order_relaxed);
     return myData;
 }
 
-void
-BUF_int::resize(int size)
+void BUF_int::resize(int size)
 {
     KB_ASSERT(myRefCount <= 1);
     int len = strlen();
@@ -168,7 +160,7 @@ BUF_int::resize(int size)
     char *grown = newText(size);
     std::memcpy(grown, myData, len + 1);
     if (myAllocatedSize >= 0)
-        delete [] myData;
+        delete[] myData;
     myData = grown;
     myAllocatedSize = size;
 }
@@ -193,8 +185,7 @@ BUF::BUF(BUF &&other) noexcept : myBuffer(other.myBuffer)
     other.myBuffer = nullptr;
 }
 
-BUF &
-BUF::operator=(const BUF &other)
+BUF &BUF::operator=(const BUF &other)
 {
     // Taken before releasing, which clears our pointer, and other may be this handle.
     BUF_int *block = other.myBuffer;
@@ -205,8 +196,7 @@ BUF::operator=(const BUF &other)
     return *this;
 }
 
-BUF &
-BUF::operator=(BUF &&other) noexcept
+BUF &BUF::operator=(BUF &&other) noexcept
 {
     if (this != &other) {
         release();
@@ -221,8 +211,7 @@ BUF::~BUF()
     release();
 }
 
-void
-BUF::release()
+void BUF::release()
 {
     if (myBuffer)
         myBuffer->decref();
@@ -232,8 +221,7 @@ BUF::release()
 // Each of the following builds the new block before letting go of the old one, so the text
 // handed in may lie inside this buffer's own block.
 
-void
-BUF::allocate(int size)
+void BUF::allocate(int size)
 {
     if (size < 1)
         size = 1;
@@ -242,24 +230,21 @@ BUF::allocate(int size)
     myBuffer = block;
 }
 
-void
-BUF::reference(const char *text)
+void BUF::reference(const char *text)
 {
     BUF_int *block = text ? new BUF_int(const_cast<char *>(text), -1) : nullptr;
     release();
     myBuffer = block;
 }
 
-void
-BUF::steal(char *text)
+void BUF::steal(char *text)
 {
     BUF_int *block = text ? new BUF_int(text, static_cast<int>(std::strlen(text)) + 1) : nullptr;
     release();
     myBuffer = block;
 }
 
-void
-BUF::strcpy(const char *text)
+void BUF::strcpy(const char *text)
 {
     BUF_int *block = nullptr;
     if (text) {
@@ -272,8 +257,7 @@ BUF::strcpy(const char *text)
     myBuffer = block;
 }
 
-void
-BUF::uniquify()
+void BUF::uniquify()
 {
     if (!myBuffer) {
         allocate(50);
@@ -291,8 +275,7 @@ BUF::uniquify()
     myBuffer = block;
 }
 
-char *
-BUF::evildata()
+char *BUF::evildata()
 {
     KB_ASSERT(myBuffer);
     KB_ASSERT(myBuffer->refcnt() <= 1);
@@ -304,26 +287,22 @@ BUF::evildata()
 // BUF: reading
 //
 
-const char *
-BUF::buffer() const
+const char *BUF::buffer() const
 {
     return myBuffer ? myBuffer->buffer() : nullptr;
 }
 
-bool
-BUF::isstring() const
+bool BUF::isstring() const
 {
     return myBuffer && myBuffer->buffer()[0];
 }
 
-int
-BUF::strlen() const
+int BUF::strlen() const
 {
     return myBuffer ? myBuffer->strlen() : 0;
 }
 
-char
-BUF::lastchar(int n) const
+char BUF::lastchar(int n) const
 {
     int len = strlen();
     if (n < 0 || n >= len)
@@ -331,8 +310,7 @@ BUF::lastchar(int n) const
     return buffer()[len - 1 - n];
 }
 
-bool
-BUF::startsWith(const char *prefix) const
+bool BUF::startsWith(const char *prefix) const
 {
     if (!prefix || !*prefix)
         return true;
@@ -341,8 +319,7 @@ BUF::startsWith(const char *prefix) const
     return std::strncmp(buffer(), prefix, std::strlen(prefix)) == 0;
 }
 
-bool
-BUF::extensionMatch(const char *ext) const
+bool BUF::extensionMatch(const char *ext) const
 {
     if (!myBuffer || !ext)
         return false;
@@ -352,8 +329,7 @@ BUF::extensionMatch(const char *ext) const
     return strcasecmp(dot + 1, ext) == 0;
 }
 
-int
-BUF::strcmp(const char *s) const
+int BUF::strcmp(const char *s) const
 {
     if (!myBuffer)
         return s ? -1 : 0;
@@ -362,8 +338,7 @@ BUF::strcmp(const char *s) const
     return std::strcmp(buffer(), s);
 }
 
-uint32_t
-BUF::hash() const
+uint32_t BUF::hash() const
 {
     uint32_t h = 0;
     if (!myBuffer)
@@ -373,8 +348,7 @@ BUF::hash() const
     return h;
 }
 
-char *
-BUF::strdup() const
+char *BUF::strdup() const
 {
     const char *text = myBuffer ? buffer() : "";
     size_t size = std::strlen(text) + 1;
@@ -384,8 +358,7 @@ BUF::strdup() const
     return copy;
 }
 
-BUF
-BUF::substr(int pos, int len) const
+BUF BUF::substr(int pos, int len) const
 {
     BUF result;
     int total = strlen();
@@ -404,8 +377,7 @@ BUF::substr(int pos, int len) const
 // BUF: changing
 //
 
-void
-BUF::strcat(const char *s)
+void BUF::strcat(const char *s)
 {
     if (!s)
         return;
@@ -429,22 +401,19 @@ BUF::strcat(const char *s)
     std::memcpy(evildata() + len, s, add + 1);
 }
 
-void
-BUF::append(char c)
+void BUF::append(char c)
 {
     char text[2] = {c, 0};
     strcat(text);
 }
 
-void
-BUF::clear()
+void BUF::clear()
 {
     uniquify();
     evildata()[0] = 0;
 }
 
-void
-BUF::truncate(int len)
+void BUF::truncate(int len)
 {
     KB_ASSERT(strlen() >= len);
     KB_ASSERT(len >= 0);
@@ -452,8 +421,7 @@ BUF::truncate(int len)
     evildata()[len] = 0;
 }
 
-void
-BUF::stripTrailingWS()
+void BUF::stripTrailingWS()
 {
     if (!isstring())
         return;
@@ -465,8 +433,7 @@ BUF::stripTrailingWS()
     text[len] = 0;
 }
 
-void
-BUF::stripLeadingWS()
+void BUF::stripLeadingWS()
 {
     if (!isstring())
         return;
@@ -479,15 +446,13 @@ BUF::stripLeadingWS()
         reference("");
 }
 
-void
-BUF::stripWS()
+void BUF::stripWS()
 {
     stripLeadingWS();
     stripTrailingWS();
 }
 
-void
-BUF::stripExtension()
+void BUF::stripExtension()
 {
     uniquify();
     char *dot = std::strrchr(evildata(), '.');
@@ -495,8 +460,7 @@ BUF::stripExtension()
         *dot = 0;
 }
 
-void
-BUF::makeFileSafe()
+void BUF::makeFileSafe()
 {
     uniquify();
     for (char *p = evildata(); *p; p++) {
@@ -505,8 +469,7 @@ BUF::makeFileSafe()
     }
 }
 
-int
-BUF::sprintf(const char *fmt, ...)
+int BUF::sprintf(const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
@@ -515,8 +478,7 @@ BUF::sprintf(const char *fmt, ...)
     return len;
 }
 
-int
-BUF::vsprintf(const char *fmt, va_list ap)
+int BUF::vsprintf(const char *fmt, va_list ap)
 {
     // The arguments may point into the old text; keep it alive until the result is made.
     BUF old = *this;
@@ -537,8 +499,7 @@ BUF::vsprintf(const char *fmt, va_list ap)
     }
 }
 
-BUF
-BUF::wordwrap(int width) const
+BUF BUF::wordwrap(int width) const
 {
     BUF result;
     if (!myBuffer)
@@ -588,8 +549,7 @@ BUF::wordwrap(int width) const
     return result;
 }
 
-BUF
-BUF::extractLine()
+BUF BUF::extractLine()
 {
     uniquify();
     const char *text = buffer();
@@ -610,8 +570,7 @@ BUF::extractLine()
     return line;
 }
 
-void
-BUF::evaluateVariables(BUF (*lookup)(const char *name, void *data), void *data)
+void BUF::evaluateVariables(BUF (*lookup)(const char *name, void *data), void *data)
 {
     // Most texts hold no reference and are left untouched, shared or constant.
     if (!myBuffer || !std::strstr(buffer(), "$("))
@@ -631,8 +590,7 @@ BUF::evaluateVariables(BUF (*lookup)(const char *name, void *data), void *data)
 // BUF: save record
 //
 
-void
-BUF::save(std::ostream &os) const
+void BUF::save(std::ostream &os) const
 {
     uint32_t word = 0;
     if (!myBuffer) {
@@ -646,8 +604,7 @@ BUF::save(std::ostream &os) const
     os.write(myBuffer->buffer(), size);
 }
 
-bool
-BUF::load(std::istream &is)
+bool BUF::load(std::istream &is)
 {
     release();
     uint32_t word = 0;
@@ -678,14 +635,12 @@ BUF::load(std::istream &is)
     return true;
 }
 
-int
-buf_numbufs()
+int buf_numbufs()
 {
     return glbBufferCount;
 }
 
-int
-OURvsnprintf(char *str, size_t size, const char *fmt, va_list ap)
+int OURvsnprintf(char *str, size_t size, const char *fmt, va_list ap)
 {
     return std::vsnprintf(str, size, fmt, ap);
 }

@@ -26,13 +26,15 @@ constexpr BYTEORDER_NAMES BYTEORDER_HOST =
 inline std::atomic<BYTEORDER_NAMES> glbByteOrder{BYTEORDER_HOST};
 
 inline uint32_t
-byteorder_tolittle(uint32_t word, BYTEORDER_NAMES host = glbByteOrder.load(std::memory_order_relaxed))
+byteorder_tolittle(uint32_t word,
+                   BYTEORDER_NAMES host = glbByteOrder.load(std::memory_order_relaxed))
 {
     return host == BYTEORDER_LITTLE ? word : __builtin_bswap32(word);
 }
 
 inline uint32_t
-byteorder_fromlittle(uint32_t word, BYTEORDER_NAMES host = glbByteOrder.load(std::memory_order_relaxed))
+byteorder_fromlittle(uint32_t word,
+                     BYTEORDER_NAMES host = glbByteOrder.load(std::memory_order_relaxed))
 {
     return byteorder_tolittle(word, host);
 }

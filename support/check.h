@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define KB_ASSERT(cond)                                                                        \
-    do {                                                                                       \
-        if (!(cond)) {                                                                         \
-            std::fprintf(stderr, "%s:%d: Assertion failed: %s\n", __FILE__, __LINE__, #cond); \
-            std::abort();                                                                      \
-        }                                                                                      \
+#define KB_ASSERT(cond)                                                                            \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            std::fprintf(stderr, "%s:%d: Assertion failed: %s\n", __FILE__, __LINE__, #cond);      \
+            std::abort();                                                                          \
+        }                                                                                          \
     } while (0)

@@ -10,8 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int
-fileio_openread(const char *path)
+int fileio_openread(const char *path)
 {
     if (!path || !*path) {
         errno = ENOENT;
@@ -34,8 +33,7 @@ fileio_openread(const char *path)
     return fd;
 }
 
-std::FILE *
-fileio_fopenread(const char *path)
+std::FILE *fileio_fopenread(const char *path)
 {
     int fd = fileio_openread(path);
     if (fd < 0)
@@ -46,22 +44,19 @@ fileio_fopenread(const char *path)
     return fp;
 }
 
-bool
-fileio_isregular(const char *path)
+bool fileio_isregular(const char *path)
 {
     struct stat st;
     return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool
-fileio_exists(const char *path)
+bool fileio_exists(const char *path)
 {
     struct stat st;
     return path && lstat(path, &st) == 0;
 }
 
-bool
-fileio_readall(const char *path, std::string &out, size_t maxbytes, std::string *why)
+bool fileio_readall(const char *path, std::string &out, size_t maxbytes, std::string *why)
 {
     out.clear();
     int fd = fileio_openread(path);
@@ -98,8 +93,7 @@ fileio_readall(const char *path, std::string &out, size_t maxbytes, std::string 
     return true;
 }
 
-bool
-fileio_readline(std::FILE *fp, std::string &line, size_t maxlen, bool &toolong)
+bool fileio_readline(std::FILE *fp, std::string &line, size_t maxlen, bool &toolong)
 {
     line.clear();
     toolong = false;
@@ -118,8 +112,7 @@ fileio_readline(std::FILE *fp, std::string &line, size_t maxlen, bool &toolong)
     return true;
 }
 
-std::string
-fileio_dirname(const std::string &path)
+std::string fileio_dirname(const std::string &path)
 {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -129,8 +122,7 @@ fileio_dirname(const std::string &path)
     return path.substr(0, slash);
 }
 
-std::string
-fileio_join(const std::string &dir, const std::string &name)
+std::string fileio_join(const std::string &dir, const std::string &name)
 {
     if (dir.empty() || dir == ".")
         return name;
@@ -139,8 +131,7 @@ fileio_join(const std::string &dir, const std::string &name)
     return dir + "/" + name;
 }
 
-bool
-fileio_mkdirs(const std::string &dir, unsigned mode)
+bool fileio_mkdirs(const std::string &dir, unsigned mode)
 {
     if (dir.empty())
         return false;
@@ -165,8 +156,7 @@ fileio_mkdirs(const std::string &dir, unsigned mode)
 
 namespace
 {
-bool
-writeFully(int fd, const char *data, size_t len)
+bool writeFully(int fd, const char *data, size_t len)
 {
     while (len > 0) {
         ssize_t n = ::write(fd, data, len);
@@ -180,10 +170,9 @@ writeFully(int fd, const char *data, size_t len)
     return true;
 }
 
-}
+}  // namespace
 
-void
-fileio_syncfolder(const std::string &dir)
+void fileio_syncfolder(const std::string &dir)
 {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -192,8 +181,7 @@ fileio_syncfolder(const std::string &dir)
     }
 }
 
-bool
-fileio_writetarget(const std::string &path, std::string &target, std::string *why)
+bool fileio_writetarget(const std::string &path, std::string &target, std::string *why)
 {
     target = path;
     const uid_t me = geteuid();
@@ -233,11 +221,10 @@ fileio_writetarget(const std::string &path, std::string &target, std::string *wh
 namespace
 {
 const char UNFINISHED_MARK[] = ".writing-";
-const size_t UNFINISHED_RANDOM = 6;   // the X's of mkstemp
-}
+const size_t UNFINISHED_RANDOM = 6;  // the X's of mkstemp
+}  // namespace
 
-bool
-fileio_writeatomic(const char *path, const std::string &data, std::string *why, unsigned mode)
+bool fileio_writeatomic(const char *path, const std::string &data, std::string *why, unsigned mode)
 {
     std::string target;
     if (!fileio_writetarget(path ? path : "", target, why)) {
@@ -273,8 +260,7 @@ fileio_writeatomic(const char *path, const std::string &data, std::string *why, 
     return true;
 }
 
-int
-fileio_removeunfinished(const std::string &path)
+int fileio_removeunfinished(const std::string &path)
 {
     const std::string dir = fileio_dirname(path);
     const std::string prefix = path.substr(path.rfind('/') + 1) + UNFINISHED_MARK;
@@ -285,7 +271,8 @@ fileio_removeunfinished(const std::string &path)
     const uid_t me = geteuid();
     while (struct dirent *entry = ::readdir(folder)) {
         const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + UNFINISHED_RANDOM || name.compare(0, prefix.size(), prefix) != 0)
+        if (name.size() != prefix.size() + UNFINISHED_RANDOM ||
+            name.compare(0, prefix.size(), prefix) != 0)
             continue;
         bool random = true;
         for (size_t i = prefix.size(); i < name.size(); i++)
@@ -304,8 +291,7 @@ fileio_removeunfinished(const std::string &path)
     return removed;
 }
 
-std::string
-fileio_damagedpath(const std::string &path, int n)
+std::string fileio_damagedpath(const std::string &path, int n)
 {
     return n == 0 ? path + ".damaged" : path + ".damaged." + std::to_string(n);
 }
@@ -351,10 +337,9 @@ bool makeRoom(const std::string &path, std::string *why)
         *why = "the older damaged copy " + stuck + " cannot make way (" + std::strerror(err) + ")";
     return stuck.empty();
 }
-}
+}  // namespace
 
-bool
-fileio_keepdamaged(const std::vector<std::string> &group, std::string *kept, std::string *why)
+bool fileio_keepdamaged(const std::vector<std::string> &group, std::string *kept, std::string *why)
 {
     if (kept)
         kept->clear();
@@ -392,8 +377,7 @@ fileio_keepdamaged(const std::vector<std::string> &group, std::string *kept, std
     return true;
 }
 
-bool
-fileio_keepdamaged(const std::string &path, std::string *kept, std::string *why)
+bool fileio_keepdamaged(const std::string &path, std::string *kept, std::string *why)
 {
     return fileio_keepdamaged(std::vector<std::string>{path}, kept, why);
 }
@@ -414,7 +398,7 @@ FILEIO_LOCK_NAMES lockOpened(int fd, const std::string &path, int &out, std::str
         *why = path + " cannot be locked (" + std::strerror(err) + ")";
     return FILEIO_LOCKFAILED;
 }
-}
+}  // namespace
 
 FILEIO_LOCK_NAMES
 fileio_lockfolder(const std::string &dir, int &fd, std::string *why)
@@ -439,8 +423,9 @@ fileio_lockfile(const std::string &path, int &fd, std::string *why)
         file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
     if (file < 0) {
         if (why)
-            *why = errno == ELOOP ? "the lock file " + path + " is a link, which is not followed"
-                                  : "the lock file " + path + " cannot be made (" + std::strerror(errno) + ")";
+            *why = errno == ELOOP
+                       ? "the lock file " + path + " is a link, which is not followed"
+                       : "the lock file " + path + " cannot be made (" + std::strerror(errno) + ")";
         return FILEIO_LOCKFAILED;
     }
     struct stat st;
@@ -453,8 +438,7 @@ fileio_lockfile(const std::string &path, int &fd, std::string *why)
     return lockOpened(file, path, fd, why);
 }
 
-bool
-fileio_folderlocked(const std::string &dir)
+bool fileio_folderlocked(const std::string &dir)
 {
     int fd = -1;
     if (fileio_lockfolder(dir, fd) == FILEIO_LOCKBUSY)
@@ -464,15 +448,14 @@ fileio_folderlocked(const std::string &dir)
     return false;
 }
 
-int
-fileio_openappend(const char *path, long long keep, unsigned mode)
+int fileio_openappend(const char *path, long long keep, unsigned mode)
 {
     if (!path || !*path) {
         errno = ENOENT;
         return -1;
     }
-    int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
-                              O_NOCTTY, mode);
+    int fd = ::open(
+        path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
     if (fd < 0)
         return -1;
     struct stat st;
@@ -494,8 +477,7 @@ fileio_openappend(const char *path, long long keep, unsigned mode)
     return fd;
 }
 
-bool
-fileio_append(int fd, const std::string &data, bool sync, std::string *why)
+bool fileio_append(int fd, const std::string &data, bool sync, std::string *why)
 {
     off_t before = lseek(fd, 0, SEEK_END);
     int err = before < 0 ? errno : 0;

@@ -22,7 +22,8 @@ bool fileio_exists(const char *path);
 
 // Reads the whole of a regular file into out, at most maxbytes.  False when it cannot be opened
 // or read, or holds more than maxbytes (then why says so); errno is kept for the caller.
-bool fileio_readall(const char *path, std::string &out, size_t maxbytes, std::string *why = nullptr);
+bool fileio_readall(const char *path, std::string &out, size_t maxbytes,
+                    std::string *why = nullptr);
 
 // Reads one line (without its '\n') of at most maxlen characters.  Returns false at the end of
 // the file with nothing read.  A longer line sets toolong and leaves the stream past the bytes

@@ -6,30 +6,40 @@
 
 #include "support/check.h"
 
+// clang-format off
 const char *const glb_pronoun[NUM_VERB_PERSONS] = {
     "I", "you", "he", "she", "it", "we", "you", "they", "they", "they",
 };
+// clang-format on
 
+// clang-format off
 const char *const glb_accusative[NUM_VERB_PERSONS] = {
     "me", "you", "him", "her", "it", "us", "you", "them", "them", "them",
 };
+// clang-format on
 
+// clang-format off
 const char *const glb_possessive[NUM_VERB_PERSONS] = {
     "my", "your", "his", "her", "its", "our", "your", "their", "their", "their",
 };
+// clang-format on
 
+// clang-format off
 const char *const glb_ownership[NUM_VERB_PERSONS] = {
     "mine", "yours", "his", "hers", "its", "ours", "yours", "theirs", "theirs", "theirs",
 };
+// clang-format on
 
+// clang-format off
 const char *const glb_reflexive[NUM_VERB_PERSONS] = {
     "myself",    "yourself",   "himself",    "herself",    "itself",
     "ourselves", "yourselves", "themselves", "themselves", "themselves",
 };
+// clang-format on
 
 const char *const glb_verbBE[2 * NUM_VERB_PERSONS] = {
-    "am",  "are",  "is",   "is",   "is",   "are",  "are",  "are",  "are",  "are",
-    "was", "were", "was",  "was",  "was",  "were", "were", "were", "were", "were",
+    "am",  "are",  "is",  "is",  "is",  "are",  "are",  "are",  "are",  "are",
+    "was", "were", "was", "was", "was", "were", "were", "were", "were", "were",
 };
 
 namespace
@@ -389,8 +399,8 @@ BUF gram_conjugate(const char *verb, VERB_PERSON person, bool past)
 BUF gram_makepossessive(BUF name)
 {
     static const char *const pronouns[][2] = {
-        {"I", "my"},   {"you", "your"}, {"it", "its"},     {"he", "his"},
-        {"she", "her"}, {"we", "our"},  {"they", "their"},
+        {"I", "my"},    {"you", "your"}, {"it", "its"},     {"he", "his"},
+        {"she", "her"}, {"we", "our"},   {"they", "their"},
     };
     const char *text = name.buffer() ? name.buffer() : "";
     for (const auto &pair : pronouns) {
@@ -474,10 +484,10 @@ BUF gram_createplace(int n)
     const char *ending = "th";
     if (digits / 10 != 1) {
         switch (digits % 10) {
-            case 1: ending = "st"; break;
-            case 2: ending = "nd"; break;
-            case 3: ending = "rd"; break;
-            default: break;
+        case 1: ending = "st"; break;
+        case 2: ending = "nd"; break;
+        case 3: ending = "rd"; break;
+        default: break;
         }
     }
     BUF result;

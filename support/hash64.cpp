@@ -1,7 +1,6 @@
 #include "support/hash64.h"
 
-std::string
-hash64_text(uint64_t hash)
+std::string hash64_text(uint64_t hash)
 {
     static const char digits[] = "0123456789abcdef";
     std::string text(16, '0');
@@ -12,8 +11,7 @@ hash64_text(uint64_t hash)
     return text;
 }
 
-bool
-hash64_parse(const std::string &text, uint64_t &hash)
+bool hash64_parse(const std::string &text, uint64_t &hash)
 {
     if (text.size() != 16)
         return false;

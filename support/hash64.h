@@ -9,8 +9,7 @@
 
 const uint64_t HASH64_START = 14695981039346656037ULL;
 
-inline uint64_t
-hash64_add(uint64_t hash, const void *data, size_t len)
+inline uint64_t hash64_add(uint64_t hash, const void *data, size_t len)
 {
     const unsigned char *bytes = static_cast<const unsigned char *>(data);
     for (size_t i = 0; i < len; i++) {
@@ -20,8 +19,7 @@ hash64_add(uint64_t hash, const void *data, size_t len)
     return hash;
 }
 
-inline uint64_t
-hash64_of(const std::string &data)
+inline uint64_t hash64_of(const std::string &data)
 {
     return hash64_add(HASH64_START, data.data(), data.size());
 }

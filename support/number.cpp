@@ -2,7 +2,8 @@
 
 #include <charconv>
 
-namespace {
+namespace
+{
 
 bool isDigit(char c)
 {
@@ -87,18 +88,12 @@ NUMBER_NAMES num_read(std::string_view text, int min, int max, int &value)
 std::string num_why(NUMBER_NAMES error, int64_t min, int64_t max)
 {
     switch (error) {
-    case NUMBER_OK:
-        return "";
-    case NUMBER_EMPTY:
-        return "is empty";
-    case NUMBER_NOTDIGITS:
-        return "is not a whole number";
-    case NUMBER_TOOSMALL:
-        return "is below " + std::to_string(min);
-    case NUMBER_TOOLARGE:
-        return "is above " + std::to_string(max);
-    case NUM_NUMBERS:
-        break;
+    case NUMBER_OK: return "";
+    case NUMBER_EMPTY: return "is empty";
+    case NUMBER_NOTDIGITS: return "is not a whole number";
+    case NUMBER_TOOSMALL: return "is below " + std::to_string(min);
+    case NUMBER_TOOLARGE: return "is above " + std::to_string(max);
+    case NUM_NUMBERS: break;
     }
     return "is not a whole number";
 }

@@ -12,10 +12,10 @@
 enum NUMBER_NAMES
 {
     NUMBER_OK,
-    NUMBER_EMPTY,       // no text at all
-    NUMBER_NOTDIGITS,   // a character that is no digit (or a lone '-')
-    NUMBER_TOOSMALL,    // below the range
-    NUMBER_TOOLARGE,    // above the range
+    NUMBER_EMPTY,      // no text at all
+    NUMBER_NOTDIGITS,  // a character that is no digit (or a lone '-')
+    NUMBER_TOOSMALL,   // below the range
+    NUMBER_TOOLARGE,   // above the range
     NUM_NUMBERS
 };
 

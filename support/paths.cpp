@@ -18,10 +18,10 @@ namespace
 struct LAYOUT
 {
     bool myWorking = true;
-    std::string myData = "..";   // folder holding text.txt and rooms/
+    std::string myData = "..";  // folder holding text.txt and rooms/
     std::string mySaveDir = ".";
     std::string myConfig = "../korbalund.cfg";
-    std::string myUserDir;       // empty: from the environment
+    std::string myUserDir;  // empty: from the environment
 };
 
 LAYOUT theLayout;
@@ -69,8 +69,14 @@ std::string envGameDir(const char *variable, const char *fallback)
     return base.empty() ? base : fileio_join(base, "korbalund");
 }
 
-std::string envUserDir() { return envGameDir("XDG_DATA_HOME", ".local/share"); }
-std::string envConfigDir() { return envGameDir("XDG_CONFIG_HOME", ".config"); }
+std::string envUserDir()
+{
+    return envGameDir("XDG_DATA_HOME", ".local/share");
+}
+std::string envConfigDir()
+{
+    return envGameDir("XDG_CONFIG_HOME", ".config");
+}
 
 // The shipped data for a program outside the working-folder layout: given with --data, else
 // installed beside the program (the Debian games layout or the plain one), else the build
@@ -99,10 +105,9 @@ bool failWith(std::string *why, const std::string &text)
         *why = text;
     return false;
 }
-}
+}  // namespace
 
-std::string
-paths_xdgdir(const char *xdgvalue, const char *home, const char *fallback)
+std::string paths_xdgdir(const char *xdgvalue, const char *home, const char *fallback)
 {
     // Only an absolute value counts; an unset, empty or relative one falls back to the default.
     if (xdgvalue && xdgvalue[0] == '/')
@@ -112,8 +117,7 @@ paths_xdgdir(const char *xdgvalue, const char *home, const char *fallback)
     return fileio_join(home, fallback);
 }
 
-bool
-paths_init(const PATHS_OPTIONS &options, std::string *why)
+bool paths_init(const PATHS_OPTIONS &options, std::string *why)
 {
     theLayout = LAYOUT();
     std::string exeDir = programFolder(options.myExe);
@@ -149,62 +153,90 @@ paths_init(const PATHS_OPTIONS &options, std::string *why)
             return failWith(why, "no home folder for the settings; name one with --user DIR");
         theLayout.myConfig = fileio_join(configDir, "korbalund.cfg");
         if (!fileio_mkdirs(configDir, 0700))
-            return failWith(why, "cannot make the folder " + configDir + " (" + std::strerror(errno) + ")");
+            return failWith(why, "cannot make the folder " + configDir + " (" +
+                                     std::strerror(errno) + ")");
     }
     if (!fileio_mkdirs(paths_userdir(), 0700))
-        return failWith(why, "cannot make the folder " + paths_userdir() + " (" + std::strerror(errno) + ")");
+        return failWith(why, "cannot make the folder " + paths_userdir() + " (" +
+                                 std::strerror(errno) + ")");
     return true;
 }
 
-void
-paths_reset()
+void paths_reset()
 {
     theLayout = LAYOUT();
 }
 
-bool paths_workinglayout() { return theLayout.myWorking; }
+bool paths_workinglayout()
+{
+    return theLayout.myWorking;
+}
 
-std::string paths_text() { return fileio_join(theLayout.myData, "text.txt"); }
-std::string paths_rooms() { return fileio_join(theLayout.myData, "rooms"); }
-std::string paths_config() { return theLayout.myConfig; }
-std::string paths_save() { return fileio_join(theLayout.mySaveDir, "korbalund.sav"); }
-std::string paths_savememory() { return fileio_join(theLayout.mySaveDir, "korbalund.mem"); }
-std::string paths_saverecording() { return fileio_join(theLayout.mySaveDir, "korbalund.rec"); }
-std::string paths_savelock() { return fileio_join(theLayout.mySaveDir, "korbalund.lock"); }
+std::string paths_text()
+{
+    return fileio_join(theLayout.myData, "text.txt");
+}
+std::string paths_rooms()
+{
+    return fileio_join(theLayout.myData, "rooms");
+}
+std::string paths_config()
+{
+    return theLayout.myConfig;
+}
+std::string paths_save()
+{
+    return fileio_join(theLayout.mySaveDir, "korbalund.sav");
+}
+std::string paths_savememory()
+{
+    return fileio_join(theLayout.mySaveDir, "korbalund.mem");
+}
+std::string paths_saverecording()
+{
+    return fileio_join(theLayout.mySaveDir, "korbalund.rec");
+}
+std::string paths_savelock()
+{
+    return fileio_join(theLayout.mySaveDir, "korbalund.lock");
+}
 
-std::vector<std::string>
-paths_savefiles()
+std::vector<std::string> paths_savefiles()
 {
     return {paths_save(), paths_savememory(), paths_saverecording()};
 }
 
-std::string
-paths_userdir()
+std::string paths_userdir()
 {
     return theLayout.myUserDir.empty() ? envUserDir() : theLayout.myUserDir;
 }
 
-std::string paths_userrooms() { return fileio_join(paths_userdir(), "rooms"); }
+std::string paths_userrooms()
+{
+    return fileio_join(paths_userdir(), "rooms");
+}
 
-std::string
-paths_userfile(const std::string &name)
+std::string paths_userfile(const std::string &name)
 {
     return fileio_join(paths_userdir(), name);
 }
 
-std::string paths_hall() { return paths_userfile("hall.txt"); }
-
-std::string
-paths_chroniclename(const std::string &date, bool seedKnown, uint64_t seed, int n)
+std::string paths_hall()
 {
-    std::string name = "chronicle-" + date + (seedKnown ? "-seed-" + std::to_string(seed) : "-game");
+    return paths_userfile("hall.txt");
+}
+
+std::string paths_chroniclename(const std::string &date, bool seedKnown, uint64_t seed, int n)
+{
+    std::string name =
+        "chronicle-" + date + (seedKnown ? "-seed-" + std::to_string(seed) : "-game");
     if (n > 1)
         name += "-" + std::to_string(n);
     return name + ".txt";
 }
 
-std::string
-paths_keptrecording(uint64_t seed, int endTurn)
+std::string paths_keptrecording(uint64_t seed, int endTurn)
 {
-    return paths_userfile("korbalund-" + std::to_string(seed) + "-" + std::to_string(endTurn) + ".rec");
+    return paths_userfile("korbalund-" + std::to_string(seed) + "-" + std::to_string(endTurn) +
+                          ".rec");
 }

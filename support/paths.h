@@ -36,20 +36,20 @@ bool paths_init(const PATHS_OPTIONS &options, std::string *why = nullptr);
 void paths_reset();
 bool paths_workinglayout();
 
-std::string paths_text();        // the text database
-std::string paths_rooms();       // the shipped map fragments' folder
-std::string paths_config();      // the settings
-std::string paths_save();        // the saved game
-std::string paths_savememory();  // the map view's memory of the saved game
-std::string paths_saverecording(); // the saved game's recording
-std::string paths_savelock();    // held while a game runs on the save
+std::string paths_text();           // the text database
+std::string paths_rooms();          // the shipped map fragments' folder
+std::string paths_config();         // the settings
+std::string paths_save();           // the saved game
+std::string paths_savememory();     // the map view's memory of the saved game
+std::string paths_saverecording();  // the saved game's recording
+std::string paths_savelock();       // held while a game runs on the save
 // The files that belong to a save and move with it (the save itself first).
 std::vector<std::string> paths_savefiles();
 
-std::string paths_userdir();     // the user's folder (made on first use, owner only)
-std::string paths_userrooms();   // the player's own villages
-std::string paths_userfile(const std::string &name); // a file in the user's folder
-std::string paths_hall();        // the hall of smiths, in the user's folder
+std::string paths_userdir();    // the user's folder (made on first use, owner only)
+std::string paths_userrooms();  // the player's own villages
+std::string paths_userfile(const std::string &name);  // a file in the user's folder
+std::string paths_hall();                             // the hall of smiths, in the user's folder
 // A chronicle's file name (in the user's folder): "chronicle-DATE-seed-S.txt" for a game of a
 // known seed, "chronicle-DATE-game.txt" for one whose seed is not known, with "-N" before
 // ".txt" for the N-th of the day and name (N > 1).

@@ -18,7 +18,7 @@ class PTRLIST
 public:
     PTRLIST() : myData(nullptr), myStart(0), myEntries(0), mySize(0) {}
     PTRLIST(const PTRLIST &other) : PTRLIST() { *this = other; }
-    ~PTRLIST() { delete [] myData; }
+    ~PTRLIST() { delete[] myData; }
 
     // The copy holds exactly the other's elements and no spare slots.
     PTRLIST &operator=(const PTRLIST &other)
@@ -29,7 +29,7 @@ public:
         T *data = n ? new T[n] : nullptr;
         for (int i = 0; i < n; i++)
             data[i] = other(i);
-        delete [] myData;
+        delete[] myData;
         myData = data;
         myStart = 0;
         myEntries = n;
@@ -66,7 +66,7 @@ public:
             T *data = new T[mySize];
             for (int i = 0; i < myEntries; i++)
                 data[i] = myData[myStart + i];
-            delete [] myData;
+            delete[] myData;
             myData = data;
             myStart = 0;
         }

@@ -417,37 +417,37 @@ BUF rand_name()
         }
 
         switch (cls) {
-            case LETTER_VOWEL:
-                if (!pair && rnd() % 100 <= 9) {
-                    pair = true;
-                } else {
-                    pair = false;
-                    cls = chooseConsonant();
-                }
-                break;
-            case LETTER_SOFT:
-                if (!pair && rnd() % 100 <= 49) {
-                    cls = LETTER_HARD;
-                    pair = true;
-                } else {
-                    cls = LETTER_VOWEL;
-                    pair = false;
-                }
-                break;
-            case LETTER_HARD:
-                if (!pair && rnd() % 100 <= 9) {
-                    cls = LETTER_SOFT;
-                    pair = true;
-                } else {
-                    cls = LETTER_VOWEL;
-                    pair = false;
-                }
-                break;
-            case LETTER_RARE:
-            case NUM_LETTERCLASSES:
+        case LETTER_VOWEL:
+            if (!pair && rnd() % 100 <= 9) {
+                pair = true;
+            } else {
+                pair = false;
+                cls = chooseConsonant();
+            }
+            break;
+        case LETTER_SOFT:
+            if (!pair && rnd() % 100 <= 49) {
+                cls = LETTER_HARD;
+                pair = true;
+            } else {
                 cls = LETTER_VOWEL;
                 pair = false;
-                break;
+            }
+            break;
+        case LETTER_HARD:
+            if (!pair && rnd() % 100 <= 9) {
+                cls = LETTER_SOFT;
+                pair = true;
+            } else {
+                cls = LETTER_VOWEL;
+                pair = false;
+            }
+            break;
+        case LETTER_RARE:
+        case NUM_LETTERCLASSES:
+            cls = LETTER_VOWEL;
+            pair = false;
+            break;
         }
     }
 

@@ -14,12 +14,12 @@ class DPDF;
 // generator.  A draw on a generator that was never seeded seeds it with 5489 first.
 void init_genrand(uint32_t s);
 void init_by_array(const uint32_t *init_key, int key_length);
-uint32_t genrand_int32();   // [0, 2^32 - 1]
-int32_t genrand_int31();    // [0, 2^31 - 1], the 32-bit output shifted right by one
-double genrand_real1();     // [0, 1]
-double genrand_real2();     // [0, 1)
-double genrand_real3();     // (0, 1)
-double genrand_res53();     // [0, 1) with 53 random bits
+uint32_t genrand_int32();  // [0, 2^32 - 1]
+int32_t genrand_int31();   // [0, 2^31 - 1], the 32-bit output shifted right by one
+double genrand_real1();    // [0, 1]
+double genrand_real2();    // [0, 1)
+double genrand_real3();    // (0, 1)
+double genrand_res53();    // [0, 1) with 53 random bits
 
 // A dice expression: myNumDie dice of mySides sides, plus myBonus.  An aggregate, so that the
 // definition tables can spell it {num, sides, bonus}.
@@ -52,11 +52,11 @@ void rand_getstate(RAND_STATE &state);
 // False (and the generator untouched) for a state no generator can be in.
 bool rand_setstate(const RAND_STATE &state);
 
-int rand_choice(int n);                 // 0..n-1; 0 without a draw when n < 2
-int rand_range(int a, int b);           // a..b inclusive, in either order
-bool rand_chance(int percent);          // true percent times in a hundred
-int rand_sign();                        // -1 or +1
-double rand_double();                   // [0, 1)
+int rand_choice(int n);         // 0..n-1; 0 without a draw when n < 2
+int rand_range(int a, int b);   // a..b inclusive, in either order
+bool rand_chance(int percent);  // true percent times in a hundred
+int rand_sign();                // -1 or +1
+double rand_double();           // [0, 1)
 int rand_dice(int n, int sides, int bonus);
 // The best of count + 1 rolls of 1..num; a negative count gives the worst of -count + 1.
 int rand_roll(int num, int count);

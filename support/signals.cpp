@@ -6,7 +6,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 volatile sig_atomic_t theStopSignal = 0;
 

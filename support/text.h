@@ -34,8 +34,8 @@ void text_shutdown();
 // The body stored under key, with its variables expanded; for an unknown key the text
 // "Missing text entry: \"key\".\n".  The body is not copied unless it holds a reference.
 BUF text_lookup(const char *key);
-BUF text_lookup(const char *section, const char *name);                 // "section::name"
-BUF text_lookup(const char *a, const char *b, const char *c);           // "a::b::c"
+BUF text_lookup(const char *section, const char *name);        // "section::name"
+BUF text_lookup(const char *a, const char *b, const char *c);  // "a::b::c"
 bool text_hasentry(const char *key);
 bool text_hasentry(const char *section, const char *name);
 

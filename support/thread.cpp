@@ -17,26 +17,22 @@ LOCK::~LOCK()
     pthread_mutexattr_destroy(&myAttr);
 }
 
-void
-LOCK::lock()
+void LOCK::lock()
 {
     pthread_mutex_lock(&myLock);
 }
 
-void
-LOCK::unlock()
+void LOCK::unlock()
 {
     pthread_mutex_unlock(&myLock);
 }
 
-bool
-LOCK::tryToLock()
+bool LOCK::tryToLock()
 {
     return pthread_mutex_trylock(&myLock) == 0;
 }
 
-bool
-LOCK::isLocked()
+bool LOCK::isLocked()
 {
     if (!tryToLock())
         return true;
@@ -54,26 +50,22 @@ CONDITION::~CONDITION()
     pthread_cond_destroy(&myCond);
 }
 
-void
-CONDITION::trigger()
+void CONDITION::trigger()
 {
     pthread_cond_signal(&myCond);
 }
 
-void
-CONDITION::wait(LOCK &lock)
+void CONDITION::wait(LOCK &lock)
 {
     pthread_cond_wait(&myCond, &lock.myLock);
 }
 
-THREAD *
-THREAD::alloc()
+THREAD *THREAD::alloc()
 {
     return new THREAD_LINUX();
 }
 
-int
-THREAD::numProcessors()
+int THREAD::numProcessors()
 {
     static const int count = [] {
         int n = get_nprocs_conf();
@@ -82,8 +74,7 @@ THREAD::numProcessors()
     return count;
 }
 
-void *
-THREAD::wrapper(void *thread)
+void *THREAD::wrapper(void *thread)
 {
     THREAD_LINUX *me = static_cast<THREAD_LINUX *>(thread);
     for (;;) {

@@ -1,22 +1,21 @@
 #include "support/thread_linux.h"
 
-namespace {
+namespace
+{
 
 // A worker cancelled while it waits for a job wakes up holding the job mutex; let it go so the
 // mutex can be destroyed or reused.
-void
-unlockOnCancel(void *mutex)
+void unlockOnCancel(void *mutex)
 {
     pthread_mutex_unlock(static_cast<pthread_mutex_t *>(mutex));
 }
 
-}
+}  // namespace
 
 THREAD_LINUX::THREAD_LINUX()
     : myActive(false), myFunc(nullptr), myArg(nullptr), myThreadId(), myJobMutex(), myJobCond(),
       myJobReady(false), myAlive(false)
-{
-}
+{}
 
 // The worker is stopped and waited for here, so it never touches this object once it is freed.
 // A job posted but not yet picked up by the worker (myActive still clear) is waited for too, so
@@ -27,8 +26,7 @@ THREAD_LINUX::~THREAD_LINUX()
     stopWorker();
 }
 
-void
-THREAD_LINUX::start(void *(*func)(void *), void *arg)
+void THREAD_LINUX::start(void *(*func)(void *), void *arg)
 {
     // A posted job may not have reached the worker yet (myActive still clear), so wait on the
     // handshake itself rather than on myActive alone.
@@ -47,8 +45,7 @@ THREAD_LINUX::start(void *(*func)(void *), void *arg)
     jobsready();
 }
 
-void
-THREAD_LINUX::jobsready()
+void THREAD_LINUX::jobsready()
 {
     pthread_mutex_lock(&myJobMutex);
     myJobReady = true;
@@ -56,8 +53,7 @@ THREAD_LINUX::jobsready()
     pthread_mutex_unlock(&myJobMutex);
 }
 
-void
-THREAD_LINUX::join()
+void THREAD_LINUX::join()
 {
     if (!myAlive)
         return;
@@ -67,14 +63,12 @@ THREAD_LINUX::join()
     pthread_mutex_unlock(&myJobMutex);
 }
 
-void
-THREAD_LINUX::kill()
+void THREAD_LINUX::kill()
 {
     stopWorker();
 }
 
-void
-THREAD_LINUX::waittillimready()
+void THREAD_LINUX::waittillimready()
 {
     pthread_mutex_lock(&myJobMutex);
     pthread_cleanup_push(unlockOnCancel, &myJobMutex);
@@ -83,8 +77,7 @@ THREAD_LINUX::waittillimready()
     pthread_cleanup_pop(1);
 }
 
-void
-THREAD_LINUX::iamdonenow()
+void THREAD_LINUX::iamdonenow()
 {
     pthread_mutex_lock(&myJobMutex);
     myJobReady = false;
@@ -92,8 +85,7 @@ THREAD_LINUX::iamdonenow()
     pthread_mutex_unlock(&myJobMutex);
 }
 
-void
-THREAD_LINUX::stopWorker()
+void THREAD_LINUX::stopWorker()
 {
     if (!myAlive)
         return;

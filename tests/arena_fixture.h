@@ -22,7 +22,8 @@
 #include "world/map.h"
 #include "world/speed.h"
 
-namespace {
+namespace
+{
 
 PANEL *theLog = nullptr;
 
@@ -117,7 +118,8 @@ protected:
         std::vector<SHOWN> shown;
         EVENT e;
         while (myDisplay.myEventQueue.remove(e)) {
-            shown.push_back({e.myType, e.mySymbol, e.myAttr, e.myPos, e.myFollowUID, e.myText ? e.myText : ""});
+            shown.push_back(
+                {e.myType, e.mySymbol, e.myAttr, e.myPos, e.myFollowUID, e.myText ? e.myText : ""});
             std::free(e.myText);
         }
         return shown;
@@ -129,12 +131,11 @@ protected:
     int mySavedTime = 0;
 };
 
-inline ITEM *
-makeItem(ITEM_NAMES type, MATERIAL_NAMES material = MATERIAL_BASE)
+inline ITEM *makeItem(ITEM_NAMES type, MATERIAL_NAMES material = MATERIAL_BASE)
 {
     ITEM *item = ITEM::create(type);
     item->setMaterial(material);
     return item;
 }
 
-} // namespace
+}  // namespace

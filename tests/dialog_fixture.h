@@ -75,7 +75,8 @@ inline void openScreen()
         std::this_thread::yield();
     glbHealthFire = new FIREFLY(0, 80, 1, FIRECURVE_HEALTH, true, FIREFLY::NOTHREAD());
     glbManaFire = new FIREFLY(0, 80, 1, FIRECURVE_MANA, true, FIREFLY::NOTHREAD());
-    glbCoinStack = new FIREFLY(0, COINPILE_WIDTH, COINPILE_HEIGHT, FIRECURVE_GOLD, false, FIREFLY::NOTHREAD());
+    glbCoinStack =
+        new FIREFLY(0, COINPILE_WIDTH, COINPILE_HEIGHT, FIRECURVE_GOLD, false, FIREFLY::NOTHREAD());
     gfx_setScreenRedraw(redrawWorldNoFlush);
     game_setCommandSink(catchCommand);
 }
@@ -96,8 +97,8 @@ inline void publish(MAP *map)
 
 // A key event as SDL sends it: a press (with repeat, one of the presses the keyboard repeats
 // while the key stays down) followed by the text it types, or a release (type SDL_KEYUP).
-inline void keyEvent(Uint32 type, SDL_Keycode sym, SDL_Scancode scan, bool repeat,
-                     const char *text, Uint16 mod = KMOD_NONE)
+inline void keyEvent(Uint32 type, SDL_Keycode sym, SDL_Scancode scan, bool repeat, const char *text,
+                     Uint16 mod = KMOD_NONE)
 {
     SDL_Event key;
     std::memset(&key, 0, sizeof(key));
@@ -126,14 +127,12 @@ inline void pushEvent(SDL_Keycode sym, SDL_Scancode scan, const char *text)
 inline void holdLetter(char c, bool repeat)
 {
     char text[2] = {c, 0};
-    keyEvent(SDL_KEYDOWN, (SDL_Keycode)c, (SDL_Scancode)(SDL_SCANCODE_A + (c - 'a')), repeat,
-             text);
+    keyEvent(SDL_KEYDOWN, (SDL_Keycode)c, (SDL_Scancode)(SDL_SCANCODE_A + (c - 'a')), repeat, text);
 }
 
 inline void releaseLetter(char c)
 {
-    keyEvent(SDL_KEYUP, (SDL_Keycode)c, (SDL_Scancode)(SDL_SCANCODE_A + (c - 'a')), false,
-             nullptr);
+    keyEvent(SDL_KEYUP, (SDL_Keycode)c, (SDL_Scancode)(SDL_SCANCODE_A + (c - 'a')), false, nullptr);
 }
 
 // A printable key as typed: letters in either case, digits, blank and punctuation.
@@ -143,8 +142,7 @@ inline void pressChar(char c)
     if (c >= 'a' && c <= 'z')
         pushEvent((SDL_Keycode)c, (SDL_Scancode)(SDL_SCANCODE_A + (c - 'a')), text);
     else if (c >= 'A' && c <= 'Z')
-        pushEvent((SDL_Keycode)(c - 'A' + 'a'), (SDL_Scancode)(SDL_SCANCODE_A + (c - 'A')),
-                  text);
+        pushEvent((SDL_Keycode)(c - 'A' + 'a'), (SDL_Scancode)(SDL_SCANCODE_A + (c - 'A')), text);
     else if (c >= '1' && c <= '9')
         pushEvent((SDL_Keycode)c, (SDL_Scancode)(SDL_SCANCODE_1 + (c - '1')), text);
     else if (c == '0')
@@ -161,10 +159,22 @@ inline void pressText(const char *text)
         pressChar(*p);
 }
 
-inline void pressEnter() { pushEvent(SDLK_RETURN, SDL_SCANCODE_RETURN, nullptr); }
-inline void pressEscape() { pushEvent(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, nullptr); }
-inline void pressDown() { pushEvent(SDLK_DOWN, SDL_SCANCODE_DOWN, nullptr); }
-inline void pressUp() { pushEvent(SDLK_UP, SDL_SCANCODE_UP, nullptr); }
+inline void pressEnter()
+{
+    pushEvent(SDLK_RETURN, SDL_SCANCODE_RETURN, nullptr);
+}
+inline void pressEscape()
+{
+    pushEvent(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, nullptr);
+}
+inline void pressDown()
+{
+    pushEvent(SDLK_DOWN, SDL_SCANCODE_DOWN, nullptr);
+}
+inline void pressUp()
+{
+    pushEvent(SDLK_UP, SDL_SCANCODE_UP, nullptr);
+}
 
 inline std::string screenRow(int y, int x0 = 0, int x1 = 80)
 {
@@ -183,8 +193,14 @@ inline int findRow(const char *text)
     return -1;
 }
 
-inline TCODColor foreAt(int x, int y) { return TCODConsole::root->getCharForeground(x, y); }
-inline TCODColor backAt(int x, int y) { return TCODConsole::root->getCharBackground(x, y); }
+inline TCODColor foreAt(int x, int y)
+{
+    return TCODConsole::root->getCharForeground(x, y);
+}
+inline TCODColor backAt(int x, int y)
+{
+    return TCODConsole::root->getCharBackground(x, y);
+}
 
 inline bool hasBack(int x, int y, ATTR_NAMES attr)
 {

@@ -19,13 +19,13 @@
 #include "world/speed.h"
 
 // A portal from (x, y) of room `room` to (dx, dy) of room `droom`, turning by `angle`.
-struct TESTPORTAL {
+struct TESTPORTAL
+{
     int room, x, y;
     int droom, dx, dy, angle;
 };
 
-inline int
-testTile(char c)
+inline int testTile(char c)
 {
     switch (c) {
     case ' ': return TILE_INVALID;
@@ -38,17 +38,15 @@ testTile(char c)
     }
 }
 
-inline void
-putInt(std::ostream &os, int v)
+inline void putInt(std::ostream &os, int v)
 {
     int32_t x = v;
     os.write(reinterpret_cast<const char *>(&x), sizeof(x));
 }
 
 // A world read through the save format from pictures of its rooms; '@' marks the avatar.
-inline MAP *
-buildWorld(const std::vector<std::vector<std::string>> &rooms,
-           const std::vector<TESTPORTAL> &portals = {})
+inline MAP *buildWorld(const std::vector<std::vector<std::string>> &rooms,
+                       const std::vector<TESTPORTAL> &portals = {})
 {
     std::stringstream ss;
     for (int v : {spd_gettime(), 1, 50, 0, 0, 0, 0, (int)DIFFICULTY_NORMAL})

@@ -12,7 +12,8 @@
 #include "world/map.h"
 #include "world/speed.h"
 
-namespace {
+namespace
+{
 
 class AIARENA : public ::testing::Test
 {
@@ -488,11 +489,8 @@ TEST_F(AIARENA, ShoppingWishDependsOnThePlan)
         bool wants;
     };
     const CASE cases[] = {
-        {STRATEGY_SELL, true},
-        {STRATEGY_DONESHOPPING, true},
-        {STRATEGY_DESCEND, false},
-        {STRATEGY_HEAL, false},
-        {STRATEGY_LEAVE, false},
+        {STRATEGY_SELL, true},  {STRATEGY_DONESHOPPING, true}, {STRATEGY_DESCEND, false},
+        {STRATEGY_HEAL, false}, {STRATEGY_LEAVE, false},
     };
     MOB *adv = place(MOBTYPE_ADVENTURER, 15, 15);
     for (const CASE &c : cases) {

@@ -8,37 +8,34 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace
+{
 
-std::string
-textOf(const BUF &b)
+std::string textOf(const BUF &b)
 {
     return b.buffer() ? b.buffer() : "<null>";
 }
 
-BUF
-owned(const char *text)
+BUF owned(const char *text)
 {
     BUF b;
     b.strcpy(text);
     return b;
 }
 
-std::string
-saved(const BUF &b)
+std::string saved(const BUF &b)
 {
     std::ostringstream os;
     b.save(os);
     return os.str();
 }
 
-std::string
-record(int32_t size, const std::string &bytes)
+std::string record(int32_t size, const std::string &bytes)
 {
     return std::string(reinterpret_cast<const char *>(&size), sizeof(size)) + bytes;
 }
 
-}
+}  // namespace
 
 // Every test must give back every block it made.
 class Buf : public ::testing::Test
@@ -127,14 +124,15 @@ TEST_F(Buf, PrefixAndExtension)
     EXPECT_TRUE(owned("village1.map").startsWith("village"));
     EXPECT_FALSE(owned("vil").startsWith("village"));
 
-    struct CASE { const char *text; const char *ext; bool match; };
+    struct CASE
+    {
+        const char *text;
+        const char *ext;
+        bool match;
+    };
     const CASE cases[] = {
-        {"rooms/x.map", "MAP", true},
-        {"rooms/x.map", "map", true},
-        {"a.b.map", "map", true},
-        {"x.mapx", "map", false},
-        {"x", "map", false},
-        {"x.", "", true},
+        {"rooms/x.map", "MAP", true}, {"rooms/x.map", "map", true}, {"a.b.map", "map", true},
+        {"x.mapx", "map", false},     {"x", "map", false},          {"x.", "", true},
     };
     for (const CASE &c : cases)
         EXPECT_EQ(owned(c.text).extensionMatch(c.ext), c.match) << c.text << " " << c.ext;
@@ -143,7 +141,13 @@ TEST_F(Buf, PrefixAndExtension)
 
 TEST_F(Buf, Changing)
 {
-    struct CASE { const char *what; const char *text; void (*change)(BUF &); const char *result; };
+    struct CASE
+    {
+        const char *what;
+        const char *text;
+        void (*change)(BUF &);
+        const char *result;
+    };
     const CASE cases[] = {
         {"strip both", " \t hi there \n", [](BUF &b) { b.stripWS(); }, "hi there"},
         {"strip all white", "   ", [](BUF &b) { b.stripLeadingWS(); }, ""},
@@ -206,31 +210,36 @@ TEST_F(Buf, SprintfGrowsItsBufferByDoubling)
 
 TEST_F(Buf, WordWrap)
 {
-    struct CASE { const char *text; int width; const char *wrapped; };
+    struct CASE
+    {
+        const char *text;
+        int width;
+        const char *wrapped;
+    };
     const CASE cases[] = {
-        {"abc de", 5, "abc\nde"},
-        {"abcdefgh", 5, "abcde\nfgh"},
-        {"abcde", 5, "abcde\n"},
-        {"abc de", 6, "abc de\n"},
-        {"ab cd ef", 5, "ab cd\nef"},
-        {"abcde fg", 5, "abcde\nfg"},
-        {"abcde   fg", 5, "abcde\nfg"},
-        {"abcde\nfg", 5, "abcde\n\nfg"},
-        {"ab\ncd", 5, "ab\ncd"},
-        {"a bcdefgh", 5, "a\nbcdef\ngh"},
-        {" abcdefg", 5, " abcd\nefg"},
-        {"", 5, ""},
+        {"abc de", 5, "abc\nde"},       {"abcdefgh", 5, "abcde\nfgh"},
+        {"abcde", 5, "abcde\n"},        {"abc de", 6, "abc de\n"},
+        {"ab cd ef", 5, "ab cd\nef"},   {"abcde fg", 5, "abcde\nfg"},
+        {"abcde   fg", 5, "abcde\nfg"}, {"abcde\nfg", 5, "abcde\n\nfg"},
+        {"ab\ncd", 5, "ab\ncd"},        {"a bcdefgh", 5, "a\nbcdef\ngh"},
+        {" abcdefg", 5, " abcd\nefg"},  {"", 5, ""},
     };
     for (const CASE &c : cases) {
         BUF text = owned(c.text);
-        EXPECT_EQ(textOf(text.wordwrap(c.width)), c.wrapped) << '"' << c.text << "\" at " << c.width;
+        EXPECT_EQ(textOf(text.wordwrap(c.width)), c.wrapped)
+            << '"' << c.text << "\" at " << c.width;
         EXPECT_EQ(textOf(text), c.text);
     }
 }
 
 TEST_F(Buf, ExtractLine)
 {
-    struct CASE { const char *text; const char *line; const char *rest; };
+    struct CASE
+    {
+        const char *text;
+        const char *line;
+        const char *rest;
+    };
     const CASE cases[] = {
         {"one\r\ntwo", "one", "two"},
         {"one\n\rtwo", "one", "two"},
@@ -250,10 +259,10 @@ TEST_F(Buf, ExtractLine)
     }
 }
 
-namespace {
+namespace
+{
 
-BUF
-lookupIn(const char *name, void *data)
+BUF lookupIn(const char *name, void *data)
 {
     const std::map<std::string, const char *> &vars =
         *static_cast<const std::map<std::string, const char *> *>(data);
@@ -264,33 +273,26 @@ lookupIn(const char *name, void *data)
     return value;
 }
 
-}
+}  // namespace
 
 TEST_F(Buf, EvaluateVariables)
 {
     const std::map<std::string, const char *> vars = {
-        {"b", "X"},
-        {"y", "b"},
-        {"xb", "nested"},
-        {"greet", "hello $(b)"},
-        {"dollar", "$"},
-        {"paren", "(b)"},
-        {"null", nullptr},
+        {"b", "X"},      {"y", "b"},       {"xb", "nested"},  {"greet", "hello $(b)"},
+        {"dollar", "$"}, {"paren", "(b)"}, {"null", nullptr},
     };
-    struct CASE { const char *text; const char *result; };
+    struct CASE
+    {
+        const char *text;
+        const char *result;
+    };
     const CASE cases[] = {
-        {"a$(b)c", "aXc"},
-        {"$(b)$(b)", "XX"},
-        {"cost $ 5", "cost $ 5"},
-        {"$x", "$x"},
-        {"a$(b", "a$(b"},
-        {"$(b) and $(b", "X and $(b"},
-        {"a$(null)c", "ac"},
-        {"a$(unknown)c", "ac"},
-        {"$(x$(y))", "nested"},
-        {"say $(greet)!", "say hello X!"},
-        {"$(dollar)(b)", "X"},
-        {"$$(paren)", "X"},
+        {"a$(b)c", "aXc"},        {"$(b)$(b)", "XX"},
+        {"cost $ 5", "cost $ 5"}, {"$x", "$x"},
+        {"a$(b", "a$(b"},         {"$(b) and $(b", "X and $(b"},
+        {"a$(null)c", "ac"},      {"a$(unknown)c", "ac"},
+        {"$(x$(y))", "nested"},   {"say $(greet)!", "say hello X!"},
+        {"$(dollar)(b)", "X"},    {"$$(paren)", "X"},
         {"$(a(b)c)", ""},
     };
     for (const CASE &c : cases) {
@@ -314,21 +316,18 @@ TEST_F(Buf, EvaluateVariables)
 TEST_F(Buf, SelfReferringVariablesStop)
 {
     const std::map<std::string, const char *> vars = {
-        {"self", "$(self)"},
-        {"grow", "x$(grow)"},
-        {"ping", "$(pong)"},
-        {"pong", "$(ping)"},
-        {"name", "$($(name))"},
-        {"twice", "$(twice)$(twice)"},
+        {"self", "$(self)"}, {"grow", "x$(grow)"},   {"ping", "$(pong)"},
+        {"pong", "$(ping)"}, {"name", "$($(name))"}, {"twice", "$(twice)$(twice)"},
     };
     // Each expansion must end; where a plain chain is cut off, its reference stays visible.
-    struct CASE { const char *text; bool keepsReference; };
+    struct CASE
+    {
+        const char *text;
+        bool keepsReference;
+    };
     const CASE cases[] = {
-        {"$(self)", true},
-        {"$(grow)", true},
-        {"a $(ping) b", true},
-        {"$(twice)", true},
-        {"$(name)", false},
+        {"$(self)", true},  {"$(grow)", true},  {"a $(ping) b", true},
+        {"$(twice)", true}, {"$(name)", false},
     };
     for (const CASE &c : cases) {
         BUF b;
@@ -368,7 +367,11 @@ TEST_F(Buf, SaveRecords)
 
 TEST_F(Buf, DamagedSaveRecordsAreRejected)
 {
-    struct CASE { const char *what; std::string bytes; };
+    struct CASE
+    {
+        const char *what;
+        std::string bytes;
+    };
     const CASE cases[] = {
         {"empty stream", ""},
         {"short size", std::string("\x05\x00", 2)},

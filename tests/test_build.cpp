@@ -10,13 +10,13 @@
 #include "tests/world_fixture.h"
 #include "world/simulator.h"
 
-namespace {
+namespace
+{
 
 typedef std::tuple<int, int, int> SQUARE;
 
 // Every square a walker can reach from start, stepping as creatures do.
-std::set<SQUARE>
-reachable(POS start)
+std::set<SQUARE> reachable(POS start)
 {
     std::set<SQUARE> seen;
     PTRLIST<POS> queue;
@@ -37,14 +37,12 @@ reachable(POS start)
     return seen;
 }
 
-bool
-contains(const std::set<SQUARE> &squares, POS p)
+bool contains(const std::set<SQUARE> &squares, POS p)
 {
     return squares.count(SQUARE(p.roomId(), p.x(), p.y())) != 0;
 }
 
-std::string
-saved(const MAP &map)
+std::string saved(const MAP &map)
 {
     std::ostringstream os;
     map.save(os);
@@ -52,7 +50,8 @@ saved(const MAP &map)
 }
 
 // The shipped fragments, read as the game reads them at start-up.
-class ShippedVillages : public ::testing::Test {
+class ShippedVillages : public ::testing::Test
+{
 protected:
     ShippedVillages()
     {
@@ -106,7 +105,7 @@ TEST_F(ShippedVillages, EveryVillageIsAPlayableWorld)
         EXPECT_EQ(at.mob(), avatar) << name;
 
         std::set<SQUARE> walk = reachable(at);
-        const MOB_NAMES needed[] = {MOBTYPE_FLETCHER, MOBTYPE_ELDER, MOBTYPE_HEALER,
+        const MOB_NAMES needed[] = {MOBTYPE_FLETCHER, MOBTYPE_ELDER,  MOBTYPE_HEALER,
                                     MOBTYPE_MERCHANT, MOBTYPE_FARMER, MOBTYPE_FORGE};
         for (MOB_NAMES type : needed) {
             MOB *mob = map->findMobByType(type);
@@ -151,9 +150,13 @@ TEST_F(ShippedVillages, EveryVillageIsAPlayableWorld)
 
 TEST(NewWorld, GameTypeSetsTheOrcsAndTheCaveClocks)
 {
-    struct CASE { DIFFICULTY_NAMES type; int orcs; };
-    const CASE cases[] = {{DIFFICULTY_NORMAL, 50}, {DIFFICULTY_LONG, 100},
-                          {DIFFICULTY_DIFFICULT, 100}};
+    struct CASE
+    {
+        DIFFICULTY_NAMES type;
+        int orcs;
+    };
+    const CASE cases[] = {
+        {DIFFICULTY_NORMAL, 50}, {DIFFICULTY_LONG, 100}, {DIFFICULTY_DIFFICULT, 100}};
     int lastId = 0;
     for (const CASE &c : cases) {
         TESTWORLD world("<..\n", nullptr, c.type);
@@ -210,4 +213,4 @@ TEST(NewWorld, WithoutStartSquareAnyFreeSquare)
     }
 }
 
-}
+}  // namespace

@@ -90,11 +90,7 @@ TEST_F(ChooserTest, PrequelKeepsEmptyLinesButNoTrailingOne)
         int lines;
     };
     const CASE cases[] = {
-        {"one\n", 1},
-        {"one\n\ntwo", 3},
-        {"\nWhat now?\n\n", 3},
-        {"a\nb\nc", 3},
-        {nullptr, 0},
+        {"one\n", 1}, {"one\n\ntwo", 3}, {"\nWhat now?\n\n", 3}, {"a\nb\nc", 3}, {nullptr, 0},
     };
     myChooser.appendChoice("x");
     for (const CASE &c : cases) {
@@ -222,7 +218,7 @@ TEST_F(SelectionTest, KeysChooseValues)
 {
     struct CASE
     {
-        const char *keys;      // typed before the loop runs
+        const char *keys;  // typed before the loop runs
         bool enter;
         bool escape;
         MATERIAL_NAMES expected;
@@ -288,10 +284,10 @@ TEST_F(SelectionTest, TheMenuLoopHandsOnWhatItDoesNotUse)
 {
     struct CASE
     {
-        const char *keys;       // 'E' stands for Escape, '\n' for Enter
+        const char *keys;  // 'E' stands for Escape, '\n' for Enter
         bool escapeLeaves;
         int expected;
-        const char *handled;    // the keys that reached the handler
+        const char *handled;  // the keys that reached the handler
     };
     // The handler chooses line 0 for "z", leaves for "q" and reads on for everything else.
     const CASE cases[] = {

@@ -27,11 +27,18 @@
 #include "world/map.h"
 #include "world/speed.h"
 
-namespace {
+namespace
+{
 
 TEST(Chronicle, FileNamesTellTheDayAndTheSeed)
 {
-    struct CASE { bool known; SEED seed; int n; const char *name; };
+    struct CASE
+    {
+        bool known;
+        SEED seed;
+        int n;
+        const char *name;
+    };
     const CASE cases[] = {
         {false, 0, 1, "chronicle-2026-12-25-game.txt"},
         {false, 7, 2, "chronicle-2026-12-25-game-2.txt"},
@@ -63,10 +70,7 @@ protected:
         adv->move(myMap->spiralSearch(myMap->getAvatar()->getPos(), 2, true), false);
         ledger_arrived(adv);
     }
-    void TearDown() override
-    {
-        delete myMap;
-    }
+    void TearDown() override { delete myMap; }
 
     MAP *myMap = nullptr;
     TESTGAME_FOLDER myFolder{TESTGAME_FOLDER::STAY};
@@ -111,7 +115,8 @@ TEST_F(ChronicleFile, AGameFromAnOlderSaveSaysWhereItsLedgerBegan)
     myMap->getLedger().begin(1234, 10, true);
     std::string text = chronicle_text(myMap);
     EXPECT_NE(text.find("Seed:        unknown (the game began before recordings)"),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("continued from an older save at turn 1234"), std::string::npos);
     EXPECT_EQ(text.find("At the start:"), std::string::npos);
     std::string summary = chronicle_summary(myMap).buffer();

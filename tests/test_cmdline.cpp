@@ -135,9 +135,19 @@ TEST(CmdlineGame, HelpAndVersionPrintAndEndWithZero)
 TEST(CmdlineGame, RefusedCommandLinesShowTheHelpAndEndWithTwo)
 {
     const std::initializer_list<const char *> cases[] = {
-        {"--bogus"}, {"--user"}, {"-h"}, {"extra"}, {"--seed", "x7"}, {"--seed=-1"},
-        {"--seed", "99999999999999999999999"}, {"--seed", "18446744073709551616"},
-        {"--seed", "+7"}, {"--seed", " 7"}, {"--seed", "0x10"}, {"--seed="}, {"--help=1"},
+        {"--bogus"},
+        {"--user"},
+        {"-h"},
+        {"extra"},
+        {"--seed", "x7"},
+        {"--seed=-1"},
+        {"--seed", "99999999999999999999999"},
+        {"--seed", "18446744073709551616"},
+        {"--seed", "+7"},
+        {"--seed", " 7"},
+        {"--seed", "0x10"},
+        {"--seed="},
+        {"--help=1"},
     };
     for (const auto &c : cases) {
         ARGV args(c);
@@ -189,8 +199,9 @@ TEST(CmdlineGame, AboutTextShowsTheVersion)
     text_init("../text.txt");
     text_registervariable("VERSION", cmdline_version());
     std::string about = text_lookup("game", "about").buffer();
-    EXPECT_NE(about.find(std::string("Korbalund ") + KORBALUND_VERSION), std::string::npos) << about;
+    EXPECT_NE(about.find(std::string("Korbalund ") + KORBALUND_VERSION), std::string::npos)
+        << about;
     EXPECT_NE(about.find("MIT"), std::string::npos) << about;
 }
 
-}
+}  // namespace

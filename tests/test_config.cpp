@@ -30,10 +30,7 @@ protected:
         myDir = myFolder.path();
         myPath = myFolder.file("korbalund.cfg");
     }
-    void write(const std::string &text)
-    {
-        std::ofstream(myPath, std::ios::binary) << text;
-    }
+    void write(const std::string &text) { std::ofstream(myPath, std::ios::binary) << text; }
     std::string read() const
     {
         std::ifstream in(myPath, std::ios::binary);
@@ -63,16 +60,16 @@ TEST_F(ConfigFile, SaveWritesTheFiveSettingsInOrder)
     c.myMusicEnable = true;
     c.myMusicVolume = 42;
     c.save(myPath.c_str());
-    EXPECT_EQ(read(),
-              "coins\n{\n    dynamic = false\n}\n\n"
-              "music\n{\n    enable = true\n    file = \"\"\n    volume = 42\n}\n\n"
-              "screen\n{\n    full = true\n}\n\n");
+    EXPECT_EQ(read(), "coins\n{\n    dynamic = false\n}\n\n"
+                      "music\n{\n    enable = true\n    file = \"\"\n    volume = 42\n}\n\n"
+                      "screen\n{\n    full = true\n}\n\n");
 }
 
 TEST_F(ConfigFile, SaveThenLoadGivesTheSameValues)
 {
     write("coins\n{\n    dynamic = false\n}\n\nmusic\n{\n    enable = true\n"
-          "    file = \"tunes/a \\\"b\\\".ogg\"\n    volume = 7\n}\n\nscreen\n{\n    full = true\n}\n\n");
+          "    file = \"tunes/a \\\"b\\\".ogg\"\n    volume = 7\n}\n\nscreen\n{\n    full = "
+          "true\n}\n\n");
     CONFIG a;
     ASSERT_TRUE(a.load(myPath.c_str()));
     EXPECT_FALSE(a.myDynamicCoins);
@@ -108,8 +105,7 @@ TEST_F(ConfigFile, MalformedFilesGiveDefaultsWithoutEndingTheGame)
         "music\n{\n    enable = false\n    file = \"x\"\n    volume = notanumber\n}\n",
         "weather\n{\n    snow = true\n}\n",
     };
-    for (const char *text : cases)
-    {
+    for (const char *text : cases) {
         SCOPED_TRACE(text);
         write(text);
         CONFIG c;
@@ -122,23 +118,33 @@ TEST_F(ConfigFile, MalformedFilesGiveDefaultsWithoutEndingTheGame)
 // The settings as the game wrote them before this reader, each exactly as CONFIG::save wrote it.
 TEST_F(ConfigFile, FilesWrittenByEarlierGamesReadBackExactly)
 {
-    struct CASE { const char *what; std::string text; bool coins, music, full; const char *file; int volume, w, h; };
+    struct CASE
+    {
+        const char *what;
+        std::string text;
+        bool coins, music, full;
+        const char *file;
+        int volume, w, h;
+    };
     const CASE cases[] = {
-        {"defaults", "coins\n{\n    dynamic = true\n}\n\nmusic\n{\n    enable = false\n    file = \"\"\n"
-                     "    volume = 0\n}\n\nscreen\n{\n    full = false\n}\n\n",
+        {"defaults",
+         "coins\n{\n    dynamic = true\n}\n\nmusic\n{\n    enable = false\n    file = \"\"\n"
+         "    volume = 0\n}\n\nscreen\n{\n    full = false\n}\n\n",
          true, false, false, "", 0, 0, 0},
-        {"changed, with a window size", "coins\n{\n    dynamic = false\n}\n\nmusic\n{\n    enable = true\n"
-                     "    file = \"music/Ballad of the \\\"Smith\\\" C:\\\\x.ogg\"\n    volume = -40\n}\n\n"
-                     "screen\n{\n    full = true\n    width = 1280\n    height = 1000\n}\n\n",
+        {"changed, with a window size",
+         "coins\n{\n    dynamic = false\n}\n\nmusic\n{\n    enable = true\n"
+         "    file = \"music/Ballad of the \\\"Smith\\\" C:\\\\x.ogg\"\n    volume = -40\n}\n\n"
+         "screen\n{\n    full = true\n    width = 1280\n    height = 1000\n}\n\n",
          false, true, true, "music/Ballad of the \"Smith\" C:\\x.ogg", -40, 1280, 1000},
         {"any order, comments and blank lines",
-         "// the player's notes\nscreen { height = 600 full = true width = 800 }\n/* music\n   below */\n"
-         "\n\nmusic\n{\n    volume = 7 // loud\n    file=\"\xc3\xa9t\xc3\xa9.ogg\"\n    enable = true\n}\r\n"
+         "// the player's notes\nscreen { height = 600 full = true width = 800 }\n/* music\n   "
+         "below */\n"
+         "\n\nmusic\n{\n    volume = 7 // loud\n    file=\"\xc3\xa9t\xc3\xa9.ogg\"\n    enable = "
+         "true\n}\r\n"
          "coins\n{\n  /* */ dynamic = false\n}",
          false, true, true, "\xc3\xa9t\xc3\xa9.ogg", 7, 800, 600},
     };
-    for (const CASE &c : cases)
-    {
+    for (const CASE &c : cases) {
         SCOPED_TRACE(c.what);
         write(c.text);
         CONFIG config;
@@ -157,23 +163,33 @@ TEST_F(ConfigFile, FilesWrittenByEarlierGamesReadBackExactly)
 // one line on standard error, and the game starts.  The first case crashed libtcod's parser.
 TEST_F(ConfigFile, AnythingButTheGamesOwnSettingsIsRefused)
 {
-    const std::string good = "coins\n{\n    dynamic = false\n}\n\nmusic\n{\n    enable = true\n    file = \"a\"\n"
-                             "    volume = 3\n}\n\nscreen\n{\n    full = true\n}\n\n";
+    const std::string good =
+        "coins\n{\n    dynamic = false\n}\n\nmusic\n{\n    enable = true\n    file = \"a\"\n"
+        "    volume = 3\n}\n\nscreen\n{\n    full = true\n}\n\n";
     const std::string cases[] = {
         "coins\n{\n    dice roll = 3d6\n    dynamic = false\n}\n" + good.substr(29),
         good + "weather\n{\n    snow = true\n}\n",
         good + "coins\n{\n    colour = true\n}\n",
         good + "coins\n{\n    dynamic = true\n}\n",
-        "music \"theme\"\n{\n    enable = true\n    file = \"a\"\n    volume = 3\n}\ncoins { dynamic = true }\n"
+        "music \"theme\"\n{\n    enable = true\n    file = \"a\"\n    volume = 3\n}\ncoins { "
+        "dynamic = true }\n"
         "screen { full = true }\n",
-        "coins { dynamic = 1 }\nmusic { enable = true file = \"a\" volume = 3 }\nscreen { full = true }\n",
-        "coins { dynamic = true }\nmusic { enable = true file = a volume = 3 }\nscreen { full = true }\n",
-        "coins { dynamic = true }\nmusic { enable = true file = \"a\" volume = 0x10 }\nscreen { full = true }\n",
-        "coins { dynamic = true }\nmusic { enable = true file = \"a\" volume = 99999999999 }\nscreen { full = true }\n",
-        "coins { dynamic = true }\nmusic { enable = true file = \"a\" volume = \"3\" }\nscreen { full = true }\n",
-        "coins { dynamic = true }\nmusic { enable = true file = \"a\\q\" volume = 3 }\nscreen { full = true }\n",
-        "coins { dynamic = true }\nmusic { enable = true file = \"a\nb\" volume = 3 }\nscreen { full = true }\n",
-        "coins { dynamic = true }\nmusic { enable = true file = \"a\\x00\" volume = 3 }\nscreen { full = true }\n",
+        "coins { dynamic = 1 }\nmusic { enable = true file = \"a\" volume = 3 }\nscreen { full = "
+        "true }\n",
+        "coins { dynamic = true }\nmusic { enable = true file = a volume = 3 }\nscreen { full = "
+        "true }\n",
+        "coins { dynamic = true }\nmusic { enable = true file = \"a\" volume = 0x10 }\nscreen { "
+        "full = true }\n",
+        "coins { dynamic = true }\nmusic { enable = true file = \"a\" volume = 99999999999 "
+        "}\nscreen { full = true }\n",
+        "coins { dynamic = true }\nmusic { enable = true file = \"a\" volume = \"3\" }\nscreen { "
+        "full = true }\n",
+        "coins { dynamic = true }\nmusic { enable = true file = \"a\\q\" volume = 3 }\nscreen { "
+        "full = true }\n",
+        "coins { dynamic = true }\nmusic { enable = true file = \"a\nb\" volume = 3 }\nscreen { "
+        "full = true }\n",
+        "coins { dynamic = true }\nmusic { enable = true file = \"a\\x00\" volume = 3 }\nscreen { "
+        "full = true }\n",
         good + "/* not closed",
         good + "screen {",
         good + "}",
@@ -181,8 +197,7 @@ TEST_F(ConfigFile, AnythingButTheGamesOwnSettingsIsRefused)
         good.substr(0, good.size() - 5),
         good + std::string(70000, ' '),
     };
-    for (const std::string &text : cases)
-    {
+    for (const std::string &text : cases) {
         SCOPED_TRACE(text.substr(0, 120));
         write(text);
         CONFIG c;
@@ -200,9 +215,9 @@ TEST_F(ConfigFile, AnythingButTheGamesOwnSettingsIsRefused)
 // back as it was.
 TEST_F(ConfigFile, MusicFileNameWithLineBreaksReadsBackAsItWas)
 {
-    const char *names[] = {"two\nlines.ogg", "cr\r\nlf", "tab\there", "bell\x07\x1f\x7f", "\\\"\\n\"", ""};
-    for (const char *name : names)
-    {
+    const char *names[] = {"two\nlines.ogg",   "cr\r\nlf",  "tab\there",
+                           "bell\x07\x1f\x7f", "\\\"\\n\"", ""};
+    for (const char *name : names) {
         SCOPED_TRACE(name);
         CONFIG a;
         a.setDefaults();
@@ -265,8 +280,7 @@ TEST_F(ConfigFile, DamagedFileIsKeptAsideWhenTheSettingsAreWritten)
 // does not replace the first.  The window is told, once.
 TEST_F(ConfigFile, EveryDamagedFileIsKeptAndTold)
 {
-    for (const char *text : {"first damaged\n", "second damaged\n"})
-    {
+    for (const char *text : {"first damaged\n", "second damaged\n"}) {
         write(text);
         CONFIG c;
         testing::internal::CaptureStderr();
@@ -316,17 +330,31 @@ TEST_F(ConfigFile, ADamagedFileBehindALinkIsKeptInTheGamesFolder)
 // beyond it, and nothing that is not all digits.
 TEST_F(ConfigFile, NumbersAreReadWithTheirBounds)
 {
-    struct CASE { const char *volume; bool ok; int value; };
-    const CASE cases[] = {
-        {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1}, {"0", true, 0},
-        {"-0", true, 0}, {"2147483648", false, 0}, {"-2147483649", false, 0}, {"1.5", false, 0},
-        {"12abc", false, 0}, {"-", false, 0}, {"--1", false, 0}, {"1-2", false, 0}, {"+3", false, 0},
-    };
-    for (const CASE &c : cases)
+    struct CASE
     {
+        const char *volume;
+        bool ok;
+        int value;
+    };
+    const CASE cases[] = {
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"0", true, 0},
+        {"-0", true, 0},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"1.5", false, 0},
+        {"12abc", false, 0},
+        {"-", false, 0},
+        {"--1", false, 0},
+        {"1-2", false, 0},
+        {"+3", false, 0},
+    };
+    for (const CASE &c : cases) {
         SCOPED_TRACE(c.volume);
-        write(std::string("coins { dynamic = true }\nmusic { enable = true file = \"a\" volume = ") + c.volume +
-              " }\nscreen { full = true }\n");
+        write(
+            std::string("coins { dynamic = true }\nmusic { enable = true file = \"a\" volume = ") +
+            c.volume + " }\nscreen { full = true }\n");
         CONFIG config;
         testing::internal::CaptureStderr();
         EXPECT_EQ(config.load(myPath.c_str()), c.ok);
@@ -359,7 +387,8 @@ void becomeThePlayer()
 {
     if (geteuid() != 0)
         return;
-    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+        setresuid(65534, 65534, 65534) != 0)
         _exit(3);
 }
 
@@ -367,18 +396,17 @@ void becomeThePlayer()
 TEST_F(ConfigFile, ReadOnlyFileIsLeftUntouched)
 {
     ASSERT_EQ(chmod(myDir.c_str(), 0777), 0);
-    write("coins { dynamic = false }\nmusic { enable = true file = \"mine\" volume = 5 }\nscreen { full = true }\n");
+    write("coins { dynamic = false }\nmusic { enable = true file = \"mine\" volume = 5 }\nscreen { "
+          "full = true }\n");
     const std::string before = read();
     ASSERT_EQ(chmod(myPath.c_str(), 0444), 0);
-    if (geteuid() == 0)
-    {
+    if (geteuid() == 0) {
         ASSERT_EQ(chown(myPath.c_str(), 65534, 65534), 0);
     }
 
     pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0)
-    {
+    if (child == 0) {
         becomeThePlayer();
         CONFIG c;
         if (!c.load(myPath.c_str()))
@@ -403,16 +431,14 @@ TEST_F(ConfigFile, UnwritableFolderLeavesNothingBehind)
 {
     const std::string folder = myFolder.file("locked");
     ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
-    if (geteuid() == 0)
-    {
+    if (geteuid() == 0) {
         ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
     }
     const std::string path = folder + "/korbalund.cfg";
 
     pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0)
-    {
+    if (child == 0) {
         becomeThePlayer();
         CONFIG c;
         c.setDefaults();
@@ -425,7 +451,7 @@ TEST_F(ConfigFile, UnwritableFolderLeavesNothingBehind)
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
-} // namespace
+}  // namespace
 
 namespace
 {
@@ -451,11 +477,12 @@ TEST_F(ConfigFile, ALinkSomeoneElsePlantedIsNeverWrittenThrough)
     ASSERT_TRUE(asplayer_give(victim));
     const std::string cfg = shared + "/korbalund.cfg";
 
-    for (bool damagedRead : {false, true})
-    {
+    for (bool damagedRead : {false, true}) {
         SCOPED_TRACE(damagedRead ? "the file read as damaged" : "no file read");
         ::unlink(cfg.c_str());
-        ASSERT_EQ(symlink(damagedRead ? victim.c_str() : (home + "/missing.cfg").c_str(), cfg.c_str()), 0);
+        ASSERT_EQ(
+            symlink(damagedRead ? victim.c_str() : (home + "/missing.cfg").c_str(), cfg.c_str()),
+            0);
         ASSERT_EQ(lchown(cfg.c_str(), ASPLAYER_INTRUDER, ASPLAYER_INTRUDER), 0);
         int pipeErr[2];
         ASSERT_EQ(pipe(pipeErr), 0);
@@ -464,7 +491,8 @@ TEST_F(ConfigFile, ALinkSomeoneElsePlantedIsNeverWrittenThrough)
             CONFIG c;
             c.load(cfg.c_str());
             std::string notice = c.takeNotice();
-            if (notice.find("will not be kept") == std::string::npos || notice.find(cfg) == std::string::npos)
+            if (notice.find("will not be kept") == std::string::npos ||
+                notice.find(cfg) == std::string::npos)
                 return 1;
             c.myMusicVolume = 5;
             return c.save(cfg.c_str()) ? 2 : 0;
@@ -478,8 +506,9 @@ TEST_F(ConfigFile, ALinkSomeoneElsePlantedIsNeverWrittenThrough)
         if (status == ASPLAYER_CANNOT)
             GTEST_SKIP() << "cannot play as an unprivileged user";
         EXPECT_EQ(status, 0) << err;
-        EXPECT_NE(err.find("The settings are not written: " + cfg + " is a link that another user made"),
-                  std::string::npos)
+        EXPECT_NE(
+            err.find("The settings are not written: " + cfg + " is a link that another user made"),
+            std::string::npos)
             << err;
         std::ifstream in(victim);
         std::stringstream ss;

@@ -24,7 +24,10 @@ namespace
 {
 
 int fakeNow = 0;
-int fakeClock() { return fakeNow; }
+int fakeClock()
+{
+    return fakeNow;
+}
 
 // A view of 11 x 7 cells at the screen's top-left (centre cell (5, 3)) over a world whose
 // room 1 is a 9 x 9 floor with a wall across its top row.
@@ -92,8 +95,14 @@ protected:
     ROOM *myRoom;
 };
 
-TCODColor fore(int x, int y) { return TCODConsole::root->getCharForeground(x, y); }
-TCODColor back(int x, int y) { return TCODConsole::root->getCharBackground(x, y); }
+TCODColor fore(int x, int y)
+{
+    return TCODConsole::root->getCharForeground(x, y);
+}
+TCODColor back(int x, int y)
+{
+    return TCODConsole::root->getCharBackground(x, y);
+}
 
 EVENT event(int type, unsigned char symbol, ATTR_NAMES attr, POS pos, const char *text = nullptr)
 {
@@ -259,11 +268,11 @@ TEST_F(MapView, EveryPublishedCopyIsDrawnFromItsOwnSquares)
         int wallC, wallR;  // the view cell showing it
     };
     const CASE cases[] = {
-        {4, 4, 0, 5, 4, 6, 3},   // the same centre
-        {4, 4, 0, 5, 4, 6, 3},   // the same centre in the next copy
-        {5, 4, 0, 3, 5, 3, 4},   // a step east
-        {5, 4, 2, 5, 3, 5, 4},   // a half turn on the spot
-        {5, 5, 2, 5, 4, 5, 4},   // a step while turned
+        {4, 4, 0, 5, 4, 6, 3},  // the same centre
+        {4, 4, 0, 5, 4, 6, 3},  // the same centre in the next copy
+        {5, 4, 0, 3, 5, 3, 4},  // a step east
+        {5, 4, 2, 5, 3, 5, 4},  // a half turn on the spot
+        {5, 5, 2, 5, 4, 5, 4},  // a step while turned
     };
     for (const CASE &k : cases) {
         MAP *copy = new MAP(*shown);
@@ -410,12 +419,12 @@ TEST_F(MapView, SpeechLayoutPieces)
         bool room;
     };
     const CASE cases[] = {
-        {7, 1, 3, false},   // on the text
-        {2, 1, 2, true},    // clear of it, the margin included
-        {4, 1, 2, false},   // touching the margin
-        {7, 2, 3, true},    // a leader does not block
-        {7, -1, 3, true},   // above the view
-        {7, 7, 3, true},    // below it
+        {7, 1, 3, false},  // on the text
+        {2, 1, 2, true},   // clear of it, the margin included
+        {4, 1, 2, false},  // touching the margin
+        {7, 2, 3, true},   // a leader does not block
+        {7, -1, 3, true},  // above the view
+        {7, 7, 3, true},   // below it
     };
     for (const CASE &c : cases)
         EXPECT_EQ(myView.checkRoomForText(c.c, c.r, c.len), c.room) << c.c << "," << c.r;
@@ -443,8 +452,8 @@ TEST_F(MapView, SpeechOutsideTheViewIsNotPrinted)
     view.drawYellMessage(4, 6, 1, 1, "low", ATTR_SHOUT);
     view.drawYellMessage(4, 0, 1, -1, "top", ATTR_SHOUT);
     for (int y : {8, 9, 17, 18})
-        EXPECT_EQ(row(y).find_first_of("lowtp"), std::string::npos) << "row " << y << ": "
-                                                                    << row(y);
+        EXPECT_EQ(row(y).find_first_of("lowtp"), std::string::npos)
+            << "row " << y << ": " << row(y);
 }
 
 // The memory by square: what is noted is recalled on any copy of the world, nothing outside

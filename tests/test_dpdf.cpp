@@ -8,12 +8,12 @@
 
 #include "support/rand.h"
 
-namespace {
+namespace
+{
 
 // The distribution as value -> probability, over its whole range (zeros included), so that a
 // wrong range shows as well as a wrong probability.
-std::map<int, double>
-cells(const DPDF &d)
+std::map<int, double> cells(const DPDF &d)
 {
     std::map<int, double> out;
     for (int v = d.getMin(); v <= d.getMax(); v++)
@@ -21,19 +21,17 @@ cells(const DPDF &d)
     return out;
 }
 
-void
-expectCells(const DPDF &d, const std::map<int, double> &expected)
+void expectCells(const DPDF &d, const std::map<int, double> &expected)
 {
     std::map<int, double> got = cells(d);
     ASSERT_EQ(got.size(), expected.size()) << "range " << d.getMin() << ".." << d.getMax();
-    for (const auto &cell : expected)
-    {
+    for (const auto &cell : expected) {
         ASSERT_TRUE(got.count(cell.first)) << "value " << cell.first;
         EXPECT_NEAR(got[cell.first], cell.second, 1e-12) << "value " << cell.first;
     }
 }
 
-}
+}  // namespace
 
 TEST(Dpdf, Construction)
 {
@@ -108,16 +106,21 @@ TEST(Dpdf, DiceDistributions)
         std::map<int, double> expected;
     } cases[] = {
         {{1, 5, 0}, {{0, 0.0}, {1, 0.2}, {2, 0.2}, {3, 0.2}, {4, 0.2}, {5, 0.2}}},
-        {{2, 3, 0}, {{0, 0.0}, {1, 0.0}, {2, 1 / 9.0}, {3, 2 / 9.0}, {4, 3 / 9.0}, {5, 2 / 9.0},
-                     {6, 1 / 9.0}}},
+        {{2, 3, 0},
+         {{0, 0.0},
+          {1, 0.0},
+          {2, 1 / 9.0},
+          {3, 2 / 9.0},
+          {4, 3 / 9.0},
+          {5, 2 / 9.0},
+          {6, 1 / 9.0}}},
         {{0, 0, 100}, {{100, 1.0}}},
         {{0, 0, 1}, {{1, 1.0}}},
         {{1, 2, 3}, {{3, 0.0}, {4, 0.5}, {5, 0.5}}},
     };
-    for (const auto &c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.dice.myNumDie << "d" << c.dice.mySides << "+"
-                                        << c.dice.myBonus);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.dice.myNumDie << "d" << c.dice.mySides << "+" << c.dice.myBonus);
         expectCells(c.dice.buildDPDF(), c.expected);
     }
 }
@@ -156,8 +159,7 @@ TEST(Dpdf, EvaluatePicksByRunningSum)
     rand_setseed(11);
     for (int i = 0; i < 50; i++)
         EXPECT_EQ(sure.evaluate(), 7);
-    for (int i = 0; i < 200; i++)
-    {
+    for (int i = 0; i < 200; i++) {
         int v = avatar.evaluate();
         EXPECT_TRUE(v >= 0 && v <= 5) << v;
     }

@@ -16,7 +16,8 @@
 #include "world/map.h"
 #include "world/requests.h"
 
-namespace {
+namespace
+{
 
 class ENGINETEST : public ::testing::Test
 {
@@ -252,7 +253,8 @@ TEST_F(ENGINETEST, WaitingRunsTheWorldUntilTheForgeCools)
 TEST_F(ENGINETEST, AnyCommandInterruptsWaiting)
 {
     AUTOPLAY game(DIFFICULTY_NORMAL, 21, AUTOPLAY_IDLE);
-    const COMMAND keys[] = {COMMAND(ACTION_WAIT, 0, 0, 0, 0), COMMAND(ACTION_GIFT, ITEM_ARROW, 0, 0, 0)};
+    const COMMAND keys[] = {COMMAND(ACTION_WAIT, 0, 0, 0, 0),
+                            COMMAND(ACTION_GIFT, ITEM_ARROW, 0, 0, 0)};
     game.post(keys, 2);
     EXPECT_FALSE(avatar(game)->isWaiting());
     EXPECT_TRUE(avatar(game)->hasItem(ITEM_ARROW));

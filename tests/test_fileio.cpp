@@ -43,10 +43,14 @@ TEST_F(FileIo, OnlyRegularFilesOpen)
     ASSERT_EQ(symlink("/dev/zero", path("zero").c_str()), 0);
     ASSERT_EQ(symlink(path("plain").c_str(), path("link").c_str()), 0);
 
-    struct CASE { const char *name; bool opens; };
+    struct CASE
+    {
+        const char *name;
+        bool opens;
+    };
     const CASE cases[] = {
-        {"plain", true}, {"link", true}, {"fifo", false}, {"folder", false},
-        {"zero", false}, {"missing", false},
+        {"plain", true},   {"link", true},  {"fifo", false},
+        {"folder", false}, {"zero", false}, {"missing", false},
     };
     for (const CASE &c : cases) {
         std::FILE *fp = fileio_fopenread(path(c.name).c_str());
@@ -135,9 +139,15 @@ TEST_F(FileIo, AtomicWriteReplacesWholeOrNotAtAll)
 
 TEST(FileIoNames, FoldersAndJoins)
 {
-    struct CASE { const char *path; const char *dir; };
+    struct CASE
+    {
+        const char *path;
+        const char *dir;
+    };
     const CASE cases[] = {
-        {"korbalund.sav", "."}, {"run/korbalund.sav", "run"}, {"/korbalund.sav", "/"},
+        {"korbalund.sav", "."},
+        {"run/korbalund.sav", "run"},
+        {"/korbalund.sav", "/"},
         {"/a/b/c", "/a/b"},
     };
     for (const CASE &c : cases)
@@ -192,7 +202,8 @@ TEST_F(FileIo, DamagedFilesAreKeptTenDeepNewestFirst)
         EXPECT_FALSE(present(file));
     }
     for (int n = 0; n < FILEIO_MAXDAMAGED; n++)
-        EXPECT_EQ(slurp(fileio_damagedpath(file, n)), "damaged " + std::to_string(kept - 1 - n)) << n;
+        EXPECT_EQ(slurp(fileio_damagedpath(file, n)), "damaged " + std::to_string(kept - 1 - n))
+            << n;
     EXPECT_EQ(fileio_damagedpath(file, 1), file + ".damaged.1");
     EXPECT_FALSE(present(fileio_damagedpath(file, FILEIO_MAXDAMAGED)));
 
@@ -266,9 +277,10 @@ TEST_F(FileIo, OnlyUnfinishedWritesAreRemoved)
     spit(save, "the save");
     ASSERT_TRUE(fileio_writeatomic(path("korbalund.mem").c_str(), "memory"));
     const char *gone[] = {"korbalund.sav.writing-a8Fq2Z", "korbalund.sav.writing-000000"};
-    const char *stay[] = {"korbalund.sav.backup", "korbalund.sav.damaged", "korbalund.sav.playing",
-                          "korbalund.sav.writing-toolong", "korbalund.sav.writing-a-b_c.",
-                          "korbalund.mem.writing-a8Fq2Z", "other.writing-a8Fq2Z"};
+    const char *stay[] = {"korbalund.sav.backup",         "korbalund.sav.damaged",
+                          "korbalund.sav.playing",        "korbalund.sav.writing-toolong",
+                          "korbalund.sav.writing-a-b_c.", "korbalund.mem.writing-a8Fq2Z",
+                          "other.writing-a8Fq2Z"};
     for (const char *name : gone)
         spit(path(name), "half a save");
     for (const char *name : stay)
@@ -292,7 +304,11 @@ TEST_F(FileIo, OnlyTheLinksAPlayerMayTrustAreWrittenThrough)
 {
     namespace fs = std::filesystem;
     ASSERT_EQ(chmod(myDir.c_str(), 0755), 0);
-    struct FOLDER { const char *name; unsigned mode; };
+    struct FOLDER
+    {
+        const char *name;
+        unsigned mode;
+    };
     const FOLDER folders[] = {{"own", 0700}, {"open", 0777}, {"sticky", 01777}, {"group", 0770}};
     for (const FOLDER &f : folders) {
         ASSERT_EQ(mkdir(path(f.name).c_str(), 0700), 0);
@@ -306,17 +322,19 @@ TEST_F(FileIo, OnlyTheLinksAPlayerMayTrustAreWrittenThrough)
     struct CASE
     {
         const char *what;
-        const char *link;     // in one of the folders
-        const char *to;       // where it points (relative to the link's folder, or absolute)
-        bool intruder;        // made by another user
+        const char *link;  // in one of the folders
+        const char *to;    // where it points (relative to the link's folder, or absolute)
+        bool intruder;     // made by another user
         bool followed;
     };
     const std::string victimAbs = victim;
     const CASE cases[] = {
         {"the player's link in the player's folder", "own/cfg", "victim", false, true},
         {"a link another user planted", "sticky/cfg", victimAbs.c_str(), true, false},
-        {"the player's own link in a folder anyone may write", "open/cfg", victimAbs.c_str(), false, false},
-        {"the player's own link in a sticky shared folder", "sticky/mine", victimAbs.c_str(), false, false},
+        {"the player's own link in a folder anyone may write", "open/cfg", victimAbs.c_str(), false,
+         false},
+        {"the player's own link in a sticky shared folder", "sticky/mine", victimAbs.c_str(), false,
+         false},
         {"a link in a folder the group may write", "group/cfg", victimAbs.c_str(), false, false},
         {"a trusted link to an untrusted one", "own/chain", "../open/cfg", false, false},
     };

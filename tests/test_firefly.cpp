@@ -104,18 +104,12 @@ TEST(FireCurve, RampsAndColdEnds)
         RGB rgb;
     };
     const CASE cases[] = {
-        {FIRECURVE_FIRE, 0.0f, {0, 0, 0}},
-        {FIRECURVE_FIRE, 1.0f, {255, 255, 84}},
-        {FIRECURVE_COLDFIRE, 0.5f, {0, 84, 255}},
-        {FIRECURVE_GREY, 0.5f, {127, 127, 127}},
-        {FIRECURVE_HEALTH, 0.0f, {0, 0, 0}},
-        {FIRECURVE_HEALTH, 0.5f, {255, 84, 0}},
-        {FIRECURVE_MANA, -0.2f, {0, 0, 0}},
-        {FIRECURVE_MANA, 0.25f, {0, 0, 192}},
-        {FIRECURVE_GOLD, 0.0f, {128, 128, 0}},
-        {FIRECURVE_GOLD, 1.0f, {255, 255, 169}},
-        {FIRECURVE_POISON, 0.0f, {0, 0, 0}},
-        {FIRECURVE_POISON, 0.5f, {42, 255, 42}},
+        {FIRECURVE_FIRE, 0.0f, {0, 0, 0}},        {FIRECURVE_FIRE, 1.0f, {255, 255, 84}},
+        {FIRECURVE_COLDFIRE, 0.5f, {0, 84, 255}}, {FIRECURVE_GREY, 0.5f, {127, 127, 127}},
+        {FIRECURVE_HEALTH, 0.0f, {0, 0, 0}},      {FIRECURVE_HEALTH, 0.5f, {255, 84, 0}},
+        {FIRECURVE_MANA, -0.2f, {0, 0, 0}},       {FIRECURVE_MANA, 0.25f, {0, 0, 192}},
+        {FIRECURVE_GOLD, 0.0f, {128, 128, 0}},    {FIRECURVE_GOLD, 1.0f, {255, 255, 169}},
+        {FIRECURVE_POISON, 0.0f, {0, 0, 0}},      {FIRECURVE_POISON, 0.5f, {42, 255, 42}},
     };
     for (const CASE &c : cases)
         EXPECT_EQ(curve(c.curve, c.t), c.rgb) << "curve " << (int)c.curve << " at " << c.t;

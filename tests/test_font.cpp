@@ -60,15 +60,15 @@ TEST(Font, GlyphsFillTheirCellsAsTheCodePageSays)
 
     const int all = FONT_CELL_WIDTH * FONT_CELL_HEIGHT;
     EXPECT_EQ(coveredPixels(' '), 0);
-    EXPECT_EQ(coveredPixels(219), all); // full block
-    EXPECT_NEAR(coveredPixels(177), all / 2, 2); // medium shade
+    EXPECT_EQ(coveredPixels(219), all);           // full block
+    EXPECT_NEAR(coveredPixels(177), all / 2, 2);  // medium shade
     int letter = coveredPixels('A');
     EXPECT_GT(letter, 10);
     EXPECT_LT(letter, all / 2);
-    EXPECT_GT(coveredPixels(3), 10); // the heart of code page 437, not a control character
+    EXPECT_GT(coveredPixels(3), 10);  // the heart of code page 437, not a control character
 }
 
-} // namespace
+}  // namespace
 
 namespace
 {

@@ -34,11 +34,11 @@ const char *readAsFile(FRAGMENT &frag, const std::string &text)
 
 }  // namespace
 
-namespace {
+namespace
+{
 
 // The fragment as rows of text, border included.
-std::string
-rows(const FRAGMENT &frag)
+std::string rows(const FRAGMENT &frag)
 {
     std::string text;
     for (int y = 0; y < frag.myHeight; y++) {
@@ -48,11 +48,12 @@ rows(const FRAGMENT &frag)
     return text;
 }
 
-struct PARSECASE {
+struct PARSECASE
+{
     const char *name;
     std::string input;
-    const char *error;      // null for a good fragment
-    std::string picture;    // rows with '|' after each, border included
+    const char *error;    // null for a good fragment
+    std::string picture;  // rows with '|' after each, border included
 };
 
 TEST(Fragment, ParsesPicturesAndRejectsBadOnes)
@@ -65,18 +66,15 @@ TEST(Fragment, ParsesPicturesAndRejectsBadOnes)
         {"no final line end", "ab", nullptr, "    | ab |    |"},
         {"blank row inside stays, empty lines go", "ab\n  \n\nab\n", nullptr,
          "    | ab |    | ab |    |"},
-        {"longer lines are cut at the right edge", "a  \nab\n", nullptr,
-         "    | a  | ab |    |"},
+        {"longer lines are cut at the right edge", "a  \nab\n", nullptr, "    | a  | ab |    |"},
         {"high bytes are not blank", "\xa0\n", nullptr, "   | \xa0 |   |"},
         {"spaces inside are kept", "a b\n", nullptr, "     | a b |     |"},
         {"an overlong line ends the picture", "ab\n" + std::string(600, 'x') + "\ncd\n", nullptr,
          "    | ab |    |"},
         {"a line of full length", std::string(499, '.') + "\r\n", nullptr,
-         std::string(501, ' ') + "| " + std::string(499, '.') + " |" + std::string(501, ' ') +
-             "|"},
+         std::string(501, ' ') + "| " + std::string(499, '.') + " |" + std::string(501, ' ') + "|"},
         {"short line", "abc\nab\n", "Short line in fragment ", ""},
-        {"blank line shorter than the indent", "   ab\n  \n   ab\n", "Short line in fragment ",
-         ""},
+        {"blank line shorter than the indent", "   ab\n  \n   ab\n", "Short line in fragment ", ""},
         {"nothing at all", "", "Empty map fragment ", ""},
         {"only empty lines", "\n\r\n\n", "Empty map fragment ", ""},
         {"only blanks", "   \n\t\n", "Blank map fragment ", ""},
@@ -124,7 +122,8 @@ TEST(Fragment, OrientationFive)
     }
 }
 
-class FragmentBuild : public ::testing::Test {
+class FragmentBuild : public ::testing::Test
+{
 protected:
     FragmentBuild() : world("x\n") { rand_setseed(11); }
     TESTWORLD world;
@@ -134,12 +133,39 @@ TEST_F(FragmentBuild, CharactersBecomeTiles)
 {
     ROOM *room = world.addRoom(".%#FSx+P^VW><,;\"&~=QKhO_*12345$(A\n");
     const TILE_NAMES expect[] = {
-        TILE_FLOOR, TILE_FLOOR, TILE_WALL, TILE_SOLIDWALL, TILE_SECRETDOOR, TILE_DOOR,
-        TILE_MOUNTAINPROTOPORTAL, TILE_USERPROTOPORTAL, TILE_MOUNTAIN, TILE_ICYMOUNTAIN,
-        TILE_SNOWYPASS, TILE_DOWNSTAIRS, TILE_STARTFLOOR, TILE_GRASS, TILE_SNOW, TILE_FIELD,
-        TILE_FOREST, TILE_WATER, TILE_BRIDGE, TILE_SACREDISLE, TILE_KOBOLDSTATUE, TILE_CHAIR,
-        TILE_TABLE, TILE_ALTAR, TILE_FLOOR, TILE_FLOOR, TILE_FLOOR, TILE_FLOOR, TILE_SNOW,
-        TILE_FIELD, TILE_FLOOR, TILE_FLOOR, TILE_FLOOR,
+        TILE_FLOOR,
+        TILE_FLOOR,
+        TILE_WALL,
+        TILE_SOLIDWALL,
+        TILE_SECRETDOOR,
+        TILE_DOOR,
+        TILE_MOUNTAINPROTOPORTAL,
+        TILE_USERPROTOPORTAL,
+        TILE_MOUNTAIN,
+        TILE_ICYMOUNTAIN,
+        TILE_SNOWYPASS,
+        TILE_DOWNSTAIRS,
+        TILE_STARTFLOOR,
+        TILE_GRASS,
+        TILE_SNOW,
+        TILE_FIELD,
+        TILE_FOREST,
+        TILE_WATER,
+        TILE_BRIDGE,
+        TILE_SACREDISLE,
+        TILE_KOBOLDSTATUE,
+        TILE_CHAIR,
+        TILE_TABLE,
+        TILE_ALTAR,
+        TILE_FLOOR,
+        TILE_FLOOR,
+        TILE_FLOOR,
+        TILE_FLOOR,
+        TILE_SNOW,
+        TILE_FIELD,
+        TILE_FLOOR,
+        TILE_FLOOR,
+        TILE_FLOOR,
     };
     const int n = sizeof(expect) / sizeof(expect[0]);
     ASSERT_EQ(room->myWidth, n + 2);
@@ -151,8 +177,8 @@ TEST_F(FragmentBuild, CharactersBecomeTiles)
     EXPECT_EQ(room->myColor[0], 192);
 
     // The villagers stand on their squares; an 'A' makes nobody in a village.
-    const MOB_NAMES people[] = {MOBTYPE_FORGE, MOBTYPE_FLETCHER, MOBTYPE_ELDER, MOBTYPE_HEALER,
-                                MOBTYPE_MERCHANT, MOBTYPE_FARMER};
+    const MOB_NAMES people[] = {MOBTYPE_FORGE,  MOBTYPE_FLETCHER, MOBTYPE_ELDER,
+                                MOBTYPE_HEALER, MOBTYPE_MERCHANT, MOBTYPE_FARMER};
     for (int i = 0; i < 6; i++) {
         MOB *mob = world.pos(1, 25 + i, 1).mob();
         ASSERT_NE(mob, nullptr) << i;
@@ -222,7 +248,8 @@ TEST_F(FragmentBuild, PlainRoomsTurnScatterAndHideTraps)
 }
 
 // A folder of fragment files, removed afterwards, with the lists put back as they were.
-class FragmentFolder : public ::testing::Test {
+class FragmentFolder : public ::testing::Test
+{
 protected:
     FragmentFolder()
     {
@@ -309,7 +336,6 @@ TEST_F(FragmentFolder, StartUpStopsOnABadFragment)
         testing::ExitedWithCode(255), "^Blank map fragment ../rooms/village.map\n");
 }
 
-
 // Each file is read once at start; a fragment serves every list it belongs to.
 TEST_F(FragmentFolder, EachFileIsReadOnce)
 {
@@ -358,8 +384,7 @@ TEST_F(FragmentFolder, RoomsWithoutAVillageEndTheStart)
 
 // Reads a fragment within ten seconds, growing by less than 64 MB: 0 when it was refused as
 // empty.
-int
-readBounded(const std::string &path)
+int readBounded(const std::string &path)
 {
     alarm(10);
     struct rusage before, after;
@@ -446,7 +471,8 @@ TEST_F(FragmentFolder, ReaderAndSaveAgreeOnTheLargestRoom)
 TEST_F(FragmentFolder, PlayersOwnVillagesJoinTheShippedOnes)
 {
     std::string user = myDir + "/user/korbalund/rooms";
-    ASSERT_EQ(std::system(("mkdir -p " + user + " " + myDir + "/rooms " + myDir + "/run").c_str()), 0);
+    ASSERT_EQ(std::system(("mkdir -p " + user + " " + myDir + "/rooms " + myDir + "/run").c_str()),
+              0);
     std::ofstream(myDir + "/rooms/village_shipped.map") << "<.\n";
     std::ofstream(user + "/village_mine.map") << "<..\n";
     std::ofstream(user + "/village_broken.map") << "abc\nab\n";
@@ -469,10 +495,13 @@ TEST_F(FragmentFolder, PlayersOwnVillagesJoinTheShippedOnes)
         unsetenv("XDG_DATA_HOME");
 
     ASSERT_EQ(MAP::theFragRooms[ROOMTYPE_VILLAGE].entries(), 2);
-    EXPECT_EQ(std::string(MAP::theFragRooms[ROOMTYPE_VILLAGE](1)->getName()), user + "/village_mine.map");
-    EXPECT_EQ(MAP::theFragRooms[ROOMTYPE_X].entries(), 1) << "the player's folder gives villages only";
-    EXPECT_EQ(err, "Short line in fragment " + user +
-                       "/village_broken.map (your village is left out; the game goes on without it)\n");
+    EXPECT_EQ(std::string(MAP::theFragRooms[ROOMTYPE_VILLAGE](1)->getName()),
+              user + "/village_mine.map");
+    EXPECT_EQ(MAP::theFragRooms[ROOMTYPE_X].entries(), 1)
+        << "the player's folder gives villages only";
+    EXPECT_EQ(err,
+              "Short line in fragment " + user +
+                  "/village_broken.map (your village is left out; the game goes on without it)\n");
 
     // A broken shipped fragment still ends the start.
     std::ofstream(myDir + "/rooms/village_bad.map") << "abc\nab\n";
@@ -486,4 +515,4 @@ TEST_F(FragmentFolder, PlayersOwnVillagesJoinTheShippedOnes)
         testing::ExitedWithCode(255), "^Short line in fragment \\.\\./rooms/village_bad\\.map\n");
 }
 
-}
+}  // namespace

@@ -80,8 +80,8 @@ TEST_F(GameLoopTest, DirectionKeysBump)
         int dx, dy;
     };
     const CASE cases[] = {
-        {'5', 0, 0}, {'.', 0, 0}, {' ', 0, 0}, {'h', -1, 0}, {'n', 1, 1},
-        {GFX_KEYUP, 0, -1}, {'9', 1, -1}, {GFX_KEYEND, -1, 1},
+        {'5', 0, 0}, {'.', 0, 0},        {' ', 0, 0},  {'h', -1, 0},
+        {'n', 1, 1}, {GFX_KEYUP, 0, -1}, {'9', 1, -1}, {GFX_KEYEND, -1, 1},
     };
     newArena();
     for (const CASE &c : cases) {
@@ -174,10 +174,10 @@ TEST_F(GameLoopTest, VictoryCountsTheGoldAndStartsANewGame)
     map->myNumOrcs = 0;
     MOB *avatar = map->getAvatar();
     avatar->gainGold(50 - avatar->getGold());
-    pressChar('x');    // closes the victory text
-    pressChar('x');    // closes the summary
-    pressChar('x');    // closes the welcome
-    pressEscape();     // leaves the options menu
+    pressChar('x');  // closes the victory text
+    pressChar('x');  // closes the summary
+    pressChar('x');  // closes the welcome
+    pressEscape();   // leaves the options menu
     EXPECT_FALSE(game_handleKey('v'));
     EXPECT_STREQ(text_lookupvariable("GOLD"), "50");
     // No adventurer died: the gold is divided by one.
@@ -223,7 +223,7 @@ TEST_F(GameLoopTest, NewGameKeyAsksFirst)
 {
     struct CASE
     {
-        const char *keys;   // the answer, then whatever closes the welcome
+        const char *keys;  // the answer, then whatever closes the welcome
         bool restarts;
     };
     const CASE cases[] = {{"n", false}, {"yx", true}, {"Yx", true}, {"q", false}};
@@ -336,7 +336,7 @@ TEST_F(GameLoopTest, EscapeAfterADeathLeavesTheVillageToBeReadAgain)
     EXPECT_FALSE(game_handleKey(27));
     EXPECT_TRUE(posted().empty());
     EXPECT_TRUE(game_endShown());
-    pressEnter();          // Play, then the welcome
+    pressEnter();  // Play, then the welcome
     pressChar('x');
     EXPECT_FALSE(game_handleKey(27));
     EXPECT_EQ(count(ACTION_RESTART), 1);
@@ -366,7 +366,10 @@ bool closedMenuGivesDefault()
     return runMenuSelection(values, SHOP_NONE, keys) == SHOP_NONE && !glbChooserActive;
 }
 
-bool closedOptionsMenuPlaysOn() { return !optionsMenu() && !glbChooserActive; }
+bool closedOptionsMenuPlaysOn()
+{
+    return !optionsMenu() && !glbChooserActive;
+}
 
 bool closedInventoryPostsNothing()
 {
@@ -374,7 +377,10 @@ bool closedInventoryPostsNothing()
     return posted().empty() && !glbChooserActive;
 }
 
-bool closedThrowIsCancelled() { return !doThrow(0) && posted().empty(); }
+bool closedThrowIsCancelled()
+{
+    return !doThrow(0) && posted().empty();
+}
 
 bool closedExamineLetsGoOfTheCursor()
 {
@@ -393,7 +399,10 @@ bool closedQuestionGivesNoAnswer()
     return (!answer.isstring() || !*answer.buffer()) && !glbPopUpActive;
 }
 
-bool closedReloadReportsTheWindow() { return reloadLevel(false); }
+bool closedReloadReportsTheWindow()
+{
+    return reloadLevel(false);
+}
 
 bool closedDeathLeadsToTheExit()
 {
@@ -416,7 +425,10 @@ bool closedShopsPostNothing()
     return posted().empty() && !glbChooserActive;
 }
 
-bool closedMainLoopKeyEndsNothing() { return !game_handleKey('i') && !game_handleKey('x'); }
+bool closedMainLoopKeyEndsNothing()
+{
+    return !game_handleKey('i') && !game_handleKey('x');
+}
 
 }  // namespace
 

@@ -23,7 +23,10 @@ namespace
 {
 
 int fakeNow = 0;
-int fakeClock() { return fakeNow; }
+int fakeClock()
+{
+    return fakeNow;
+}
 
 // The console, with the test's clock: a key poll that finds nothing returns at once.
 void openConsole()
@@ -36,9 +39,18 @@ void openConsole()
     gfx_setClock(fakeClock);
 }
 
-TCODColor fore(int x, int y) { return TCODConsole::root->getCharForeground(x, y); }
-TCODColor back(int x, int y) { return TCODConsole::root->getCharBackground(x, y); }
-int glyph(int x, int y) { return TCODConsole::root->getChar(x, y); }
+TCODColor fore(int x, int y)
+{
+    return TCODConsole::root->getCharForeground(x, y);
+}
+TCODColor back(int x, int y)
+{
+    return TCODConsole::root->getCharBackground(x, y);
+}
+int glyph(int x, int y)
+{
+    return TCODConsole::root->getChar(x, y);
+}
 
 void expectColour(TCODColor c, int r, int g, int b, const char *what)
 {
@@ -235,24 +247,15 @@ TEST(GfxKeys, CookDirByMode)
         int dx, dy;
     };
     const CASE cases[] = {
-        {'h', GFX_COOKDIR_ALL, true, -1, 0},
-        {GFX_KEYRIGHT, GFX_COOKDIR_ALL, true, 1, 0},
-        {'k', GFX_COOKDIR_ALL, true, 0, -1},
-        {'2', GFX_COOKDIR_ALL, true, 0, 1},
-        {'y', GFX_COOKDIR_ALL, true, -1, -1},
-        {GFX_KEYPAGEUP, GFX_COOKDIR_ALL, true, 1, -1},
-        {'b', GFX_COOKDIR_ALL, true, -1, 1},
-        {'3', GFX_COOKDIR_ALL, true, 1, 1},
-        {' ', GFX_COOKDIR_ALL, true, 0, 0},
-        {'.', GFX_COOKDIR_ALL, true, 0, 0},
-        {'8', GFX_COOKDIR_VERT, true, 0, -1},
-        {'j', GFX_COOKDIR_VERT, true, 0, 1},
-        {'h', GFX_COOKDIR_VERT, false, 0, 0},
-        {'y', GFX_COOKDIR_VERT, false, 0, 0},
-        {'5', GFX_COOKDIR_VERT, false, 0, 0},
-        {'l', GFX_COOKDIR_HORIZ, true, 1, 0},
-        {'k', GFX_COOKDIR_HORIZ, false, 0, 0},
-        {'x', GFX_COOKDIR_ALL, false, 0, 0},
+        {'h', GFX_COOKDIR_ALL, true, -1, 0},   {GFX_KEYRIGHT, GFX_COOKDIR_ALL, true, 1, 0},
+        {'k', GFX_COOKDIR_ALL, true, 0, -1},   {'2', GFX_COOKDIR_ALL, true, 0, 1},
+        {'y', GFX_COOKDIR_ALL, true, -1, -1},  {GFX_KEYPAGEUP, GFX_COOKDIR_ALL, true, 1, -1},
+        {'b', GFX_COOKDIR_ALL, true, -1, 1},   {'3', GFX_COOKDIR_ALL, true, 1, 1},
+        {' ', GFX_COOKDIR_ALL, true, 0, 0},    {'.', GFX_COOKDIR_ALL, true, 0, 0},
+        {'8', GFX_COOKDIR_VERT, true, 0, -1},  {'j', GFX_COOKDIR_VERT, true, 0, 1},
+        {'h', GFX_COOKDIR_VERT, false, 0, 0},  {'y', GFX_COOKDIR_VERT, false, 0, 0},
+        {'5', GFX_COOKDIR_VERT, false, 0, 0},  {'l', GFX_COOKDIR_HORIZ, true, 1, 0},
+        {'k', GFX_COOKDIR_HORIZ, false, 0, 0}, {'x', GFX_COOKDIR_ALL, false, 0, 0},
     };
     for (const CASE &c : cases) {
         int key = c.key, dx = 99, dy = 99;
@@ -415,31 +418,31 @@ TEST(GfxJoystick, StickAndButtonRepeats)
 
     struct STEP
     {
-        int at;      // ms
-        int x, y;    // stick
-        int b;       // button held, -1 none
+        int at;    // ms
+        int x, y;  // stick
+        int b;     // button held, -1 none
         int code;
     };
     const STEP steps[] = {
         {1000, 30000, 0, -1, GFX_KEYRIGHT},  // at once
         {1050, 30000, 0, -1, 0},
-        {1100, 30000, 0, -1, 0},             // exactly the delay is not yet more
+        {1100, 30000, 0, -1, 0},  // exactly the delay is not yet more
         {1101, 30000, 0, -1, GFX_KEYRIGHT},
         {1161, 30000, 0, -1, 0},
         {1162, 30000, 0, -1, GFX_KEYRIGHT},  // then every 60 ms or so
         {1223, 30000, 0, -1, GFX_KEYRIGHT},
         {1230, -30000, -30000, -1, GFX_KEYHOME},
         {1240, 0, 30000, -1, GFX_KEYDOWN},
-        {1250, 0, 0, -1, 0},                 // centred: nothing
+        {1250, 0, 0, -1, 0},  // centred: nothing
         {1400, 0, 0, -1, 0},
-        {1500, 0, 0, 0, 'f'},                // a button at once
+        {1500, 0, 0, 0, 'f'},  // a button at once
         {1700, 0, 0, 0, 0},
         {1800, 0, 0, 0, 0},
-        {1801, 0, 0, 0, 'f'},                // again after more than 300 ms
+        {1801, 0, 0, 0, 'f'},  // again after more than 300 ms
         {2102, 0, 0, 0, 'f'},
-        {2110, 0, 0, -1, 0},                 // released
+        {2110, 0, 0, -1, 0},  // released
         {2120, 0, 0, 9, 'O'},
-        {2130, 0, 0, 12, 0},                 // a button without a key
+        {2130, 0, 0, 12, 0},  // a button without a key
     };
     for (const STEP &s : steps) {
         fakeNow = s.at;

@@ -21,8 +21,8 @@ void expectNamedOnce(const DEF *defs, int count, const char *table)
     std::set<std::string> seen;
     for (int i = 0; i < count; i++) {
         ASSERT_NE(defs[i].name, nullptr) << table << " row " << i;
-        EXPECT_TRUE(seen.insert(defs[i].name).second) << table << " row " << i << ": "
-                                                      << defs[i].name << " twice";
+        EXPECT_TRUE(seen.insert(defs[i].name).second)
+            << table << " row " << i << ": " << defs[i].name << " twice";
     }
 }
 
@@ -133,7 +133,8 @@ TEST(Glbdef, EveryRowIsDescribedInTheShippedText)
         EXPECT_TRUE(text_hasentry("item", glb_itemdefs[i].name)) << glb_itemdefs[i].name;
     EXPECT_TRUE(text_hasentry("item", "body"));
     for (int i = 0; i < NUM_MATERIALS; i++)
-        EXPECT_TRUE(text_hasentry("material", glb_materialdefs[i].name)) << glb_materialdefs[i].name;
+        EXPECT_TRUE(text_hasentry("material", glb_materialdefs[i].name))
+            << glb_materialdefs[i].name;
     for (int i = 0; i < NUM_MOBS; i++)
         EXPECT_TRUE(text_hasentry("mob", glb_mobdefs[i].name)) << glb_mobdefs[i].name;
     text_shutdown();

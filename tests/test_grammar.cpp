@@ -135,13 +135,30 @@ TEST(Grammar, Plurals)
 TEST(Grammar, Articles)
 {
     const char *cases[][2] = {
-        {"orc", "an "},        {"sword", "a "},      {"honour", "an "},   {"honey", "a "},
-        {"umbrella", "an "},   {"unicorn", "a "},    {"useful thing", "a "},
-        {"eucalyptus tree", "a "},  {"water", ""},        {"grass", ""},       {"pool of mud", ""},
-        {"arrows", ""},        {"you", ""},          {"Bob", ""},         {"old Bob", ""},
-        {"iron sword", "an "}, {"", "a "},           {"u", "a "},         {"12 arrows", ""},
-        {"ingot of iron", "an "}, {"+2 sword", "a "}, {"zebra", "a "},
-        {"snow-covered ground", ""}, {"fresh snow", ""},
+        {"orc", "an "},
+        {"sword", "a "},
+        {"honour", "an "},
+        {"honey", "a "},
+        {"umbrella", "an "},
+        {"unicorn", "a "},
+        {"useful thing", "a "},
+        {"eucalyptus tree", "a "},
+        {"water", ""},
+        {"grass", ""},
+        {"pool of mud", ""},
+        {"arrows", ""},
+        {"you", ""},
+        {"Bob", ""},
+        {"old Bob", ""},
+        {"iron sword", "an "},
+        {"", "a "},
+        {"u", "a "},
+        {"12 arrows", ""},
+        {"ingot of iron", "an "},
+        {"+2 sword", "a "},
+        {"zebra", "a "},
+        {"snow-covered ground", ""},
+        {"fresh snow", ""},
     };
     for (auto &c : cases)
         EXPECT_STREQ(c[1], gram_getarticle(c[0])) << c[0];
@@ -161,16 +178,26 @@ TEST(Grammar, Conjugation)
         const char *result;
     };
     const CASE cases[] = {
-        {"hit", VERB_IT, false, "hits"},       {"crush", VERB_IT, false, "crushes"},
-        {"punch", VERB_IT, false, "punches"},  {"fly", VERB_IT, false, "flies"},
-        {"obey", VERB_IT, false, "obeys"},     {"go", VERB_IT, false, "goes"},
-        {"be", VERB_IT, false, "is"},          {"have", VERB_IT, false, "has"},
-        {"miss", VERB_HE, false, "misses"},    {"cool down", VERB_IT, false, "cools down"},
-        {"hit", VERB_YOU, false, "hit"},       {"be", VERB_YOU, false, "are"},
-        {"be", VERB_I, false, "am"},           {"have", VERB_YOU, false, "have"},
-        {"be", VERB_THEY, true, "were"},       {"be", VERB_IT, true, "was"},
-        {"have", VERB_YOU, true, "had"},       {"kill", VERB_IT, true, "kill"},
-        {"be down", VERB_SHE, false, "is down"}, {"fly", VERB_THEY, false, "fly"},
+        {"hit", VERB_IT, false, "hits"},
+        {"crush", VERB_IT, false, "crushes"},
+        {"punch", VERB_IT, false, "punches"},
+        {"fly", VERB_IT, false, "flies"},
+        {"obey", VERB_IT, false, "obeys"},
+        {"go", VERB_IT, false, "goes"},
+        {"be", VERB_IT, false, "is"},
+        {"have", VERB_IT, false, "has"},
+        {"miss", VERB_HE, false, "misses"},
+        {"cool down", VERB_IT, false, "cools down"},
+        {"hit", VERB_YOU, false, "hit"},
+        {"be", VERB_YOU, false, "are"},
+        {"be", VERB_I, false, "am"},
+        {"have", VERB_YOU, false, "have"},
+        {"be", VERB_THEY, true, "were"},
+        {"be", VERB_IT, true, "was"},
+        {"have", VERB_YOU, true, "had"},
+        {"kill", VERB_IT, true, "kill"},
+        {"be down", VERB_SHE, false, "is down"},
+        {"fly", VERB_THEY, false, "fly"},
     };
     for (const CASE &c : cases)
         EXPECT_EQ(c.result, str(gram_conjugate(c.verb, c.person, c.past))) << c.verb;
@@ -185,7 +212,7 @@ TEST(GrammarDeathTest, UnknownPersonStops)
 TEST(Grammar, Possessives)
 {
     const char *cases[][2] = {
-        {"boss", "boss'"}, {"orc", "orc's"}, {"you", "your"}, {"I", "my"},  {"it", "its"},
+        {"boss", "boss'"}, {"orc", "orc's"}, {"you", "your"},  {"I", "my"}, {"it", "its"},
         {"they", "their"}, {"she", "her"},   {"You", "You's"}, {"", "'s"},
     };
     for (auto &c : cases)

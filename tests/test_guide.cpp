@@ -29,9 +29,9 @@ TEST(Guide, CompassWordsForEveryWay)
         const char *word;
     };
     const CASE cases[] = {
-        {5, 0, "east"},        {3, -3, "north-east"}, {0, -1, "north"}, {-2, -2, "north-west"},
-        {-8, -2, "west"},      {-1, 1, "south-west"}, {0, 9, "south"},  {4, 4, "south-east"},
-        {10, -3, "east"},      {10, -5, "north-east"}, {-3, 10, "south"}, {0, 0, ""},
+        {5, 0, "east"},   {3, -3, "north-east"},  {0, -1, "north"},  {-2, -2, "north-west"},
+        {-8, -2, "west"}, {-1, 1, "south-west"},  {0, 9, "south"},   {4, 4, "south-east"},
+        {10, -3, "east"}, {10, -5, "north-east"}, {-3, 10, "south"}, {0, 0, ""},
     };
     for (const CASE &c : cases)
         EXPECT_EQ(guide_compass(c.dx, c.dy), c.word) << c.dx << ", " << c.dy;
@@ -98,7 +98,8 @@ TEST(Guide, TheLegendIsDrawnAsTheMapDrawsIt)
         {"fletcher", 'F', (ATTR_NAMES)glb_mobdefs[MOBTYPE_FLETCHER].attr},
         {"farmer", 'p', (ATTR_NAMES)glb_mobdefs[MOBTYPE_FARMER].attr},
         {"adventurer", '@', (ATTR_NAMES)glb_mobdefs[MOBTYPE_ADVENTURER].attr},
-        {"your forge", glb_mobdefs[MOBTYPE_FORGE].glyph, (ATTR_NAMES)glb_mobdefs[MOBTYPE_FORGE].attr},
+        {"your forge", glb_mobdefs[MOBTYPE_FORGE].glyph,
+         (ATTR_NAMES)glb_mobdefs[MOBTYPE_FORGE].attr},
         {"work waits", glb_mobdefs[MOBTYPE_FORGE].glyph, ATTR_YELLOW},
         {"table", glb_tiledefs[TILE_TABLE].symbol, (ATTR_NAMES)glb_tiledefs[TILE_TABLE].attr},
         {"stairs down", '>', (ATTR_NAMES)glb_tiledefs[TILE_DOWNSTAIRS].attr},
@@ -128,8 +129,8 @@ TEST(Guide, TheLegendIsDrawnAsTheMapDrawsIt)
         ASSERT_TRUE(font_load(FONT_DEFAULT_PATH, size[0], size[1]));
         for (const LOOK &look : looks) {
             std::vector<TCOD_ColorRGBA> pixels(size[0] * size[1]);
-            ASSERT_GE(TCOD_tileset_get_tile_(TCOD_get_default_tileset(), look.glyph,
-                                             pixels.data()), 0);
+            ASSERT_GE(TCOD_tileset_get_tile_(TCOD_get_default_tileset(), look.glyph, pixels.data()),
+                      0);
             int covered = 0;
             for (const TCOD_ColorRGBA &p : pixels)
                 covered += p.a >= 128;

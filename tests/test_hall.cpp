@@ -70,7 +70,11 @@ protected:
 TEST_F(HallTest, GamesAreOrderedByScoreAndTheLatestIsKnown)
 {
     HALL hall;
-    struct CASE { int score; int place; };
+    struct CASE
+    {
+        int score;
+        int place;
+    };
     // An equal score ranks after the older game.
     const CASE cases[] = {{50, 0}, {300, 0}, {10, 2}, {300, 1}, {120, 2}};
     for (const CASE &c : cases) {
@@ -121,7 +125,11 @@ TEST_F(HallTest, ADamagedHallIsKeptAsideAndANewOneBegins)
     HALL good;
     good.add(game(100));
     const std::string text = good.format();
-    struct CASE { const char *what; std::string data; };
+    struct CASE
+    {
+        const char *what;
+        std::string data;
+    };
     const CASE cases[] = {
         {"not a hall", "hello\n"},
         {"empty", ""},
@@ -233,13 +241,14 @@ TEST_F(HallTest, EveryNumberWrittenReadsBack)
                            "start 1 turns 90 type 0 end 1 seed 3 date 2026-12-25 chronicle -\n"
                            "game 7 score 20 earned 20 gold 0 retired 0 orcs 0 smith 0 start 1 "
                            "turns 80 type 0 end 1 seed 4 date 2026-12-25 chronicle -\n",
-                           &why)) << why;
+                           &why))
+        << why;
     full.add(game(30));
     EXPECT_EQ(full.latestGame(), HALL::MAXGAME);
     ASSERT_TRUE(back.parse(full.format(), &why)) << why << "\n" << full.format();
     EXPECT_EQ(back.add(game(15)), 2);
     EXPECT_EQ(back.latestGame(), 4);
-    const int numbers[] = {3, 1, 4, 2};   // by score: 30, 20, 15, 10
+    const int numbers[] = {3, 1, 4, 2};  // by score: 30, 20, 15, 10
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(back.entry(i).myGame, numbers[i]) << i;
     HALL again;
@@ -247,7 +256,11 @@ TEST_F(HallTest, EveryNumberWrittenReadsBack)
     EXPECT_EQ(again.format(), back.format());
 
     // Beyond the bounds is refused.
-    struct CASE { const char *what; const char *line; };
+    struct CASE
+    {
+        const char *what;
+        const char *line;
+    };
     const CASE cases[] = {
         {"a count beyond the last game", "next 2147483648\n"},
         {"a score beyond any", "game 1 score 2147483648 earned 1 gold 1 retired 0 orcs 0 smith 0 "
@@ -262,8 +275,9 @@ TEST_F(HallTest, EveryNumberWrittenReadsBack)
     };
     for (const CASE &c : cases) {
         HALL bad;
-        EXPECT_FALSE(bad.parse(std::string("Korbalund hall of smiths, version 2\nnext 5\n") +
-                                   c.line, &why)) << c.what;
+        EXPECT_FALSE(
+            bad.parse(std::string("Korbalund hall of smiths, version 2\nnext 5\n") + c.line, &why))
+            << c.what;
     }
 }
 
@@ -293,9 +307,9 @@ TEST_F(HallTest, AHallOfTheFirstVersionKeepsLoading)
     std::string text = slurp(myPath);
     EXPECT_EQ(text.rfind("Korbalund hall of smiths, version 2\n", 0), 0u) << text;
     EXPECT_NE(text.find("smith 0 start - turns 7001 type 2 end 1 seed - date 2026-12-25"),
-              std::string::npos) << text;
-    EXPECT_NE(text.find("start 1 turns 6028 type 0 end 1 seed 42 date"), std::string::npos)
+              std::string::npos)
         << text;
+    EXPECT_NE(text.find("start 1 turns 6028 type 0 end 1 seed 42 date"), std::string::npos) << text;
     HALL back;
     ASSERT_TRUE(hall_load(myPath, back));
     EXPECT_EQ(back.format(), text);
@@ -305,7 +319,12 @@ TEST_F(HallTest, AHallOfTheFirstVersionKeepsLoading)
 // only becomes the latest again.  Games whose seed is not known are never taken for another.
 TEST_F(HallTest, AGameIsHeldOnce)
 {
-    struct CASE { const char *what; HALL_ENTRY second; bool same; };
+    struct CASE
+    {
+        const char *what;
+        HALL_ENTRY second;
+        bool same;
+    };
     HALL_ENTRY first = seeded(7, 1, 4410, 300);
     HALL_ENTRY won = first;
     won.myEnd = LEDGER_END_VICTORY;
@@ -364,19 +383,24 @@ TEST_F(HallTest, TheTableKeepsItsColumns)
         e.myType = DIFFICULTY_DIFFICULT;
         return e;
     };
-    struct CASE {
+    struct CASE
+    {
         const char *what;
         std::vector<HALL_ENTRY> games;
-        std::vector<const char *> columns;   // the header's names, in order
+        std::vector<const char *> columns;  // the header's names, in order
     };
     const CASE cases[] = {
-        {"today's games", {seeded(42, 1, 6028, 139), game(9876)},
+        {"today's games",
+         {seeded(42, 1, 6028, 139), game(9876)},
          {"#", "Score", "Type", "End", "Turn", "Earned", "Retired", "Orcs", "Date", "Seed"}},
-        {"a difficult game and a long seed", {seeded(4294967295u, 1, 6028, 139), top2()},
+        {"a difficult game and a long seed",
+         {seeded(4294967295u, 1, 6028, 139), top2()},
          {"#", "Score", "Type", "End", "Turn", "Earned", "Retired", "Orcs", "Date", "Seed"}},
-        {"large numbers", {wide, seeded(7, 1, 5000, 3)},
+        {"large numbers",
+         {wide, seeded(7, 1, 5000, 3)},
          {"#", "Score", "Type", "End", "Turn", "Earned", "Orcs", "Date", "Seed"}},
-        {"the largest numbers", {top, game(1)},
+        {"the largest numbers",
+         {top, game(1)},
          {"#", "Score", "Type", "End", "Turn", "Date", "Seed"}},
     };
     for (const CASE &c : cases) {
@@ -400,10 +424,10 @@ TEST_F(HallTest, TheTableKeepsItsColumns)
             HALL_ENTRY e = hall.entry(i);
             EXPECT_LE(line.size(), 76u) << c.what << ": " << line;
             std::string s = std::to_string(e.myScore), t = std::to_string(e.myTurns);
-            EXPECT_EQ(line.substr(score - s.size(), s.size() + 1), s + " ") << c.what << ": "
-                                                                          << line;
-            EXPECT_EQ(line.substr(turn - t.size(), t.size() + 1), t + " ") << c.what << ": "
-                                                                         << line;
+            EXPECT_EQ(line.substr(score - s.size(), s.size() + 1), s + " ")
+                << c.what << ": " << line;
+            EXPECT_EQ(line.substr(turn - t.size(), t.size() + 1), t + " ")
+                << c.what << ": " << line;
             std::string seed = e.myHasSeed ? std::to_string(e.mySeed) : "-";
             EXPECT_EQ(line.substr(line.size() - seed.size()), seed) << c.what << ": " << line;
             EXPECT_NE(line.find(sim_difficultydef(e.myType).name), std::string::npos) << line;
@@ -430,7 +454,12 @@ TEST_F(HallTest, TheOptionsMenuShowsTheHallWithTheLatestGame)
     for (int i = 0; i < OPTION_HALL; i++)
         pressDown();
     pressEnter();
-    struct LOOK { int rows[3]; bool yellow[3]; bool title; };
+    struct LOOK
+    {
+        int rows[3];
+        bool yellow[3];
+        bool title;
+    };
     static LOOK look;
     look = LOOK();
     gfx_setClock([]() {

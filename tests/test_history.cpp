@@ -64,7 +64,8 @@ TEST_F(HistoryTest, OpensOnTheNewGameWithEarlierGamesAboveItsDivider)
     std::vector<std::string> shown = showHistory();
     ASSERT_GT(shown.size(), 4u);
     EXPECT_NE(shown[0].find("Message history: lines " + std::to_string(divider + 1) + "-"),
-              std::string::npos) << shown[0];
+              std::string::npos)
+        << shown[0];
     EXPECT_EQ(shown[2].substr(1, 15), "--- New game: N") << "the divider heads the window";
     EXPECT_NE(shown[3].find("New game, turn 0."), std::string::npos);
     for (const std::string &row : shown)
@@ -93,5 +94,6 @@ TEST_F(HistoryTest, AGameLongerThanTheWindowOpensAtItsEnd)
     std::vector<std::string> shown = showHistory();
     int count = (int)history_lines().size();
     EXPECT_NE(shown[0].find("-" + std::to_string(count) + " of " + std::to_string(count)),
-              std::string::npos) << shown[0];
+              std::string::npos)
+        << shown[0];
 }

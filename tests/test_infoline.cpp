@@ -46,8 +46,7 @@ TEST_F(InfoLineTest, LongTextsTakeTheRowBelowAndEndWithWholeSentences)
         {forge, "You see a floor.  You see a forge; working: a titanium full plate, 4641 turns",
          "left."},
         {forge + "  You see a broken titanium full plate, a copper knife and 3 gold coins.",
-         "You see a floor.  You see a forge; working: a titanium full plate, 4641 turns",
-         "left."},
+         "You see a floor.  You see a forge; working: a titanium full plate, 4641 turns", "left."},
         {std::string(200, 'x'), std::string(80, 'x'), std::string(54, 'x')},
     };
     const int sizes[][2] = {{8, 14}, {12, 20}};

@@ -157,9 +157,9 @@ TEST_F(InventoryTest, ReopensOnTheLineLastUsed)
     ASSERT_GE(avatar()->getInventory().entries(), 3);
     pressDown();
     pressDown();
-    pressEnter();      // the third item's action menu
-    pressEscape();     // back to the inventory
-    pressEscape();     // closed
+    pressEnter();   // the third item's action menu
+    pressEscape();  // back to the inventory
+    pressEscape();  // closed
     inventoryMenu();
     EXPECT_EQ(glbLastItemIdx, 2);
     EXPECT_FALSE(glbChooserActive);
@@ -178,8 +178,8 @@ TEST_F(InventoryTest, LetterKeysPostTheirCommandForTheHighlightedItem)
         ACTION_NAMES action;
     };
     const CASE cases[] = {
-        {'d', ACTION_DROP}, {'B', ACTION_BREAK}, {'e', ACTION_EAT},
-        {'Q', ACTION_QUAFF}, {'w', ACTION_WEAR}, {'D', ACTION_DROP},
+        {'d', ACTION_DROP},  {'B', ACTION_BREAK}, {'e', ACTION_EAT},
+        {'Q', ACTION_QUAFF}, {'w', ACTION_WEAR},  {'D', ACTION_DROP},
     };
     for (const CASE &c : cases) {
         posted().clear();
@@ -197,7 +197,7 @@ TEST_F(InventoryTest, AnItemsLetterOpensItsActionMenu)
     struct CASE
     {
         char letter;
-        int item;       // the item the action menu then drops
+        int item;  // the item the action menu then drops
     };
     // The highlight stands on the third item; a letter of no item leaves it there.
     const CASE cases[] = {
@@ -235,7 +235,7 @@ TEST_F(InventoryTest, ActionMenuEnterPostsAndRemembersTheAction)
 {
     glbLastItemIdx = 2;
     pressEnter();
-    pressUp();         // from "Do nothing" round to the last line, "Drop"
+    pressUp();  // from "Do nothing" round to the last line, "Drop"
     pressEnter();
     inventoryMenu();
     ASSERT_EQ(posted().size(), 1u);
@@ -406,7 +406,7 @@ TEST_F(InventoryTest, AQuestionOffersAnAnswerThatTypingReplaces)
 {
     struct CASE
     {
-        const char *typed;      // before Enter; '\b' is backspace, '\x16' Ctrl-V
+        const char *typed;  // before Enter; '\b' is backspace, '\x16' Ctrl-V
         const char *clipboard;
         const char *answer;
     };
@@ -491,7 +491,7 @@ TEST_F(InventoryTest, ExamineDescribesWhatTheCursorEndsOn)
     redrawWorld();
     pressChar('6');
     pressEscape();
-    pressChar('x');    // closes the creature's description
+    pressChar('x');  // closes the creature's description
     doExamine();
     EXPECT_EQ(glbInvertX, -1);
     EXPECT_EQ(glbInvertY, -1);

@@ -11,10 +11,10 @@
 #include "support/text.h"
 #include "world/map.h"
 
-namespace {
+namespace
+{
 
-ITEM *
-makeItem(ITEM_NAMES type, MATERIAL_NAMES material = MATERIAL_BASE, int count = -1)
+ITEM *makeItem(ITEM_NAMES type, MATERIAL_NAMES material = MATERIAL_BASE, int count = -1)
 {
     ITEM *item = ITEM::create(type);
     item->setMaterial(material);
@@ -23,30 +23,26 @@ makeItem(ITEM_NAMES type, MATERIAL_NAMES material = MATERIAL_BASE, int count = -
     return item;
 }
 
-std::string
-str(const BUF &buf)
+std::string str(const BUF &buf)
 {
     return buf.buffer() ? buf.buffer() : "";
 }
 
-std::string
-saved(const ITEM *item)
+std::string saved(const ITEM *item)
 {
     std::ostringstream os;
     item->save(os);
     return os.str();
 }
 
-ITEM *
-loaded(const std::string &bytes)
+ITEM *loaded(const std::string &bytes)
 {
     std::istringstream is(bytes);
     return ITEM::load(is);
 }
 
 // Overwrites the 32-bit field at byte offset in a record.
-std::string
-patched(std::string bytes, size_t offset, int value)
+std::string patched(std::string bytes, size_t offset, int value)
 {
     int32_t v = value;
     bytes.replace(offset, 4, reinterpret_cast<const char *>(&v), 4);
@@ -79,7 +75,7 @@ public:
     ROOM *myRoom;
 };
 
-}
+}  // namespace
 
 TEST(Item, CreateFollowsTheRow)
 {
@@ -114,8 +110,7 @@ TEST(Item, CopiesKeepOrRenewTheUid)
     ITEM *split = sword->createCopy();
     EXPECT_EQ(same->getUID(), sword->getUID());
     EXPECT_NE(split->getUID(), sword->getUID());
-    for (ITEM *copy : {same, split})
-    {
+    for (ITEM *copy : {same, split}) {
         EXPECT_EQ(copy->getDefinition(), ITEM_SWORD);
         EXPECT_EQ(copy->getMaterial(), MATERIAL_IRON);
         EXPECT_EQ(copy->getStackCount(), 3);
@@ -136,15 +131,14 @@ TEST(Item, RandomItemsByLevel)
         {1, {ITEM_WARHAMMER}},
         {2, {ITEM_WARHAMMER, ITEM_SWORD, ITEM_BROADSWORD}},
         {3, {ITEM_WARHAMMER, ITEM_SWORD, ITEM_BROADSWORD, ITEM_RINGMAIL, ITEM_CHAINMAIL}},
-        {5, {ITEM_WARHAMMER, ITEM_SWORD, ITEM_BROADSWORD, ITEM_RINGMAIL, ITEM_CHAINMAIL,
-             ITEM_BREASTPLATE, ITEM_PLATEMAIL, ITEM_FULLPLATE}},
+        {5,
+         {ITEM_WARHAMMER, ITEM_SWORD, ITEM_BROADSWORD, ITEM_RINGMAIL, ITEM_CHAINMAIL,
+          ITEM_BREASTPLATE, ITEM_PLATEMAIL, ITEM_FULLPLATE}},
     };
     rand_setseed(7);
-    for (const auto &c : cases)
-    {
+    for (const auto &c : cases) {
         std::set<int> seen;
-        for (int i = 0; i < 2000; i++)
-        {
+        for (int i = 0; i < 2000; i++) {
             ITEM *item = ITEM::createRandom(c.level);
             if (!item)
                 continue;
@@ -164,20 +158,13 @@ TEST(Item, RandomDrawWalksTheWeights)
     {
         int level;
         unsigned residue;
-        int expected;           // ITEM_NONE for no item
+        int expected;  // ITEM_NONE for no item
     } cases[] = {
-        {0, 0, ITEM_NONE},
-        {0, 1, ITEM_WARHAMMER},
-        {0, 99, ITEM_WARHAMMER},
-        {2, 100, ITEM_SWORD},
-        {2, 101, ITEM_BROADSWORD},
-        {2, 200, ITEM_BROADSWORD},
-        {2, 201, ITEM_WARHAMMER},
-        {5, 301, ITEM_RINGMAIL},
-        {5, 799, ITEM_FULLPLATE},
+        {0, 0, ITEM_NONE},        {0, 1, ITEM_WARHAMMER},    {0, 99, ITEM_WARHAMMER},
+        {2, 100, ITEM_SWORD},     {2, 101, ITEM_BROADSWORD}, {2, 200, ITEM_BROADSWORD},
+        {2, 201, ITEM_WARHAMMER}, {5, 301, ITEM_RINGMAIL},   {5, 799, ITEM_FULLPLATE},
     };
-    for (const auto &c : cases)
-    {
+    for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << ", r " << c.residue);
         unsigned total = 0;
         for (int i = 0; i < NUM_ITEMS; i++)
@@ -185,8 +172,7 @@ TEST(Item, RandomDrawWalksTheWeights)
                 total += glb_itemdefs[i].weight;
         // Find a seed whose first draw leaves the wanted remainder.
         long seed = 1;
-        for (;; seed++)
-        {
+        for (;; seed++) {
             rand_setseed(seed);
             if ((unsigned)rand_choice(0x7FFF0000) % total == c.residue)
                 break;
@@ -216,10 +202,9 @@ TEST(Item, DerivedStatistics)
         {ITEM_SWORD, MATERIAL_STEEL, 100, 250, 750},
         {ITEM_KNIFE, MATERIAL_BASE, 100, 25, 42},
     };
-    for (const auto &c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << glb_itemdefs[c.type].name << " of "
-                                        << glb_materialdefs[c.material].name);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << glb_itemdefs[c.type].name << " of " << glb_materialdefs[c.material].name);
         EXPECT_EQ(ITEM::getAC(c.type, c.material), c.ac);
         EXPECT_EQ(ITEM::getKillSpeed(c.type, c.material), c.killspeed);
         EXPECT_EQ(ITEM::getCraftTime(c.type, c.material), c.crafttime);
@@ -268,8 +253,10 @@ TEST(Item, Stacking)
         ITEM *a, *b;
         bool stacks;
     } cases[] = {
-        {"two copper swords", makeItem(ITEM_SWORD, MATERIAL_COPPER), makeItem(ITEM_SWORD, MATERIAL_COPPER), true},
-        {"copper and iron", makeItem(ITEM_SWORD, MATERIAL_COPPER), makeItem(ITEM_SWORD, MATERIAL_IRON), false},
+        {"two copper swords", makeItem(ITEM_SWORD, MATERIAL_COPPER),
+         makeItem(ITEM_SWORD, MATERIAL_COPPER), true},
+        {"copper and iron", makeItem(ITEM_SWORD, MATERIAL_COPPER),
+         makeItem(ITEM_SWORD, MATERIAL_IRON), false},
         {"broken and whole", broken(makeItem(ITEM_SWORD)), makeItem(ITEM_SWORD), false},
         {"two broken", broken(makeItem(ITEM_SWORD)), broken(makeItem(ITEM_SWORD)), true},
         {"equipped and not", equipped(makeItem(ITEM_SWORD)), makeItem(ITEM_SWORD), true},
@@ -277,8 +264,7 @@ TEST(Item, Stacking)
         {"orc and adventurer corpses", corpse(MOBTYPE_ORC), corpse(MOBTYPE_ADVENTURER), false},
         {"two orc corpses", corpse(MOBTYPE_ORC), corpse(MOBTYPE_ORC), true},
     };
-    for (const auto &c : cases)
-    {
+    for (const auto &c : cases) {
         EXPECT_EQ(c.a->canStackWith(c.b), c.stacks) << c.what;
         EXPECT_EQ(c.b->canStackWith(c.a), c.stacks) << c.what;
         delete c.a;
@@ -373,13 +359,14 @@ TEST(Item, Names)
         {makeItem(ITEM_ARROW), "arrow", "12 arrows", "12 arrows"},
         {makeItem(ITEM_INGOT, MATERIAL_IRON, 3), "iron ingot", "3 iron ingots", "3 iron ingots"},
         {makeItem(ITEM_GOLD, MATERIAL_BASE, 0), "gold coin", "no gold coins", "no gold coins"},
-        {makeItem(ITEM_KNIFE, MATERIAL_COPPER, 2), "copper knife", "2 copper knives", "2 copper knives"},
+        {makeItem(ITEM_KNIFE, MATERIAL_COPPER, 2), "copper knife", "2 copper knives",
+         "2 copper knives"},
         {makeItem(ITEM_CLOTHES), "clothes", "clothes", "clothes"},
         // A prefixed name never shows its timer.
-        {timed(makeItem(ITEM_SWORD, MATERIAL_COPPER), 5), "copper sword", "copper sword", "a copper sword"},
+        {timed(makeItem(ITEM_SWORD, MATERIAL_COPPER), 5), "copper sword", "copper sword",
+         "a copper sword"},
     };
-    for (const auto &c : cases)
-    {
+    for (const auto &c : cases) {
         EXPECT_EQ(str(c.item->getSingleName()), c.single);
         EXPECT_EQ(str(c.item->getName()), c.name);
         EXPECT_EQ(str(c.item->getArticleName()), c.article);
@@ -400,8 +387,7 @@ TEST(Item, DetailedDescription)
         {ITEM_GOLD, MATERIAL_BASE, ""},
         {ITEM_WORKING, MATERIAL_BASE, ""},
     };
-    for (const auto &c : cases)
-    {
+    for (const auto &c : cases) {
         ITEM *item = makeItem(c.type, c.material);
         EXPECT_EQ(str(item->getDetailedDescription()), c.text) << glb_itemdefs[c.type].name;
         delete item;
@@ -520,8 +506,17 @@ TEST(Item, SaveRecordLayout)
         size_t offset;
         int value;
     } fields[] = {
-        {0, ITEM_INGOT}, {4, 2}, {8, 3}, {12, 1}, {16, 9}, {20, 7}, {24, 11}, {28, 12},
-        {32, 13}, {38, MOBTYPE_ELDER}, {42, MATERIAL_BRONZE},
+        {0, ITEM_INGOT},
+        {4, 2},
+        {8, 3},
+        {12, 1},
+        {16, 9},
+        {20, 7},
+        {24, 11},
+        {28, 12},
+        {32, 13},
+        {38, MOBTYPE_ELDER},
+        {42, MATERIAL_BRONZE},
     };
     for (const auto &f : fields)
         EXPECT_EQ(intAt(f.offset), f.value) << "offset " << f.offset;

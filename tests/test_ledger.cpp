@@ -15,11 +15,11 @@
 #include "world/simulator.h"
 #include "world/speed.h"
 
-namespace {
+namespace
+{
 
 // The chronicle with its lines joined, so that a wrapped sentence is found whole.
-std::string
-flat(const std::string &text)
+std::string flat(const std::string &text)
 {
     std::string out;
     for (char c : text) {
@@ -140,9 +140,9 @@ TEST_F(LedgerTest, TheSmithsWorkIsFollowedToItsBuyersFate)
     std::string story = flat(chronicle_text(myMap));
     EXPECT_NE(story.find("A copper sword, forged at turn 1000."), std::string::npos) << story;
     EXPECT_NE(story.find("Sold at turn 1100 to Ann the Bold for 30 gold; Ann the Bold killed 2"),
-              std::string::npos) << story;
-    EXPECT_NE(story.find("orcs with it and died below at turn 1100."), std::string::npos)
+              std::string::npos)
         << story;
+    EXPECT_NE(story.find("orcs with it and died below at turn 1100."), std::string::npos) << story;
 }
 
 // The smith's starting knife and a forged twin are one stack of two: each knife sold takes a
@@ -182,12 +182,15 @@ TEST_F(LedgerTest, PiecesOfAStackKeepTheirOwnStories)
     EXPECT_NE(story.find("A copper knife, forged at turn 1200. Sold at turn 1300 to Ann the Bold "
                          "for 10 gold; Ann the Bold killed no orcs with it and is still in the "
                          "valley."),
-              std::string::npos) << story;
+              std::string::npos)
+        << story;
     EXPECT_NE(story.find("A copper knife. Sold at turn 1400 to Bob the Meek for 8 gold;"),
-              std::string::npos) << story;
+              std::string::npos)
+        << story;
     EXPECT_NE(story.find("A copper ringmail, forged at turn 1400. It was left in the forge, "
                          "finished and never collected."),
-              std::string::npos) << story;
+              std::string::npos)
+        << story;
     EXPECT_EQ(story.find("stayed with the smith"), std::string::npos) << story;
     EXPECT_EQ(ledger().myItems.entries(), 3);
     EXPECT_EQ(ledger().mySoldCount, 2);
@@ -217,10 +220,12 @@ TEST_F(LedgerTest, ArmourProtectsAndOnlyWeaponsKill)
     EXPECT_EQ(l.myOrcsByCustomers, 2);
     std::string story = flat(chronicle_text(myMap));
     EXPECT_NE(story.find("Ann the Bold killed 2 orcs with it and died below at turn 1000."),
-              std::string::npos) << story;
+              std::string::npos)
+        << story;
     EXPECT_NE(story.find("A copper ringmail. Sold at turn 1000 to Ann the Bold for 20 gold; it "
                          "protected Ann the Bold, who died below at turn 1000."),
-              std::string::npos) << story;
+              std::string::npos)
+        << story;
     EXPECT_EQ(story.find("killed 0 orcs"), std::string::npos) << story;
 }
 
@@ -261,9 +266,11 @@ TEST_F(LedgerTest, PiecesAreFollowedThroughDealsRepairsAndTheGround)
     std::string story = flat(chronicle_text(myMap));
     EXPECT_NE(story.find("A broken iron sword. Bought at turn 1100 from Cid the Poor for 3 gold. "
                          "Repaired at turn 1200. It stayed with the smith."),
-              std::string::npos) << story;
+              std::string::npos)
+        << story;
     EXPECT_NE(story.find("for 4 gold. Repaired at turn 1200. It stayed with the smith."),
-              std::string::npos) << story;
+              std::string::npos)
+        << story;
 
     ITEM *lying = ITEM::create(ITEM_SWORD);
     lying->setMaterial(MATERIAL_IRON);
@@ -272,7 +279,8 @@ TEST_F(LedgerTest, PiecesAreFollowedThroughDealsRepairsAndTheGround)
     EXPECT_EQ(lying->getStackCount(), 4);
     story = flat(chronicle_text(myMap));
     EXPECT_NE(story.find("Repaired at turn 1200. It was left lying in the village."),
-              std::string::npos) << story;
+              std::string::npos)
+        << story;
     EXPECT_EQ(story.find("stayed with the smith"), std::string::npos) << story;
 }
 
@@ -313,11 +321,11 @@ TEST_F(LedgerTest, TheLedgerStopsAtTheEndOfTheGame)
     EXPECT_NE(text.find("Ended at turn 2345\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  end    2345 |"), std::string::npos) << text;
     std::string story = flat(text);
-    EXPECT_NE(story.find("Orcs left to kill: " + std::to_string(orcs)), std::string::npos)
-        << story;
+    EXPECT_NE(story.find("Orcs left to kill: " + std::to_string(orcs)), std::string::npos) << story;
     EXPECT_NE(story.find("A copper sword, forged at turn 1200. It was left unfinished in the "
                          "forge."),
-              std::string::npos) << story;
+              std::string::npos)
+        << story;
     EXPECT_EQ(story.find("Ann the Late"), std::string::npos) << story;
     EXPECT_EQ(chronicle_facts(myMap).myEndTurn, 2345);
 }
@@ -370,7 +378,8 @@ TEST_F(LedgerTest, BoughtLootIsMeltedAndRetiringCustomersAreCounted)
     std::string story = flat(chronicle_text(myMap));
     EXPECT_NE(
         story.find("Bought at turn 1000 from Bob the Rich for 12 gold. Melted down at turn 1000."),
-        std::string::npos) << story;
+        std::string::npos)
+        << story;
     EXPECT_NE(story.find("retired at turn 1500"), std::string::npos) << story;
 }
 
@@ -427,7 +436,8 @@ TEST_F(LedgerTest, TheInvasionAndTheLastOrcAreNoted)
     EXPECT_STREQ(ledger().myLastOrcKiller.buffer(), "Dan the Last");
     BUF how = chronicle_howItEnded(myMap);
     EXPECT_NE(std::string(how.buffer()).find("killed by Dan the Last in the cave"),
-              std::string::npos) << how.buffer();
+              std::string::npos)
+        << how.buffer();
 }
 
 TEST_F(LedgerTest, GoldIsNotedEveryThousandTurns)

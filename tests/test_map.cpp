@@ -6,14 +6,15 @@
 #include "tests/world_fixture.h"
 #include "world/scrpos.h"
 
-namespace {
+namespace
+{
 
-const char *VILLAGE =
-    ".....>\n"
-    ".<.12.\n"
-    ".....W\n";
+const char *VILLAGE = ".....>\n"
+                      ".<.12.\n"
+                      ".....W\n";
 
-class MapTest : public ::testing::Test {
+class MapTest : public ::testing::Test
+{
 protected:
     MapTest() : world((rand_setseed(3), VILLAGE), MOB::create(MOBTYPE_YOU)) {}
 
@@ -173,4 +174,4 @@ TEST_F(MapTest, RoomOfTypeAndCounters)
     EXPECT_EQ(world.pos(0, 3, 3).getDistance(2), -1);
 }
 
-}
+}  // namespace

@@ -16,10 +16,12 @@
 
 #include "tests/picture_world.h"
 
-namespace {
+namespace
+{
 
 // Catches the message log in a panel wide enough that nothing wraps or pauses.
-class LOGCAPTURE {
+class LOGCAPTURE
+{
 public:
     LOGCAPTURE() : myPanel(400, 20, false) { msg_registerpanel(&myPanel); }
     ~LOGCAPTURE() { msg_registerpanel(nullptr); }
@@ -35,8 +37,7 @@ private:
     PANEL myPanel;
 };
 
-int
-countOf(const std::string &text, const std::string &what)
+int countOf(const std::string &text, const std::string &what)
 {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -44,7 +45,8 @@ countOf(const std::string &text, const std::string &what)
     return n;
 }
 
-class MapHeartbeatTest : public ::testing::Test {
+class MapHeartbeatTest : public ::testing::Test
+{
 protected:
     void TearDown() override { delete myMap; }
 
@@ -63,12 +65,17 @@ protected:
 // the pass, the orcs do not.
 TEST_F(MapHeartbeatTest, InvasionStartsAboveTheThreshold)
 {
-    struct { DIFFICULTY_NAMES type; int threshold; } cases[] = {
-        {DIFFICULTY_NORMAL, 150}, {DIFFICULTY_LONG, 300}, {DIFFICULTY_DIFFICULT, 250}};
+    struct
+    {
+        DIFFICULTY_NAMES type;
+        int threshold;
+    } cases[] = {{DIFFICULTY_NORMAL, 150}, {DIFFICULTY_LONG, 300}, {DIFFICULTY_DIFFICULT, 250}};
     for (const auto &c : cases) {
+        // clang-format off
         myMap = buildWorld({{"#####",
                              "#@..#",
                              "#####"}});
+        // clang-format on
         myMap->myDifficulty = c.type;
         MOB *farmer = place(2, 1, MOBTYPE_FARMER);
         MOB *orc = place(3, 1, MOBTYPE_ORC);
@@ -102,9 +109,11 @@ TEST_F(MapHeartbeatTest, InvasionStartsAboveTheThreshold)
 
 TEST_F(MapHeartbeatTest, NormalGameInvadesOnTheHundredAndFirstSpawn)
 {
+    // clang-format off
     myMap = buildWorld({{"###",
                          "#@#",
                          "###"}});
+    // clang-format on
     myMap->myNumOrcs = 50;
     for (int i = 0; i < 100; i++)
         myMap->spawnOrc();
@@ -116,9 +125,11 @@ TEST_F(MapHeartbeatTest, NormalGameInvadesOnTheHundredAndFirstSpawn)
 
 TEST_F(MapHeartbeatTest, InvadersArriveOnePerTurnUpTheStairs)
 {
+    // clang-format off
     myMap = buildWorld({{"#######",
                          "#@...>#",
                          "#######"}});
+    // clang-format on
     myMap->myOrcInvasion = true;
     myMap->myNumOrcs = 3;
     place(2, 1, MOBTYPE_ORC);
@@ -139,9 +150,11 @@ TEST_F(MapHeartbeatTest, InvadersArriveOnePerTurnUpTheStairs)
 
 TEST_F(MapHeartbeatTest, NoStairsNoInvaders)
 {
+    // clang-format off
     myMap = buildWorld({{"#####",
                          "#@..#",
                          "#####"}});
+    // clang-format on
     myMap->myOrcInvasion = true;
     myMap->myNumOrcs = 3;
     myMap->doHeartbeat();
@@ -150,9 +163,11 @@ TEST_F(MapHeartbeatTest, NoStairsNoInvaders)
 
 TEST_F(MapHeartbeatTest, TheLastOrcBringsPeaceOnce)
 {
+    // clang-format off
     myMap = buildWorld({{"###",
                          "#@#",
                          "###"}});
+    // clang-format on
     MOB *avatar = myMap->getAvatar();
     LOGCAPTURE log;
     myMap->myNumOrcs = 2;
@@ -174,9 +189,11 @@ TEST_F(MapHeartbeatTest, TheLastOrcBringsPeaceOnce)
 
 TEST_F(MapHeartbeatTest, HeartbeatRunsTheCave)
 {
+    // clang-format off
     myMap = buildWorld({{"###",
                          "#@#",
                          "###"}});
+    // clang-format on
     myMap->myNumOrcs = 10;
     myMap->getSimulator()->queueEvent({spd_gettime(), SIMEVENT_ORCSPAWN, -1});
     myMap->doHeartbeat();
@@ -188,25 +205,31 @@ TEST_F(MapHeartbeatTest, HeartbeatRunsTheCave)
 // it is left opening onto nothing.
 TEST_F(MapHeartbeatTest, PrepareForDestruction)
 {
+    // clang-format off
     myMap = buildWorld({{"######",
                          " ...@#",
                          " .#..#",
                          " ....#",
                          "######"}},
+                       // clang-format on
                        {{0, 4, 3, 0, 3, 1, 0}});
     EXPECT_TRUE(at(1, 2).prepSquareForDestruction());
     for (int y = 1; y <= 3; y++)
         EXPECT_EQ(at(0, y).tile(), TILE_WALL) << y;
 
-    struct { int x, y; bool ok; } cases[] = {
-        {0, 2, false},    // border column
-        {5, 2, false},    // border column
-        {3, 0, false},    // border row
-        {2, 1, false},    // next to the portal's far end
-        {3, 2, false},    // next to the portal
-        {4, 3, false},    // the portal itself
-        {2, 2, false},    // next to the portal's far end
-        {9, 9, false},    // no square
+    struct
+    {
+        int x, y;
+        bool ok;
+    } cases[] = {
+        {0, 2, false},  // border column
+        {5, 2, false},  // border column
+        {3, 0, false},  // border row
+        {2, 1, false},  // next to the portal's far end
+        {3, 2, false},  // next to the portal
+        {4, 3, false},  // the portal itself
+        {2, 2, false},  // next to the portal's far end
+        {9, 9, false},  // no square
     };
     for (const auto &c : cases)
         EXPECT_EQ(at(c.x, c.y).prepSquareForDestruction(), c.ok) << c.x << "," << c.y;
@@ -214,11 +237,13 @@ TEST_F(MapHeartbeatTest, PrepareForDestruction)
 
 TEST_F(MapHeartbeatTest, DiggingTakesTwoDigsForAWall)
 {
+    // clang-format off
     myMap = buildWorld({{"######",
                          "#....#",
                          "#.#..#",
                          "#...@#",
                          "######"}});
+    // clang-format on
     POS wall = at(2, 2);
     EXPECT_TRUE(wall.digSquare());
     EXPECT_EQ(wall.tile(), TILE_BROKENWALL);
@@ -235,9 +260,11 @@ TEST_F(MapHeartbeatTest, DiggingTakesTwoDigsForAWall)
 
 TEST_F(MapHeartbeatTest, DescribeSquareNamesEverythingThere)
 {
+    // clang-format off
     myMap = buildWorld({{"#####",
                          "#@..#",
                          "#####"}});
+    // clang-format on
     place(2, 1, MOBTYPE_FARMER);
     ITEM_NAMES types[] = {ITEM_SWORD, ITEM_KNIFE, ITEM_GOLD};
     for (ITEM_NAMES type : types) {
@@ -248,9 +275,15 @@ TEST_F(MapHeartbeatTest, DescribeSquareNamesEverythingThere)
     }
     ITEM::create(ITEM_SWORD)->move(at(3, 1));
 
-    struct { int x; bool blind; const char *expect; } cases[] = {
-        {2, false, "You see a floor.  You see a farmer.  "
-                   "You see a sword, a knife and 3 gold coins.  "},
+    struct
+    {
+        int x;
+        bool blind;
+        const char *expect;
+    } cases[] = {
+        {2, false,
+         "You see a floor.  You see a farmer.  "
+         "You see a sword, a knife and 3 gold coins.  "},
         {3, false, "You see a floor.  You see a sword.  "},
         {2, true, ""},
     };
@@ -265,10 +298,16 @@ TEST_F(MapHeartbeatTest, DescribeSquareNamesEverythingThere)
 // A ground that is no single thing takes no article.
 TEST_F(MapHeartbeatTest, TileNamesReadAsEnglish)
 {
+    // clang-format off
     myMap = buildWorld({{"###",
                          "#@#",
                          "###"}});
-    struct { TILE_NAMES tile; const char *expect; } cases[] = {
+    // clang-format on
+    struct
+    {
+        TILE_NAMES tile;
+        const char *expect;
+    } cases[] = {
         {TILE_SNOW, "You see snow-covered ground.  "},
         {TILE_GRASS, "You see grass.  "},
         {TILE_WATER, "You see water.  "},
@@ -287,9 +326,11 @@ TEST_F(MapHeartbeatTest, TileNamesReadAsEnglish)
 
 TEST_F(MapHeartbeatTest, EventsGoToTheWorldsDisplay)
 {
+    // clang-format off
     myMap = buildWorld({{"###",
                          "#@#",
                          "###"}});
+    // clang-format on
     at(1, 1).postEvent(EVENTTYPE_FLASH, ' ', ATTR_WHITE);
 
     DISPLAY display(0, 0, 80, 40);
@@ -317,4 +358,4 @@ TEST_F(MapHeartbeatTest, EventsGoToTheWorldsDisplay)
     myMap->setDisplay(nullptr);
 }
 
-}
+}  // namespace

@@ -12,14 +12,15 @@
 
 #include "tests/picture_world.h"
 
-namespace {
+namespace
+{
 
-class MapMoveTest : public ::testing::Test {
+class MapMoveTest : public ::testing::Test
+{
 protected:
     void TearDown() override { delete myMap; }
 
-    void build(const std::vector<std::string> &pic,
-               const std::vector<TESTPORTAL> &portals = {})
+    void build(const std::vector<std::string> &pic, const std::vector<TESTPORTAL> &portals = {})
     {
         myMap = buildWorld({pic}, portals);
     }
@@ -64,9 +65,11 @@ TEST_F(MapMoveTest, QueueAdvancesWhateverTheOrder)
 {
     const int orders[][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     for (const auto &order : orders) {
+        // clang-format off
         build({"########",
                "#......#",
                "#@######"});
+        // clang-format on
         MOB *queue[3] = {place(1, 1), place(2, 1), place(3, 1)};
         std::vector<MOBDELAY> list;
         for (int i : order)
@@ -82,9 +85,11 @@ TEST_F(MapMoveTest, QueueAdvancesWhateverTheOrder)
 
 TEST_F(MapMoveTest, TwoCreaturesSwapSquares)
 {
+    // clang-format off
     build({"#####",
            "#...#",
            "#@###"});
+    // clang-format on
     MOB *a = place(1, 1), *b = place(2, 1);
     PTRLIST<MOBDELAY> left = reduce({step(a, 1, 0), step(b, -1, 0)});
     EXPECT_EQ(left.entries(), 0);
@@ -95,10 +100,12 @@ TEST_F(MapMoveTest, TwoCreaturesSwapSquares)
 
 TEST_F(MapMoveTest, RingOfFourCirculates)
 {
+    // clang-format off
     build({"####",
            "#..#",
            "#..#",
            "#@##"});
+    // clang-format on
     MOB *nw = place(1, 1), *ne = place(2, 1), *se = place(2, 2), *sw = place(1, 2);
     PTRLIST<MOBDELAY> left =
         reduce({step(sw, 0, -1), step(se, -1, 0), step(nw, 1, 0), step(ne, 0, 1)});
@@ -111,9 +118,11 @@ TEST_F(MapMoveTest, RingOfFourCirculates)
 
 TEST_F(MapMoveTest, FindCycleTellsRingsFromChains)
 {
+    // clang-format off
     build({"######",
            "#....#",
            "#@####"});
+    // clang-format on
     MOB *a = place(1, 1), *b = place(2, 1), *c = place(3, 1), *d = place(4, 1);
     a->setCollisionTarget(b);
     b->setCollisionTarget(c);
@@ -130,10 +139,12 @@ TEST_F(MapMoveTest, FindCycleTellsRingsFromChains)
 // with the move queued behind it.
 TEST_F(MapMoveTest, BlockedMoveIsGivenUpWithItsQueue)
 {
+    // clang-format off
     build({"#######",
            "#.....#",
            "#######",
            "#@    #"});
+    // clang-format on
     MOB *back = place(1, 1), *front = place(2, 1);
     place(3, 1);
     PTRLIST<MOBDELAY> left = reduce({step(back, 1, 0), step(front, 1, 0)});
@@ -152,11 +163,13 @@ TEST_F(MapMoveTest, ShoveNextToTheAvatar)
 {
     for (int seed = 1; seed <= 8; seed++) {
         rand_setseed(seed);
+        // clang-format off
         build({"######",
                "#....#",
                "#....#",
                "#@...#",
                "######"});
+        // clang-format on
         MOB *mover = place(1, 2), *blocker = place(2, 2);
         PTRLIST<MOBDELAY> left = reduce({step(mover, 1, 0)});
         EXPECT_EQ(left.entries(), 0);
@@ -173,10 +186,12 @@ TEST_F(MapMoveTest, ShoveNextToTheAvatar)
 // come round onto the mover's own square.
 TEST_F(MapMoveTest, ShoveChainThatComesBackFails)
 {
+    // clang-format off
     build({"######",
            "#@####",
            "#....#",
            "######"},
+          // clang-format on
           {{0, 4, 2, 0, 1, 2, 0}});
     MOB *mover = place(1, 2), *b = place(2, 2), *c = place(3, 2);
     EXPECT_FALSE(mapPushMob(mover, 1, 0));
@@ -187,19 +202,23 @@ TEST_F(MapMoveTest, ShoveChainThatComesBackFails)
 
 TEST_F(MapMoveTest, ShoveNeedsAStepAndTheAvatar)
 {
+    // clang-format off
     build({"#####",
            "#@..#",
            "#...#",
            "#####"});
+    // clang-format on
     MOB *mover = place(1, 2), *blocker = place(2, 2);
     EXPECT_FALSE(mapPushMob(mover, 0, 0));
     EXPECT_TRUE(isAt(blocker, 2, 2));
 
     delete myMap;
+    // clang-format off
     build({"#####",
            "#...#",
            "#...#",
            "####@"});
+    // clang-format on
     mover = place(1, 1);
     blocker = place(2, 1);
     EXPECT_FALSE(mapPushMob(mover, 1, 0));
@@ -209,8 +228,7 @@ TEST_F(MapMoveTest, ShoveNeedsAStepAndTheAvatar)
 
 TEST_F(MapMoveTest, DelayedMovesAreNotedOnlyWhileCollecting)
 {
-    build({"###",
-           "#@#"});
+    build({"###", "#@#"});
     MOB *avatar = myMap->getAvatar();
     EXPECT_FALSE(myMap->requestDelayedMove(avatar, 1, 0));
     EXPECT_EQ(myMap->myDelayedMoves.entries(), 0);
@@ -228,11 +246,13 @@ TEST_F(MapMoveTest, DelayedMovesAreNotedOnlyWhileCollecting)
 TEST_F(MapMoveTest, TurnOfVillagersEndsClean)
 {
     rand_setseed(7);
+    // clang-format off
     build({"#########",
            "#.......#",
            "#.......#",
            "#...@...#",
            "#########"});
+    // clang-format on
     for (int x = 1; x <= 7; x++)
         place(x, 1);
     for (int turn = 0; turn < 20; turn++) {
@@ -252,9 +272,11 @@ TEST_F(MapMoveTest, TurnOfVillagersEndsClean)
 // the pass leaves it; once the dead are deleted the world no longer names it.
 TEST_F(MapMoveTest, FledAvatarIsForgottenWithTheDead)
 {
+    // clang-format off
     build({"#####",
            "#@W.#",
            "#####"});
+    // clang-format on
     MOB *avatar = myMap->getAvatar();
     myMap->addDeadMob(avatar);
     avatar->move(POS(), false);
@@ -264,4 +286,4 @@ TEST_F(MapMoveTest, FledAvatarIsForgottenWithTheDead)
     myMap->rebuildFOV();
 }
 
-}
+}  // namespace

@@ -8,9 +8,11 @@
 
 #include "tests/picture_world.h"
 
-namespace {
+namespace
+{
 
-class MapSightTest : public ::testing::Test {
+class MapSightTest : public ::testing::Test
+{
 protected:
     void TearDown() override { delete myMap; }
 
@@ -27,10 +29,12 @@ protected:
 
 TEST_F(MapSightTest, DistMapIsCachedPerGoal)
 {
+    // clang-format off
     myMap = buildWorld({{"#####",
                          "#...#",
                          "#..@#",
                          "#####"}});
+    // clang-format on
     int slot = myMap->buildDistMap(at(1, 1));
     ASSERT_GE(slot, 0);
     EXPECT_EQ(myMap->myDistMapWeight[slot], 1);
@@ -49,6 +53,7 @@ TEST_F(MapSightTest, DistMapIsCachedPerGoal)
 
 TEST_F(MapSightTest, FullCacheEvictsTheLightestSlot)
 {
+    // clang-format off
     myMap = buildWorld({{"###########",
                          "#.........#",
                          "#.........#",
@@ -59,6 +64,7 @@ TEST_F(MapSightTest, FullCacheEvictsTheLightestSlot)
                          "#.........#",
                          "#........@#",
                          "###########"}});
+    // clang-format on
     for (int i = 0; i < MAP_DISTMAPS; i++)
         EXPECT_EQ(myMap->buildDistMap(at(1 + i % 8, 1 + i / 8)), i);
     for (int i = 0; i < MAP_DISTMAPS; i++)
@@ -75,16 +81,20 @@ TEST_F(MapSightTest, FullCacheEvictsTheLightestSlot)
 
 TEST_F(MapSightTest, DistMapWalksRoundWallsAndMissesEnclosedSquares)
 {
+    // clang-format off
     myMap = buildWorld({{"#######",
                          "#.#.###",
                          "#.#.#.#",
                          "#...###",
                          "######@"}});
+    // clang-format on
     int slot = myMap->buildDistMap(at(1, 1));
-    struct { int x, y, dist; } cases[] = {
-        {1, 1, 0}, {1, 2, 1}, {2, 3, 2}, {3, 2, 3}, {3, 1, 4},
-        {5, 2, -1},   // walled in
-        {2, 1, -1},   // wall
+    struct
+    {
+        int x, y, dist;
+    } cases[] = {
+        {1, 1, 0},  {1, 2, 1}, {2, 3, 2}, {3, 2, 3}, {3, 1, 4}, {5, 2, -1},  // walled in
+        {2, 1, -1},                                                          // wall
     };
     for (const auto &c : cases)
         EXPECT_EQ(at(c.x, c.y).getDistance(slot), c.dist) << c.x << "," << c.y;
@@ -92,12 +102,16 @@ TEST_F(MapSightTest, DistMapWalksRoundWallsAndMissesEnclosedSquares)
 
 TEST_F(MapSightTest, DistMapCountsThroughAPortal)
 {
+    // clang-format off
     myMap = buildWorld({{"######",
                          "#@...#",
                          "######"},
+                        // clang-format on
+                        // clang-format off
                         {"#####",
                          "#...#",
                          "#####"}},
+                       // clang-format on
                        {{0, 4, 1, 1, 1, 1, 0}});
     int slot = myMap->buildDistMap(at(3, 1));
     EXPECT_EQ(at(1, 1).getDistance(slot), 2);
@@ -107,18 +121,25 @@ TEST_F(MapSightTest, DistMapCountsThroughAPortal)
 
 TEST_F(MapSightTest, SpiralSearchFindsTheNearestFitSquare)
 {
+    // clang-format off
     myMap = buildWorld({{"#######",
                          "#.....#",
                          "#.....#",
                          "#.....#",
                          "######@"}});
+    // clang-format on
     ROOM *room = myMap->getRoom(0);
     place(at(3, 2));
-    struct { int radius; bool nomob; int x, y; } cases[] = {
-        {0, false, 3, 2},   // the centre itself
-        {1, false, 2, 3},   // never the centre: the first of ring 1
-        {0, true, 2, 3},    // the centre is taken
-        {3, false, 6, 4},   // the only floor of ring 3
+    struct
+    {
+        int radius;
+        bool nomob;
+        int x, y;
+    } cases[] = {
+        {0, false, 3, 2},  // the centre itself
+        {1, false, 2, 3},  // never the centre: the first of ring 1
+        {0, true, 2, 3},   // the centre is taken
+        {3, false, 6, 4},  // the only floor of ring 3
     };
     for (const auto &c : cases) {
         POS found = room->spiralSearch(at(3, 2), c.radius, c.nomob);
@@ -131,9 +152,11 @@ TEST_F(MapSightTest, SpiralSearchFindsTheNearestFitSquare)
 TEST_F(MapSightTest, SpiralSearchStopsWhenNoSquareFits)
 {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    // clang-format off
     myMap = buildWorld({{"###",
                          "#@#",
                          "###"}});
+    // clang-format on
     ROOM *room = myMap->getRoom(0);
     EXPECT_DEATH(room->spiralSearch(at(1, 1), 0, true), "No valid squares in a room\\.");
 }
@@ -142,9 +165,11 @@ TEST_F(MapSightTest, SpiralSearchStopsWhenNoSquareFits)
 // creature standing on a wall takes no open square.
 TEST_F(MapSightTest, FreeSquareIsOpenAndUntaken)
 {
+    // clang-format off
     myMap = buildWorld({{"#####",
                          "#@..#",
                          "#####"}});
+    // clang-format on
     ROOM *room = myMap->getRoom(0);
     EXPECT_TRUE(room->hasFreeSquare());
     MOB *farmer = place(at(2, 1));
@@ -164,9 +189,11 @@ TEST_F(MapSightTest, FreeSquareIsOpenAndUntaken)
 
     // The same in a room with more open squares than are looked at one by one.
     delete myMap;
+    // clang-format off
     myMap = buildWorld({{"############",
                          "#@.........#",
                          "############"}});
+    // clang-format on
     room = myMap->getRoom(0);
     for (int x = 2; x <= 10; x++)
         last = place(at(x, 1));
@@ -178,10 +205,12 @@ TEST_F(MapSightTest, FreeSquareIsOpenAndUntaken)
 
 TEST_F(MapSightTest, MissilesStopAtCreaturesAndWalls)
 {
+    // clang-format off
     myMap = buildWorld({{"#########",
                          "#@......#",
                          "#.#.....#",
                          "#########"}});
+    // clang-format on
     MOB *target = place(at(3, 1));
     MOB *avatar = myMap->getAvatar();
     int left = -1;
@@ -195,12 +224,17 @@ TEST_F(MapSightTest, MissilesStopAtCreaturesAndWalls)
     // The whole vector is one step.
     EXPECT_EQ(at(1, 1).traceBullet(1, 2, 0, nullptr), target);
 
-    struct { int x, y, range, dx; bool stopbefore, stopatmob; int ex, ey; } cases[] = {
-        {1, 2, 5, 1, true, false, 1, 2},    // the last open square before the wall
-        {1, 2, 5, 1, false, false, 2, 2},   // the wall itself
-        {1, 1, 5, 1, true, true, 3, 1},     // the creature's square
-        {1, 1, 5, 1, true, false, 6, 1},    // flies past it to its range
-        {4, 1, 9, 1, true, false, 7, 1},    // the east wall
+    struct
+    {
+        int x, y, range, dx;
+        bool stopbefore, stopatmob;
+        int ex, ey;
+    } cases[] = {
+        {1, 2, 5, 1, true, false, 1, 2},   // the last open square before the wall
+        {1, 2, 5, 1, false, false, 2, 2},  // the wall itself
+        {1, 1, 5, 1, true, true, 3, 1},    // the creature's square
+        {1, 1, 5, 1, true, false, 6, 1},   // flies past it to its range
+        {4, 1, 9, 1, true, false, 7, 1},   // the east wall
         {4, 1, 0, 1, true, false, 4, 1},
     };
     for (const auto &c : cases) {
@@ -212,11 +246,17 @@ TEST_F(MapSightTest, MissilesStopAtCreaturesAndWalls)
 
 TEST_F(MapSightTest, ForestHidesAllButTheNearestTrees)
 {
-    struct { bool forest; bool farSeen; } cases[] = {{true, false}, {false, true}};
+    struct
+    {
+        bool forest;
+        bool farSeen;
+    } cases[] = {{true, false}, {false, true}};
     for (const auto &c : cases) {
+        // clang-format off
         myMap = buildWorld({{"##########",
                              "#@.......#",
                              "##########"}});
+        // clang-format on
         if (c.forest) {
             for (int x = 1; x <= 4; x++)
                 at(x, 1).setTile(TILE_FOREST);
@@ -238,13 +278,17 @@ TEST_F(MapSightTest, ForestHidesAllButTheNearestTrees)
 
 TEST_F(MapSightTest, ScreenDeltaNeedsAFieldOfView)
 {
+    // clang-format off
     myMap = buildWorld({{"######",
                          "#@...#",
                          "######"},
+                        // clang-format on
+                        // clang-format off
                         {"#####",
                          "#...#",
                          "#...#",
                          "#####"}},
+                       // clang-format on
                        {{0, 4, 1, 1, 1, 2, 1}});
     int dx = 0, dy = 0;
     EXPECT_FALSE(myMap->computeDelta(at(1, 1), at(3, 1), dx, dy));
@@ -260,20 +304,24 @@ TEST_F(MapSightTest, ScreenDeltaNeedsAFieldOfView)
     EXPECT_EQ(dy, 0);
 
     MAP copy(*myMap);
-    EXPECT_FALSE(copy.computeDelta(copy.getRoom(0)->buildPos(1, 1),
-                                   copy.getRoom(0)->buildPos(3, 1), dx, dy));
+    EXPECT_FALSE(copy.computeDelta(copy.getRoom(0)->buildPos(1, 1), copy.getRoom(0)->buildPos(3, 1),
+                                   dx, dy));
 }
 
 TEST_F(MapSightTest, ConnectedRoomsAreListedOnce)
 {
+    // clang-format off
     myMap = buildWorld({{"######",
                          "#@...#",
                          "#....#",
                          "######"},
+                        // clang-format on
+                        // clang-format off
                         {"####",
                          "#..#",
                          "#..#",
                          "####"}},
+                       // clang-format on
                        {{0, 4, 1, 1, 1, 1, 0}, {0, 4, 2, 1, 1, 2, 0}, {0, 3, 2, 0, 2, 2, 0}});
     PTRLIST<ROOM *> rooms;
     EXPECT_EQ(myMap->getRoom(0)->getConnectedRooms(rooms), 2);
@@ -292,16 +340,24 @@ TEST_F(MapSightTest, ConnectedRoomsAreListedOnce)
 // The trail shows every square flown over, not the one that stops the flight.
 TEST_F(MapSightTest, BulletTrailEndsBeforeWhatStopsIt)
 {
+    // clang-format off
     myMap = buildWorld({{"#########",
                          "#@......#",
                          "#########"}});
+    // clang-format on
     place(at(4, 1));
     DISPLAY display(0, 0, 80, 40);
     myMap->setDisplay(&display);
 
-    struct { int range; bool stopatmob; int dx; int shown; } cases[] = {
-        {10, false, 1, 6}, {10, true, 1, 2}, {3, false, 1, 3}, {0, false, 1, 0},
-        {5, false, 0, 0}, {5, false, -1, 0},
+    struct
+    {
+        int range;
+        bool stopatmob;
+        int dx;
+        int shown;
+    } cases[] = {
+        {10, false, 1, 6}, {10, true, 1, 2}, {3, false, 1, 3},
+        {0, false, 1, 0},  {5, false, 0, 0}, {5, false, -1, 0},
     };
     for (const auto &c : cases) {
         at(1, 1).displayBullet(c.range, c.dx, 0, '*', ATTR_WHITE, c.stopatmob);
@@ -318,4 +374,4 @@ TEST_F(MapSightTest, BulletTrailEndsBeforeWhatStopsIt)
     myMap->setDisplay(nullptr);
 }
 
-}
+}  // namespace

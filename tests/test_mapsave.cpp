@@ -24,17 +24,16 @@
 #include "world/simulator.h"
 #include "world/speed.h"
 
-namespace {
+namespace
+{
 
-const char *VILLAGE =
-    "^^^^^^^^\n"
-    "^.<..1.W\n"
-    "^.$(.*.^\n"
-    "^..>.F.^\n"
-    "^^^^^^^^\n";
+const char *VILLAGE = "^^^^^^^^\n"
+                      "^.<..1.W\n"
+                      "^.$(.*.^\n"
+                      "^..>.F.^\n"
+                      "^^^^^^^^\n";
 
-std::string
-slurp(const char *path)
+std::string slurp(const char *path)
 {
     std::ifstream is(path, std::ios::binary);
     std::ostringstream os;
@@ -42,22 +41,19 @@ slurp(const char *path)
     return os.str();
 }
 
-void
-spit(const char *path, const std::string &data)
+void spit(const char *path, const std::string &data)
 {
     std::ofstream os(path, std::ios::binary | std::ios::trunc);
     os.write(data.data(), data.size());
 }
 
-bool
-exists(const char *path)
+bool exists(const char *path)
 {
     struct stat st;
     return stat(path, &st) == 0;
 }
 
-std::string
-saved(const MAP &map)
+std::string saved(const MAP &map)
 {
     std::ostringstream os;
     map.save(os);
@@ -65,8 +61,7 @@ saved(const MAP &map)
 }
 
 // The four bytes of a little-endian 32-bit integer, lowest first.
-std::string
-littleEndian(int value)
+std::string littleEndian(int value)
 {
     uint32_t v = (uint32_t)value;
     return std::string{(char)(v & 0xff), (char)((v >> 8) & 0xff), (char)((v >> 16) & 0xff),
@@ -75,15 +70,13 @@ littleEndian(int value)
 
 // How a machine of the given order lays a word out in its memory, and the word it holds when
 // its memory has these four bytes.
-std::string
-memoryOf(uint32_t word, BYTEORDER_NAMES machine)
+std::string memoryOf(uint32_t word, BYTEORDER_NAMES machine)
 {
     std::string bytes = littleEndian((int)word);
     return machine == BYTEORDER_LITTLE ? bytes : std::string(bytes.rbegin(), bytes.rend());
 }
 
-uint32_t
-wordIn(const std::string &bytes, BYTEORDER_NAMES machine)
+uint32_t wordIn(const std::string &bytes, BYTEORDER_NAMES machine)
 {
     uint32_t word = 0;
     for (int i = 0; i < 4; i++) {
@@ -94,21 +87,20 @@ wordIn(const std::string &bytes, BYTEORDER_NAMES machine)
 }
 
 // Plays a machine of the other byte order for as long as it lives.
-struct MACHINE_OF_ORDER {
+struct MACHINE_OF_ORDER
+{
     explicit MACHINE_OF_ORDER(BYTEORDER_NAMES order) { glbByteOrder = order; }
     ~MACHINE_OF_ORDER() { glbByteOrder = BYTEORDER_HOST; }
 };
 
-void
-putInt(std::string &data, size_t offset, int value)
+void putInt(std::string &data, size_t offset, int value)
 {
     int32_t v = value;
     std::memcpy(&data[offset], &v, 4);
 }
 
 // Every creature and item stands on a square of its own room and the census matches.
-void
-expectConsistent(MAP *map)
+void expectConsistent(MAP *map)
 {
     ASSERT_NE(map->getAvatar(), nullptr);
     EXPECT_EQ(map->getAvatar()->getDefinition(), MOBTYPE_YOU);
@@ -133,7 +125,8 @@ expectConsistent(MAP *map)
 }
 
 // Each test runs in a folder of its own, so saves never meet those of other tests.
-class MapSave : public ::testing::Test {
+class MapSave : public ::testing::Test
+{
 protected:
     MapSave() : world((rand_setseed(5), VILLAGE), MOB::create(MOBTYPE_YOU))
     {
@@ -225,7 +218,12 @@ TEST_F(MapSave, UnmarkedSaveFromEarlierGamesLoads)
     std::string version1 = marked.substr(0, body);
     putInt(version1, 4, 1);
 
-    struct CASE { const char *what; std::string file; int version; };
+    struct CASE
+    {
+        const char *what;
+        std::string file;
+        int version;
+    };
     const CASE cases[] = {
         {"unmarked", version1.substr(8), 0},
         {"version 1", version1, 1},
@@ -284,7 +282,8 @@ TEST_F(MapSave, ASaveOfTheVersionBeforeLoadsWithItsLedger)
     EXPECT_EQ(text.find("turn      1 |"), std::string::npos) << text;
     EXPECT_NE(text.find("  turn   2001 |"), std::string::npos) << text;
     EXPECT_NE(text.find("An iron sword, forged at turn 12. Sold at turn 1069 to 'jip the"),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
 
     std::string again = saved(*back);
     delete back;
@@ -337,8 +336,8 @@ TEST_F(MapSave, ABigEndianMachineReadsTheSaveAsThisOneDoes)
     ASSERT_EQ(swapped.size(), little.size());
     EXPECT_NE(swapped, little);
     // The game's mark, the first integer, stands byte-swapped at the start.
-    EXPECT_EQ(swapped.substr(0, 4), std::string(little.rbegin() + (little.size() - 4),
-                                                little.rend()));
+    EXPECT_EQ(swapped.substr(0, 4),
+              std::string(little.rbegin() + (little.size() - 4), little.rend()));
 
     spd_settime(5);
     MAP *back = nullptr;
@@ -396,7 +395,12 @@ TEST_F(MapSave, DamagedValuesAreRefused)
     const size_t header = mark + 32 + globals.str().size() + 40;
     const size_t room0 = header + 4;
 
-    struct CASE { const char *what; size_t offset; int value; };
+    struct CASE
+    {
+        const char *what;
+        size_t offset;
+        int value;
+    };
     const CASE cases[] = {
         {"a version from a newer game", 4, 1000},
         {"version zero behind the mark", 4, 0},
@@ -428,9 +432,8 @@ TEST_F(MapSave, DamagedValuesAreRefused)
     world.map()->getLedger().save(ledger);
     seedstate_save(seed, world.map()->mySeedState);
     const ROOM *side = world.room(1);
-    size_t flags = good.size() - seed.str().size() - ledger.str().size() - cave.str().size() -
-                   16 - 3 -
-                   side->myWidth * side->myHeight;
+    size_t flags = good.size() - seed.str().size() - ledger.str().size() - cave.str().size() - 16 -
+                   3 - side->myWidth * side->myHeight;
     size_t tiles = flags - side->myWidth * side->myHeight;
     std::string bad = good;
     bad[tiles] = (char)NUM_TILES;
@@ -509,4 +512,4 @@ TEST_F(MapSave, FlippedBytesLoadConsistentlyOrNotAtAll)
     EXPECT_GT(loaded, 0);
 }
 
-}
+}  // namespace

@@ -16,39 +16,37 @@
 #include "world/seedstate.h"
 #include "tests/world_fixture.h"
 
-namespace {
+namespace
+{
 
-const char *VILLAGE =
-    "^^^^^^^^\n"
-    "^.<..1.W\n"
-    "^.$(.*.^\n"
-    "^..>.F.^\n"
-    "^^^^^^^^\n";
+const char *VILLAGE = "^^^^^^^^\n"
+                      "^.<..1.W\n"
+                      "^.$(.*.^\n"
+                      "^..>.F.^\n"
+                      "^^^^^^^^\n";
 
-std::string
-saved(const MAP &map)
+std::string saved(const MAP &map)
 {
     std::ostringstream os;
     map.save(os);
     return os.str();
 }
 
-std::string
-record(const MOB *mob)
+std::string record(const MOB *mob)
 {
     std::ostringstream os;
     mob->save(os);
     return os.str();
 }
 
-std::string
-intBytes(int value)
+std::string intBytes(int value)
 {
     int32_t v = value;
     return std::string(reinterpret_cast<const char *>(&v), 4);
 }
 
-class SaveReferences : public ::testing::Test {
+class SaveReferences : public ::testing::Test
+{
 protected:
     SaveReferences() : myWorld((rand_setseed(11), VILLAGE), MOB::create(MOBTYPE_YOU))
     {
@@ -106,7 +104,12 @@ TEST_F(SaveReferences, CaveHoldsOnlyAdventurersStandingNowhere)
     MOB *away = MOB::create(MOBTYPE_ADVENTURER);
     MOB *orc = MOB::create(MOBTYPE_ORC);
 
-    struct CASE { const char *what; const MOB *mob; bool refused; };
+    struct CASE
+    {
+        const char *what;
+        const MOB *mob;
+        bool refused;
+    };
     const CASE cases[] = {
         {"a smith in the cave whose square is in room 0", smith, true},
         {"an adventurer in the cave who claims a square of room 0", adventurer, true},
@@ -129,7 +132,12 @@ TEST_F(SaveReferences, CaveHoldsOnlyAdventurersStandingNowhere)
 TEST_F(SaveReferences, RoomsHoldOneSmithAndNoPlaceholderCreature)
 {
     // A creature added to the village before the world is saved.
-    struct CASE { const char *what; MOB_NAMES type; const char *error; };
+    struct CASE
+    {
+        const char *what;
+        MOB_NAMES type;
+        const char *error;
+    };
     const CASE cases[] = {
         {"a second smith", MOBTYPE_YOU, "there is more than one smith"},
         {"the placeholder creature type", MOBTYPE_NONE, "a creature is damaged"},
@@ -147,4 +155,4 @@ TEST_F(SaveReferences, RoomsHoldOneSmithAndNoPlaceholderCreature)
     }
 }
 
-}
+}  // namespace

@@ -32,10 +32,12 @@ TEST(MessageBox, ShownOnlyWhereAPlayerCanSeeAndCloseIt)
         {"SDL's dummy driver (the headless tests)", ":0", nullptr, "dummy", nullptr, false, false},
         {"SDL's offscreen driver", ":0", nullptr, "offscreen", nullptr, false, false},
         {"scripts and window tests say no", ":0", nullptr, "x11", "1", false, false},
-        {"started from a terminal, which shows the text", ":0", nullptr, nullptr, nullptr, true, false},
+        {"started from a terminal, which shows the text", ":0", nullptr, nullptr, nullptr, true,
+         false},
     };
     for (const CASE &c : cases)
-        EXPECT_EQ(messagebox_wantedby(c.display, c.wayland, c.driver, c.nobox, c.terminal), c.shown) << c.what;
+        EXPECT_EQ(messagebox_wantedby(c.display, c.wayland, c.driver, c.nobox, c.terminal), c.shown)
+            << c.what;
 }
 
 TEST(MessageBox, TheBoxSaysTheRefusalAsASentence)
@@ -46,11 +48,14 @@ TEST(MessageBox, TheBoxSaysTheRefusalAsASentence)
         std::string shown;
     };
     const CASE cases[] = {
-        {"korbalund: another Korbalund game is already being played on the save in /home/a/.local/share/korbalund; "
+        {"korbalund: another Korbalund game is already being played on the save in "
+         "/home/a/.local/share/korbalund; "
          "only one game at a time can use it.",
-         "Another Korbalund game is already being played on the save in\n/home/a/.local/share/korbalund; only one "
+         "Another Korbalund game is already being played on the save "
+         "in\n/home/a/.local/share/korbalund; only one "
          "game at a time can use it."},
-        {"korbalund: a-path-longer-than-any-line-of-the-box/" + std::string(70, 'x') + " stays whole",
+        {"korbalund: a-path-longer-than-any-line-of-the-box/" + std::string(70, 'x') +
+             " stays whole",
          "A-path-longer-than-any-line-of-the-box/" + std::string(70, 'x') + "\nstays whole."},
         {"korbalund: cannot make the folder /x/korbalund", "Cannot make the folder /x/korbalund."},
         {"No .map files found in ../rooms\n", "No .map files found in ../rooms."},

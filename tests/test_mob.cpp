@@ -14,16 +14,15 @@
 #include "ui/panel.h"
 #include "world/map.h"
 
-namespace {
+namespace
+{
 
-std::string
-str(const BUF &buf)
+std::string str(const BUF &buf)
 {
     return buf.buffer() ? buf.buffer() : "";
 }
 
-ITEM *
-makeItem(ITEM_NAMES type, MATERIAL_NAMES material = MATERIAL_BASE, bool broken = false)
+ITEM *makeItem(ITEM_NAMES type, MATERIAL_NAMES material = MATERIAL_BASE, bool broken = false)
 {
     ITEM *item = ITEM::create(type);
     item->setMaterial(material);
@@ -31,23 +30,20 @@ makeItem(ITEM_NAMES type, MATERIAL_NAMES material = MATERIAL_BASE, bool broken =
     return item;
 }
 
-std::string
-saved(const MOB *mob)
+std::string saved(const MOB *mob)
 {
     std::ostringstream os;
     mob->save(os);
     return os.str();
 }
 
-MOB *
-loaded(const std::string &bytes)
+MOB *loaded(const std::string &bytes)
 {
     std::istringstream is(bytes);
     return MOB::load(is);
 }
 
-std::string
-patched(std::string bytes, size_t offset, int value)
+std::string patched(std::string bytes, size_t offset, int value)
 {
     int32_t v = value;
     bytes.replace(offset, 4, reinterpret_cast<const char *>(&v), 4);
@@ -88,26 +84,24 @@ protected:
     MOB *myAvatar;
 };
 
-std::vector<std::string>
-inventoryNames(const MOB *mob)
+std::vector<std::string> inventoryNames(const MOB *mob)
 {
     std::vector<std::string> names;
-    for (int i = 0; i < mob->getInventory().entries(); i++)
-    {
+    for (int i = 0; i < mob->getInventory().entries(); i++) {
         ITEM *item = mob->getInventory()(i);
         names.push_back(str(item->getName()) + (item->isEquipped() ? " (equipped)" : ""));
     }
     return names;
 }
 
-}
+}  // namespace
 
 TEST(Mob, AvatarStartsWithTheSmithsKit)
 {
     MOB *avatar = MOB::create(MOBTYPE_YOU);
     std::vector<std::string> expected = {
-        "smith hammer (equipped)", "clothes (equipped)", "copper knife", "copper ringmail",
-        "3 iron ingots",
+        "smith hammer (equipped)", "clothes (equipped)", "copper knife",
+        "copper ringmail",         "3 iron ingots",
     };
     EXPECT_EQ(inventoryNames(avatar), expected);
     EXPECT_EQ(avatar->getHP(), 25);
@@ -121,8 +115,7 @@ TEST(Mob, AvatarStartsWithTheSmithsKit)
 
 TEST(Mob, CreateGivesFullHealthAndAFreshUid)
 {
-    for (int type = MOBTYPE_ADVENTURER; type < NUM_MOBS; type++)
-    {
+    for (int type = MOBTYPE_ADVENTURER; type < NUM_MOBS; type++) {
         int uid = glbUniqueId;
         MOB *mob = MOB::create((MOB_NAMES)type);
         EXPECT_EQ(mob->getUID(), uid);
@@ -140,8 +133,7 @@ TEST(Mob, RandomPopulationMakesOrcsFromLevelOne)
 {
     rand_setseed(3);
     EXPECT_EQ(MOB::createNPC(0), nullptr);
-    for (int level : {1, 3, 10})
-    {
+    for (int level : {1, 3, 10}) {
         MOB *mob = MOB::createNPC(level);
         ASSERT_NE(mob, nullptr) << level;
         EXPECT_EQ(mob->getDefinition(), MOBTYPE_ORC);
@@ -227,26 +219,39 @@ TEST(Mob, EquipmentRule)
     {
         const char *what;
         std::vector<ITEM *> items;
-        int weapon, armour;     // indices into items, -1 for none
+        int weapon, armour;  // indices into items, -1 for none
     } cases[] = {
-        {"a sword beats a knife", {makeItem(ITEM_KNIFE), makeItem(ITEM_SWORD, MATERIAL_COPPER)}, 1, -1},
+        {"a sword beats a knife",
+         {makeItem(ITEM_KNIFE), makeItem(ITEM_SWORD, MATERIAL_COPPER)},
+         1,
+         -1},
         {"the later of equals wins",
-         {makeItem(ITEM_SWORD, MATERIAL_COPPER), makeItem(ITEM_WARHAMMER)}, 1, -1},
+         {makeItem(ITEM_SWORD, MATERIAL_COPPER), makeItem(ITEM_WARHAMMER)},
+         1,
+         -1},
         {"the later of equals wins, other order",
-         {makeItem(ITEM_WARHAMMER), makeItem(ITEM_SWORD, MATERIAL_COPPER)}, 1, -1},
+         {makeItem(ITEM_WARHAMMER), makeItem(ITEM_SWORD, MATERIAL_COPPER)},
+         1,
+         -1},
         {"a stronger earlier weapon stays",
-         {makeItem(ITEM_SWORD, MATERIAL_STEEL), makeItem(ITEM_KNIFE)}, 0, -1},
+         {makeItem(ITEM_SWORD, MATERIAL_STEEL), makeItem(ITEM_KNIFE)},
+         0,
+         -1},
         {"broken weapons are never used",
-         {makeItem(ITEM_KNIFE), makeItem(ITEM_WARHAMMER, MATERIAL_TITANIUM, true)}, 0, -1},
-        {"only broken weapons",
-         {makeItem(ITEM_WARHAMMER, MATERIAL_BASE, true)}, -1, -1},
+         {makeItem(ITEM_KNIFE), makeItem(ITEM_WARHAMMER, MATERIAL_TITANIUM, true)},
+         0,
+         -1},
+        {"only broken weapons", {makeItem(ITEM_WARHAMMER, MATERIAL_BASE, true)}, -1, -1},
         {"better armour",
-         {makeItem(ITEM_CLOTHES), makeItem(ITEM_RINGMAIL, MATERIAL_COPPER), makeItem(ITEM_KNIFE)}, 2, 1},
+         {makeItem(ITEM_CLOTHES), makeItem(ITEM_RINGMAIL, MATERIAL_COPPER), makeItem(ITEM_KNIFE)},
+         2,
+         1},
         {"gold and ingots are neither",
-         {makeItem(ITEM_GOLD), makeItem(ITEM_INGOT, MATERIAL_IRON)}, -1, -1},
+         {makeItem(ITEM_GOLD), makeItem(ITEM_INGOT, MATERIAL_IRON)},
+         -1,
+         -1},
     };
-    for (const auto &c : cases)
-    {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         MOB *adventurer = MOB::create(MOBTYPE_ADVENTURER);
         for (ITEM *item : c.items)
@@ -345,8 +350,7 @@ TEST(Mob, CopyDuplicatesEverything)
     EXPECT_EQ(copy->getStrategy(), STRATEGY_SELL);
     EXPECT_EQ(copy->getFleeHP(), 17);
     ASSERT_EQ(copy->getInventory().entries(), 2);
-    for (int i = 0; i < 2; i++)
-    {
+    for (int i = 0; i < 2; i++) {
         EXPECT_NE(copy->getInventory()(i), adventurer->getInventory()(i));
         EXPECT_EQ(copy->getInventory()(i)->getUID(), adventurer->getInventory()(i)->getUID());
     }
@@ -529,8 +533,7 @@ TEST_F(MobWorld, SpeechFollowsTheSpeaker)
         ATTR_NAMES attr;
         const char *text;
     } expected[] = {{ATTR_SHOUT, "Watch your step!"}, {ATTR_EMOTE, "*cough*"}};
-    for (const auto &e : expected)
-    {
+    for (const auto &e : expected) {
         EVENT event;
         ASSERT_TRUE(display.myEventQueue.remove(event));
         EXPECT_EQ(event.myType, EVENTTYPE_SPEECH);
@@ -723,12 +726,25 @@ TEST(Mob, SaveRecordLayout)
         size_t offset;
         int value;
     } fields[] = {
-        {"type", 0, MOBTYPE_HEALER}, {"name", 4, 0}, {"position", 8, 2},
-        {"meditation", 24, 4}, {"target", 40, 5}, {"home", 56, 6}, {"hit points", 73, 21},
-        {"mana", 77, 22}, {"heading", 81, 3}, {"flee count", 85, 23},
-        {"turns since fight", 89, 24}, {"countdown", 93, 25}, {"deaths", 97, 26},
-        {"uid", 101, 27}, {"strategy", 105, STRATEGY_LEAVE}, {"search radius", 109, 1},
-        {"flee hit points", 113, 28}, {"kills", 117, 29}, {"swallowed", 121, 1},
+        {"type", 0, MOBTYPE_HEALER},
+        {"name", 4, 0},
+        {"position", 8, 2},
+        {"meditation", 24, 4},
+        {"target", 40, 5},
+        {"home", 56, 6},
+        {"hit points", 73, 21},
+        {"mana", 77, 22},
+        {"heading", 81, 3},
+        {"flee count", 85, 23},
+        {"turns since fight", 89, 24},
+        {"countdown", 93, 25},
+        {"deaths", 97, 26},
+        {"uid", 101, 27},
+        {"strategy", 105, STRATEGY_LEAVE},
+        {"search radius", 109, 1},
+        {"flee hit points", 113, 28},
+        {"kills", 117, 29},
+        {"swallowed", 121, 1},
         {"items", 149, 0},
     };
     for (const auto &f : fields)

@@ -16,7 +16,8 @@
 #include "tests/helpers/recorders.h"
 #include "world/tiles.h"
 
-namespace {
+namespace
+{
 
 class ACTIONS : public ARENA
 {
@@ -29,7 +30,7 @@ TEST_F(ACTIONS, BumpAttacksHostilesChatsWithFriendsAndWalksIntoEmptySquares)
     struct CASE
     {
         const char *what;
-        MOB_NAMES other; // MOBTYPE_NONE for an empty square
+        MOB_NAMES other;  // MOBTYPE_NONE for an empty square
         bool moves;
         bool result;
         const char *message;
@@ -478,8 +479,10 @@ TEST_F(ACTIONS, ItemActionsRefuseItemsOfTheWrongKind)
     ITEM *ingots = myAvatar->lookupItem(ITEM_INGOT);
     const CASE cases[] = {
         {"eat", [](MOB *m, ITEM *i) { return m->actionEat(i); }, sword, "You cannot eat a sword."},
-        {"quaff", [](MOB *m, ITEM *i) { return m->actionQuaff(i); }, sword, "You cannot drink a sword."},
-        {"break", [](MOB *m, ITEM *i) { return m->actionBreak(i); }, sword, "You cannot break a sword."},
+        {"quaff", [](MOB *m, ITEM *i) { return m->actionQuaff(i); }, sword,
+         "You cannot drink a sword."},
+        {"break", [](MOB *m, ITEM *i) { return m->actionBreak(i); }, sword,
+         "You cannot break a sword."},
         {"wear ingots", wear, ingots, "You cannot wear 3 iron ingots."},
     };
     for (const CASE &c : cases) {
@@ -515,12 +518,16 @@ TEST_F(ACTIONS, TheSmithWearsAndWieldsHisOwnChoice)
         ITEM *armour, *weapon;
     };
     const CASE cases[] = {
-        {ringmail, true, "You take off your clothes.  You put on the copper ringmail.", ringmail, hammer},
+        {ringmail, true, "You take off your clothes.  You put on the copper ringmail.", ringmail,
+         hammer},
         {ringmail, false, "You are already wearing your copper ringmail.", ringmail, hammer},
-        {knife, true, "You put away your smith hammer.  You wield the copper knife.", ringmail, knife},
+        {knife, true, "You put away your smith hammer.  You wield the copper knife.", ringmail,
+         knife},
         {knife, false, "You are already wielding your copper knife.", ringmail, knife},
-        {clothes, true, "You take off your copper ringmail.  You put on the clothes.", clothes, knife},
-        {hammer, true, "You put away your copper knife.  You wield the smith hammer.", clothes, hammer},
+        {clothes, true, "You take off your copper ringmail.  You put on the clothes.", clothes,
+         knife},
+        {hammer, true, "You put away your copper knife.  You wield the smith hammer.", clothes,
+         hammer},
     };
     for (const CASE &c : cases) {
         clearLog();
@@ -656,4 +663,4 @@ TEST_F(ACTIONS, RotatingTurnsTheViewWithoutUsingTheTurn)
     }
 }
 
-} // namespace
+}  // namespace

@@ -10,7 +10,8 @@
 #include "creatures/mob.h"
 #include "tests/arena_fixture.h"
 
-namespace {
+namespace
+{
 
 class COMBAT : public ARENA
 {
@@ -49,8 +50,10 @@ TEST_F(COMBAT, ArmourScalesDamageUnlessTheHarmIsInternal)
         {"no armour", ITEM_NONE, MATERIAL_BASE, ATTACKSTYLE_MELEE, 100, 100},
         {"base clothes", ITEM_CLOTHES, MATERIAL_BASE, ATTACKSTYLE_MELEE, 100, 50},
         {"titanium full plate", ITEM_FULLPLATE, MATERIAL_TITANIUM, ATTACKSTYLE_MELEE, 100, 8},
-        {"titanium full plate, missile", ITEM_FULLPLATE, MATERIAL_TITANIUM, ATTACKSTYLE_RANGED, 100, 8},
-        {"titanium full plate, from within", ITEM_FULLPLATE, MATERIAL_TITANIUM, ATTACKSTYLE_INTERNAL, 100, 100},
+        {"titanium full plate, missile", ITEM_FULLPLATE, MATERIAL_TITANIUM, ATTACKSTYLE_RANGED, 100,
+         8},
+        {"titanium full plate, from within", ITEM_FULLPLATE, MATERIAL_TITANIUM,
+         ATTACKSTYLE_INTERNAL, 100, 100},
     };
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,7 +143,8 @@ TEST_F(COMBAT, StrikingAFriendRousesItEvenWithoutDamage)
     EXPECT_FALSE(logged("Killer!") || logged("Murderer!")) << log();
     bool hurt = false;
     for (const SHOWN &e : events())
-        hurt |= e.myType == EVENTTYPE_FLASH && e.myAttr == ATTR_HURT && e.myPos.sameSquare(at(11, 10));
+        hurt |=
+            e.myType == EVENTTYPE_FLASH && e.myAttr == ATTR_HURT && e.myPos.sameSquare(at(11, 10));
     EXPECT_TRUE(hurt);
 }
 
@@ -172,7 +176,8 @@ TEST_F(COMBAT, AKilledAdventurerLeavesItsBodyAndAllItsGear)
         // Loot on the ground is nobody's equipment.
         EXPECT_FALSE(loot(i)->isEquipped()) << names.back();
     }
-    std::vector<std::string> expected = {"40 gold coins", "copper sword", "iron chainmail", "adventurer body"};
+    std::vector<std::string> expected = {"40 gold coins", "copper sword", "iron chainmail",
+                                         "adventurer body"};
     EXPECT_EQ(names, expected);
     myMap->reapMobs();
 }
@@ -358,4 +363,4 @@ TEST_F(COMBAT, MeleeDistributionsFollowTheCreatureTable)
     EXPECT_NEAR(bite.probability(100), 0.75, 1e-9);
 }
 
-} // namespace
+}  // namespace

@@ -12,7 +12,8 @@
 #include "tests/arena_fixture.h"
 #include "world/speed.h"
 
-namespace {
+namespace
+{
 
 class SPEECH : public ARENA
 {
@@ -52,7 +53,8 @@ TEST_F(SPEECH, AYellIsHeardByEveryoneInTheConnectedRooms)
     events();
 
     EXPECT_TRUE(farmer->actionYell(YELL_MURDERER));
-    EXPECT_TRUE(logged("A farmer yells: \"") || logged("A farmer shouts: \"") || logged("A farmer curses: \""))
+    EXPECT_TRUE(logged("A farmer yells: \"") || logged("A farmer shouts: \"") ||
+                logged("A farmer curses: \""))
         << log();
     EXPECT_TRUE(logged("Killer!\"") || logged("Murderer!\"")) << log();
     std::vector<SHOWN> shown = events();
@@ -122,9 +124,10 @@ protected:
 
 TEST_F(ADVERTISING, OneVillagerSpeaksAtATimeAcrossTheMap)
 {
-    const char *fletcherLines[] = {"Arrows for sale!", "Bows repaired!", "Kill Foes at Range!", nullptr};
-    const char *elderLines[] = {"Brave warriors needed!", "Kill orcs, make gold!", "Your fame lies in yonder cave!",
-                                nullptr};
+    const char *fletcherLines[] = {"Arrows for sale!", "Bows repaired!", "Kill Foes at Range!",
+                                   nullptr};
+    const char *elderLines[] = {"Brave warriors needed!", "Kill orcs, make gold!",
+                                "Your fame lies in yonder cave!", nullptr};
     MOB *fletcher = place(MOBTYPE_FLETCHER, 12, 10);
     MOB *elder = place(MOBTYPE_ELDER, 14, 10);
     myMap->rebuildFOV();
@@ -197,8 +200,10 @@ TEST_F(SPEECH, ChattingOpensShopsAndOthersAnswerInTheirOwnWay)
         {"nobody", MOBTYPE_NONE, false, "You talk to yourself!", nullptr, false},
         {"elder", MOBTYPE_ELDER, true, "You chat with an elder.", nullptr, true},
         {"merchant", MOBTYPE_MERCHANT, true, "You chat with a merchant.", nullptr, true},
-        {"adventurer", MOBTYPE_ADVENTURER, true, "You chat with an adventurer.", "Fame and gold await!", false},
-        {"farmer", MOBTYPE_FARMER, true, "You chat with a farmer.", "Cannot chat long: Work to be done!", false},
+        {"adventurer", MOBTYPE_ADVENTURER, true, "You chat with an adventurer.",
+         "Fame and gold await!", false},
+        {"farmer", MOBTYPE_FARMER, true, "You chat with a farmer.",
+         "Cannot chat long: Work to be done!", false},
     };
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,4 +251,4 @@ TEST_F(SPEECH, NobodyChatsDuringTheInvasionAndOnlyTheAvatarChats)
     EXPECT_EQ(glbEngine->getNextShopper(), -1);
 }
 
-} // namespace
+}  // namespace

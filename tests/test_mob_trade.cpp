@@ -11,7 +11,8 @@
 #include "support/text.h"
 #include "tests/arena_fixture.h"
 
-namespace {
+namespace
+{
 
 class TRADE : public ARENA
 {
@@ -50,35 +51,41 @@ TEST_F(TRADE, ServicesAreBoughtWithEnoughGoldAndRefusedWithTooLittle)
     };
     const CASE cases[] = {
         {"arrows, too little gold", SHOP_BUYITEM, 6, ITEM_ARROW, 5, 5,
-         "You lack sufficient gold, having only 5 coins.", [](MOB *a) { return !a->hasItem(ITEM_ARROW); }},
+         "You lack sufficient gold, having only 5 coins.",
+         [](MOB *a) { return !a->hasItem(ITEM_ARROW); }},
         {"arrows", SHOP_BUYITEM, 6, ITEM_ARROW, 10, 4, "You receive 12 arrows.",
          [](MOB *a) { return a->lookupItem(ITEM_ARROW)->getStackCount() == 12; }},
         {"ingots, too little gold", SHOP_BUYINGOTS, 25, MATERIAL_COPPER, 0, 0,
-         "You lack sufficient gold, having only 0 coins.", [](MOB *a) { return a->getIngots(MATERIAL_COPPER) == 0; }},
-        {"copper ingots", SHOP_BUYINGOTS, 25, MATERIAL_COPPER, 30, 5, "You receive 5 copper ingots.",
-         [](MOB *a) { return a->getIngots(MATERIAL_COPPER) == 5; }},
-        {"titanium for the price of copper", SHOP_BUYINGOTS, 25, MATERIAL_TITANIUM, 30, 5, "You receive ",
-         [](MOB *a) { return a->getIngots(MATERIAL_TITANIUM) == 0; }},
+         "You lack sufficient gold, having only 0 coins.",
+         [](MOB *a) { return a->getIngots(MATERIAL_COPPER) == 0; }},
+        {"copper ingots", SHOP_BUYINGOTS, 25, MATERIAL_COPPER, 30, 5,
+         "You receive 5 copper ingots.", [](MOB *a) { return a->getIngots(MATERIAL_COPPER) == 5; }},
+        {"titanium for the price of copper", SHOP_BUYINGOTS, 25, MATERIAL_TITANIUM, 30, 5,
+         "You receive ", [](MOB *a) { return a->getIngots(MATERIAL_TITANIUM) == 0; }},
         {"rest", SHOP_REST, 5, 5, 10, 5,
          "You rest long and deeply.  Your wounds are tended and heal quickly.",
          [](MOB *a) { return a->getHP() == 15; }},
         {"rest beyond full health", SHOP_REST, 20, 20, 20, 0, "You rest long and deeply.",
          [](MOB *a) { return a->getHP() == a->getMaxHP(); }},
-        {"a moment's peace", SHOP_REST, 0, 0, 0, 0, "You take a short break from the pressures of adventure.",
+        {"a moment's peace", SHOP_REST, 0, 0, 0, 0,
+         "You take a short break from the pressures of adventure.",
          [](MOB *a) { return a->getHP() == 10; }},
-        {"rest, too little gold", SHOP_REST, 5, 5, 4, 4, "You lack sufficient gold, having only 4 coins.",
-         [](MOB *a) { return a->getHP() == 10; }},
+        {"rest, too little gold", SHOP_REST, 5, 5, 4, 4,
+         "You lack sufficient gold, having only 4 coins.", [](MOB *a) { return a->getHP() == 10; }},
         {"repair of nothing", SHOP_REPAIR, 20, 99, 20, 0, "Thin air fails to be repaired!",
          [](MOB *) { return true; }},
-        {"identify nothing", SHOP_IDENTIFY, 10, -1, 10, 0, "That is air, it is!", [](MOB *) { return true; }},
-        {"repair, too little gold", SHOP_REPAIR, 20, 0, 19, 19, "You lack sufficient gold, having only 19 coins.",
+        {"identify nothing", SHOP_IDENTIFY, 10, -1, 10, 0, "That is air, it is!",
          [](MOB *) { return true; }},
-        {"a forge, too little gold", SHOP_BUYFORGE, 20, 0, 10, 10, "You lack sufficient gold, having only 10 coins.",
+        {"repair, too little gold", SHOP_REPAIR, 20, 0, 19, 19,
+         "You lack sufficient gold, having only 19 coins.", [](MOB *) { return true; }},
+        {"a forge, too little gold", SHOP_BUYFORGE, 20, 0, 10, 10,
+         "You lack sufficient gold, having only 10 coins.",
          [](MOB *a) { return a->getMap()->getMobCount(MOBTYPE_FORGE) == 0; }},
         {"cure poison", SHOP_CURE, 10, ITEM_POISONED, 10, 0, "You are cured.",
          [](MOB *a) { return !a->hasItem(ITEM_POISONED); }},
         {"cure, too little gold", SHOP_CURE, 10, ITEM_POISONED, 9, 9,
-         "You lack sufficient gold, having only 9 coins.", [](MOB *a) { return a->hasItem(ITEM_POISONED); }},
+         "You lack sufficient gold, having only 9 coins.",
+         [](MOB *a) { return a->hasItem(ITEM_POISONED); }},
     };
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,7 +253,8 @@ TEST_F(ADVENTURERTRADE, SellingFromAStackHandsOverAFreshCopy)
     swords->setStackCount(2);
     myAvatar->addItem(swords);
 
-    EXPECT_TRUE(myAvatar->actionShopFrom(myAdventurer, SHOP_SELLTOADVENTURER, swords->getUID(), 10));
+    EXPECT_TRUE(
+        myAvatar->actionShopFrom(myAdventurer, SHOP_SELLTOADVENTURER, swords->getUID(), 10));
     EXPECT_EQ(swords->getStackCount(), 1);
     ITEM *bought = myAdventurer->lookupItem(ITEM_SWORD);
     ASSERT_TRUE(bought);
@@ -515,4 +523,4 @@ TEST_F(FORGE, TheJobBurnsDownInUpkeepPhasesAndTheWorkIsCollectedByChatting)
     EXPECT_EQ(glbEngine->getNextShopper(), myForge->getUID());
 }
 
-} // namespace
+}  // namespace

@@ -27,8 +27,7 @@ class MsgLog : public ::testing::Test
 {
 protected:
     MsgLog()
-        : myLog(40, 10, false),
-          myAvatar(MOB::create(MOBTYPE_YOU)),
+        : myLog(40, 10, false), myAvatar(MOB::create(MOBTYPE_YOU)),
           myWorld("<....\n.....\n", myAvatar)
     {
         msg_registerpanel(&myLog);
@@ -125,11 +124,13 @@ TEST_F(MsgLog, SameCreatureAsObjectIsReflexive)
 
 TEST_F(MsgLog, NamesItemsAndVerbParticipant)
 {
-    EXPECT_EQ(std::string(msg_build("%S <hit> %O.", nullptr, nullptr, "arrows", nullptr,
-                                     myAvatar, nullptr, nullptr).buffer()),
+    EXPECT_EQ(std::string(msg_build("%S <hit> %O.", nullptr, nullptr, "arrows", nullptr, myAvatar,
+                                    nullptr, nullptr)
+                              .buffer()),
               "Arrows hit you.  ");
-    EXPECT_EQ(std::string(msg_build("%S <be> here.", nullptr, nullptr, nullptr, nullptr,
-                                     nullptr, nullptr, nullptr).buffer()),
+    EXPECT_EQ(std::string(msg_build("%S <be> here.", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr)
+                              .buffer()),
               "A no tea is here.  ");
     EXPECT_EQ(build("%S %v %O.", myAvatar, myAdventurer, "slash"), "You slash an adventurer.  ");
     EXPECT_EQ(build("%S %v %O.", myAdventurer, myAvatar, "slash"), "An adventurer slashes you.  ");
@@ -142,11 +143,13 @@ TEST_F(MsgLog, NamesItemsAndVerbParticipant)
 
     ITEM *sword = ITEM::create(ITEM_SWORD);
     std::string name = sword->getName().buffer();
-    std::string sentence = msg_build("%S <fall>.", nullptr, sword, nullptr, nullptr, nullptr,
-                                     nullptr, nullptr).buffer();
+    std::string sentence =
+        msg_build("%S <fall>.", nullptr, sword, nullptr, nullptr, nullptr, nullptr, nullptr)
+            .buffer();
     EXPECT_NE(sentence.find(name + " falls."), std::string::npos) << sentence;
     EXPECT_EQ(std::string(msg_build("%S <fix> %O.", nullptr, sword, nullptr, nullptr, nullptr,
-                                    sword, nullptr).buffer()),
+                                    sword, nullptr)
+                              .buffer()),
               std::string(gram_capitalize(gram_getarticle(name.c_str())).buffer()) + name +
                   " fixes itself.  ");
     delete sword;
@@ -453,8 +456,14 @@ TEST_F(MsgLog, TheHistoryKeepsTheNewestTwoThousandLines)
 TEST_F(MsgLog, TheLastMessagesOfAGameAreKeptAtItsEnd)
 {
     msg_newgame(nullptr, false);
-    const char *said[] = {"One.", "Two.", "You are blocked by a wall.", "You are blocked by a wall.",
-                          "You are blocked by a wall.", "Three.", "Four.", "Five."};
+    const char *said[] = {"One.",
+                          "Two.",
+                          "You are blocked by a wall.",
+                          "You are blocked by a wall.",
+                          "You are blocked by a wall.",
+                          "Three.",
+                          "Four.",
+                          "Five."};
     for (const char *text : said) {
         msg_report(text);
         msg_newturn();

@@ -5,7 +5,8 @@
 
 #include "support/number.h"
 
-namespace {
+namespace
+{
 
 struct CASE
 {

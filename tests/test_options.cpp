@@ -74,10 +74,10 @@ TEST_F(OptionsTest, MenuListsTheNineOptions)
     // On screen: every line with its letter, the highlighted one inverted.
     buildOptionsMenu(OPTION_PLAY);
     redrawWorld();
-    const char *shown[] = {"[A] Instructions", "[B] Play", "[C] Toggle Coins",
-                           "[D] Toggle Full Screen", "[E] Game Type",
-                           "[F] New game from a seed...", "[G] Today's village",
-                           "[H] Hall of Smiths", "[L] Quit"};
+    const char *shown[] = {
+        "[A] Instructions",       "[B] Play",           "[C] Toggle Coins",
+        "[D] Toggle Full Screen", "[E] Game Type",      "[F] New game from a seed...",
+        "[G] Today's village",    "[H] Hall of Smiths", "[L] Quit"};
     for (const char *line : shown)
         EXPECT_GE(findRow(line), 0) << line;
     int play = findRow("[B] Play");
@@ -100,7 +100,7 @@ TEST_F(OptionsTest, LeavingTheMenu)
         {OPTION_PLAY, false, false},
         {OPTION_QUIT, false, true},
         {0, true, false},
-        {-1, false, true},    // up from the first line is Quit
+        {-1, false, true},  // up from the first line is Quit
     };
     for (const CASE &c : cases) {
         gfx_clearKeyBuf();
@@ -141,8 +141,8 @@ TEST_F(OptionsTest, GameTypeEscapeReturnsToTheMenuOnGameType)
     newWorld();
     down(OPTION_GAMETYPE);
     pressEnter();
-    pressEscape();     // leaves the game type dialog
-    pressEscape();     // leaves the options menu
+    pressEscape();  // leaves the game type dialog
+    pressEscape();  // leaves the options menu
     EXPECT_FALSE(optionsMenu());
     EXPECT_EQ(glbChooser->getChoice(), OPTION_GAMETYPE);
     EXPECT_TRUE(posted().empty());
@@ -153,8 +153,8 @@ TEST_F(OptionsTest, OnlyANewGameTypeRestarts)
     struct CASE
     {
         bool world;
-        int downs;          // in the game type dialog, from the current type
-        char answer;        // to the question, 0 when none is expected
+        int downs;    // in the game type dialog, from the current type
+        char answer;  // to the question, 0 when none is expected
         bool restarts;
         int difficulty;
     };
@@ -198,8 +198,8 @@ TEST_F(OptionsTest, NoQuestionOnceTheSmithIsDead)
     MAP *map = newWorld();
     map->getAvatar()->myHP = 0;
     EXPECT_TRUE(options_confirmNewGame());
-    pressChar('e');     // Game Type
-    pressChar('b');     // Long
+    pressChar('e');  // Game Type
+    pressChar('b');  // Long
     pressEscape();
     optionsMenu();
     ASSERT_EQ(posted().size(), 1u);
@@ -226,12 +226,12 @@ TEST_F(OptionsTest, QuestionPopUpOnScreen)
 TEST_F(OptionsTest, LettersActOnTheirLines)
 {
     bool coins = glbConfig->myDynamicCoins;
-    pressChar('c');     // Toggle Coins, at once
-    pressChar('b');     // Play
+    pressChar('c');  // Toggle Coins, at once
+    pressChar('b');  // Play
     EXPECT_FALSE(optionsMenu());
     EXPECT_EQ(glbConfig->myDynamicCoins, !coins);
     pressChar('c');
-    pressChar('l');     // Quit
+    pressChar('l');  // Quit
     EXPECT_TRUE(optionsMenu());
     EXPECT_EQ(glbConfig->myDynamicCoins, coins);
     // The menu opens where it is asked to.
@@ -322,11 +322,11 @@ TEST_F(OptionsTest, ANewGameFromASeedOrTodaysDate)
 {
     struct CASE
     {
-        const char *keys;       // '\x1b' is Escape
+        const char *keys;  // '\x1b' is Escape
         bool smithLives;
         bool retried;
         OPTIONS_RESULT result;
-        uint64_t seed;          // of the game on screen afterwards
+        uint64_t seed;  // of the game on screen afterwards
     };
     uint64_t today = options_todaysSeed(std::time(nullptr));
     // The question of the game in progress comes first, then the seed, then the welcome.

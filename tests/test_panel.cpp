@@ -216,7 +216,8 @@ TEST(Panel, IndentAsWideAsThePanelStillWrites)
         panel.setIndent(c.indent);
         panel.newLine();
         panel.appendText("ab c");
-        EXPECT_STREQ(panel.getLine(2).c_str(), c.last) << "width " << c.width << ", indent " << c.indent;
+        EXPECT_STREQ(panel.getLine(2).c_str(), c.last)
+            << "width " << c.width << ", indent " << c.indent;
         EXPECT_LE((int)std::strlen(panel.getLine(1).c_str()), c.width);
     }
 }

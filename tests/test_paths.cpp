@@ -79,7 +79,10 @@ protected:
         myWhy.clear();
         return paths_init(options, &myWhy);
     }
-    static std::string buildTreeProgram() { return std::string(KORBALUND_BINARY_DIR) + "/korbalund"; }
+    static std::string buildTreeProgram()
+    {
+        return std::string(KORBALUND_BINARY_DIR) + "/korbalund";
+    }
     static std::string real(const std::string &path)
     {
         char buf[PATH_MAX];
@@ -132,7 +135,13 @@ TEST_F(PathRule, WithoutAStartEveryPathIsTheWorkingFolderLayout)
 // The names of the files a game leaves behind come from here too, in the user's folder.
 TEST_F(PathRule, ChroniclesAndKeptRecordingsAreNamedHere)
 {
-    struct CASE { bool known; uint64_t seed; int n; const char *name; };
+    struct CASE
+    {
+        bool known;
+        uint64_t seed;
+        int n;
+        const char *name;
+    };
     const CASE cases[] = {
         {true, 7, 1, "chronicle-2026-12-25-seed-7.txt"},
         {true, 7, 3, "chronicle-2026-12-25-seed-7-3.txt"},
@@ -144,7 +153,8 @@ TEST_F(PathRule, ChroniclesAndKeptRecordingsAreNamedHere)
     for (const CASE &c : cases)
         EXPECT_EQ(paths_chroniclename("2026-12-25", c.known, c.seed, c.n), c.name);
     EXPECT_EQ(paths_keptrecording(777, 5516), paths_userdir() + "/korbalund-777-5516.rec");
-    EXPECT_EQ(paths_keptrecording(4294967295ULL, 1), paths_userdir() + "/korbalund-4294967295-1.rec");
+    EXPECT_EQ(paths_keptrecording(4294967295ULL, 1),
+              paths_userdir() + "/korbalund-4294967295-1.rec");
 }
 
 TEST_F(PathRule, BuildTreeProgramBesideTheDataUsesTheWorkingFolder)
@@ -267,8 +277,10 @@ TEST_F(PathRule, UserFolderOptionHoldsSaveAndSettings)
 TEST_F(PathRule, UserFolderThatCannotBeMadeIsRefused)
 {
     std::ofstream(myRoot + "/afile") << "x";
-    EXPECT_FALSE(startIn(makeStart("elsewhere", false), buildTreeProgram(), myRoot + "/afile/user"));
-    EXPECT_NE(myWhy.find("cannot make the folder " + myRoot + "/afile/user (Not a directory)"), std::string::npos)
+    EXPECT_FALSE(
+        startIn(makeStart("elsewhere", false), buildTreeProgram(), myRoot + "/afile/user"));
+    EXPECT_NE(myWhy.find("cannot make the folder " + myRoot + "/afile/user (Not a directory)"),
+              std::string::npos)
         << myWhy;
 }
 
@@ -301,7 +313,8 @@ TEST_F(PathRule, XdgVariables)
         }
         std::string start = makeStart("elsewhere", false);
         ASSERT_TRUE(startIn(start, buildTreeProgram())) << myWhy;
-        std::string user = c.myTaken ? dataValue + "/korbalund" : myHome + "/.local/share/korbalund";
+        std::string user =
+            c.myTaken ? dataValue + "/korbalund" : myHome + "/.local/share/korbalund";
         std::string config = c.myTaken ? configValue + "/korbalund/korbalund.cfg"
                                        : myHome + "/.config/korbalund/korbalund.cfg";
         expectPlayerLayout(KORBALUND_BINARY_DIR, user, config);
@@ -321,4 +334,4 @@ TEST(PathXdg, BaseFolderFromValueHomeAndDefault)
     EXPECT_EQ(paths_xdgdir(nullptr, "", ".config"), "");
 }
 
-}
+}  // namespace

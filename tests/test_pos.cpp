@@ -6,7 +6,8 @@
 #include "tests/world_fixture.h"
 #include "world/pos.h"
 
-namespace {
+namespace
+{
 
 TEST(Pos, DefaultNamesNoSquare)
 {
@@ -25,14 +26,14 @@ TEST(Pos, DefaultNamesNoSquare)
 
 TEST(Pos, RotationsFollowTheAngleTable)
 {
-    struct CASE { int angle, lx, ly, wx, wy; };
+    struct CASE
+    {
+        int angle, lx, ly, wx, wy;
+    };
     // (dx, dy) = (1, 2) turned to the room's frame and to the viewer's frame.
     const CASE cases[] = {
-        {0, 1, 2, 1, 2},
-        {1, -2, 1, 2, -1},
-        {2, -1, -2, -1, -2},
-        {3, 2, -1, -2, 1},
-        {7, 2, -1, -2, 1},
+        {0, 1, 2, 1, 2},   {1, -2, 1, 2, -1}, {2, -1, -2, -1, -2},
+        {3, 2, -1, -2, 1}, {7, 2, -1, -2, 1},
     };
     for (const CASE &c : cases) {
         POS pos(nullptr, -1, 0, 0, 0);
@@ -55,7 +56,8 @@ TEST(Pos, RotationsFollowTheAngleTable)
     EXPECT_EQ(p.angle(), 3);
 }
 
-class PosStep : public ::testing::Test {
+class PosStep : public ::testing::Test
+{
 protected:
     // Room 0: a 5 x 3 floor with a border of nothing (fragment style).
     PosStep() : world(".....\n.....\n.....\n") {}
@@ -102,14 +104,15 @@ TEST_F(PosStep, DiagonalGoesRoundCornersTheOpenWay)
 {
     ROOM *r = world.addPlainRoom(2, 2);
     int id = r->myId;
-    struct CASE { TILE_NAMES right, below; bool arrives; };
+    struct CASE
+    {
+        TILE_NAMES right, below;
+        bool arrives;
+    };
     const CASE cases[] = {
-        {TILE_FLOOR, TILE_FLOOR, true},
-        {TILE_WALL, TILE_FLOOR, true},
-        {TILE_INVALID, TILE_FLOOR, true},
-        {TILE_FLOOR, TILE_INVALID, true},
-        {TILE_WALL, TILE_WALL, true},
-        {TILE_INVALID, TILE_INVALID, false},
+        {TILE_FLOOR, TILE_FLOOR, true},   {TILE_WALL, TILE_FLOOR, true},
+        {TILE_INVALID, TILE_FLOOR, true}, {TILE_FLOOR, TILE_INVALID, true},
+        {TILE_WALL, TILE_WALL, true},     {TILE_INVALID, TILE_INVALID, false},
     };
     for (const CASE &c : cases) {
         r->setTile(1, 0, c.right);
@@ -213,7 +216,11 @@ TEST_F(PosStep, RotationMatrixTurnsTheRows)
     const int m[4] = {1, 2, 3, 4};
     for (int i = 0; i < 4; i++)
         r->myMatrix[i] = m[i];
-    struct CASE { int angle; int expect[4]; };
+    struct CASE
+    {
+        int angle;
+        int expect[4];
+    };
     const CASE cases[] = {
         {0, {1, 2, 3, 4}},
         {1, {3, 4, -1, -2}},
@@ -263,4 +270,4 @@ TEST(Pos, SaveWritesFourIntegers)
     EXPECT_EQ(back.map(), nullptr);
 }
 
-}
+}  // namespace

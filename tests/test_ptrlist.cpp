@@ -7,7 +7,8 @@
 
 #include "support/buf.h"
 
-namespace {
+namespace
+{
 
 // Shows the storage bookkeeping that the growth rule is about.
 template <typename T>
@@ -18,8 +19,7 @@ struct PEEKLIST : public PTRLIST<T>
 };
 
 template <typename T>
-std::vector<T>
-contents(const PTRLIST<T> &list)
+std::vector<T> contents(const PTRLIST<T> &list)
 {
     std::vector<T> out;
     for (int i = 0; i < list.entries(); i++)
@@ -27,8 +27,7 @@ contents(const PTRLIST<T> &list)
     return out;
 }
 
-PTRLIST<int>
-listOf(std::initializer_list<int> values)
+PTRLIST<int> listOf(std::initializer_list<int> values)
 {
     PTRLIST<int> list;
     for (int v : values)
@@ -36,7 +35,7 @@ listOf(std::initializer_list<int> values)
     return list;
 }
 
-}
+}  // namespace
 
 TEST(PtrList, GrowsByTwiceAndTen)
 {
@@ -88,7 +87,14 @@ TEST(PtrList, RemoveFirstOfEmptyGivesEmptyValue)
 
 TEST(PtrList, RemoveAtAndRemovePtr)
 {
-    struct CASE { const char *what; std::vector<int> before; int arg; bool byValue; std::vector<int> after; };
+    struct CASE
+    {
+        const char *what;
+        std::vector<int> before;
+        int arg;
+        bool byValue;
+        std::vector<int> after;
+    };
     const CASE cases[] = {
         {"removeAt front", {1, 2, 3}, 0, false, {2, 3}},
         {"removeAt middle", {1, 2, 3}, 1, false, {1, 3}},
@@ -100,7 +106,7 @@ TEST(PtrList, RemoveAtAndRemovePtr)
     for (const CASE &c : cases) {
         PTRLIST<int> list;
         list.append(0);
-        list.removeFirst();     // a live front offset must not matter
+        list.removeFirst();  // a live front offset must not matter
         for (int v : c.before)
             list.append(v);
         if (c.byValue)
@@ -165,8 +171,15 @@ TEST(PtrList, CopiesShareBufsByCount)
 
 TEST(PtrList, StableSortKeepsEqualsInOrder)
 {
-    struct PAIR { int key; char tag; };
-    struct BYKEY { bool operator()(const PAIR &a, const PAIR &b) const { return a.key < b.key; } };
+    struct PAIR
+    {
+        int key;
+        char tag;
+    };
+    struct BYKEY
+    {
+        bool operator()(const PAIR &a, const PAIR &b) const { return a.key < b.key; }
+    };
     PTRLIST<PAIR> list;
     const PAIR input[] = {{2, 'a'}, {1, 'b'}, {2, 'c'}, {0, 'd'}, {1, 'e'}, {2, 'f'}};
     for (const PAIR &p : input)
@@ -195,10 +208,10 @@ TEST(PtrListDeath, IndexErrorsNameTheCondition)
     EXPECT_DEATH(list.swapEntries(0, 5), "idx >= 0 && idx < myEntries");
 }
 
-namespace {
+namespace
+{
 
-std::string
-drain(PQ<char, int> &pq)
+std::string drain(PQ<char, int> &pq)
 {
     std::string order;
     while (pq.entries()) {
@@ -208,11 +221,15 @@ drain(PQ<char, int> &pq)
     return order;
 }
 
-}
+}  // namespace
 
 TEST(PriorityQueue, PopsSmallestFirstWithItsTieRules)
 {
-    struct CASE { std::vector<int> priorities; const char *order; };
+    struct CASE
+    {
+        std::vector<int> priorities;
+        const char *order;
+    };
     // Values are 'A', 'B', ... in insertion order; the order of equal priorities follows from
     // never passing an equal parent on the way up and sending ties right on the way down.
     const CASE cases[] = {

@@ -283,9 +283,8 @@ TEST(RandDirections, AnglesStepsAndNamesAgree)
         const char *name;
     };
     const CASE cases[] = {
-        {0, 1, 0, "East"},    {1, 1, 1, "Southeast"},  {2, 0, 1, "South"},
-        {3, -1, 1, "Southwest"}, {4, -1, 0, "West"},   {5, -1, -1, "Northwest"},
-        {6, 0, -1, "North"},  {7, 1, -1, "Northeast"},
+        {0, 1, 0, "East"},  {1, 1, 1, "Southeast"},   {2, 0, 1, "South"},  {3, -1, 1, "Southwest"},
+        {4, -1, 0, "West"}, {5, -1, -1, "Northwest"}, {6, 0, -1, "North"}, {7, 1, -1, "Northeast"},
     };
     for (const CASE &c : cases) {
         int dx, dy;
@@ -349,7 +348,8 @@ TEST(RandHash, IsFixedOnEveryThread)
 
 TEST(RandName, NamesAreShortPronounceableAndCapitalised)
 {
-    const char *allowed = "aeiouy'rsfhvnmztpdgkbcqwj" "x";
+    const char *allowed = "aeiouy'rsfhvnmztpdgkbcqwj"
+                          "x";
     rand_setseed(12);
     std::set<std::string> names;
     for (int i = 0; i < 2000; i++) {

@@ -36,7 +36,8 @@
 #include "world/savefiles.h"
 #include "world/seedstate.h"
 
-namespace {
+namespace
+{
 
 std::string slurp(const std::string &path)
 {
@@ -498,8 +499,8 @@ TEST_F(RECORDINGS, AReplayEndsWithTheVictoryItRecorded)
     };
     const CASE cases[] = {
         {40, 0, REPLAY_ENDED},
-        {39, 0, REPLAY_DIFFERS},    // claimed at another turn
-        {40, 3, REPLAY_DIFFERS},    // orcs are left
+        {39, 0, REPLAY_DIFFERS},  // claimed at another turn
+        {40, 3, REPLAY_DIFFERS},  // orcs are left
     };
     for (const CASE &c : cases) {
         REPLAYER r;
@@ -508,8 +509,8 @@ TEST_F(RECORDINGS, AReplayEndsWithTheVictoryItRecorded)
         world->myNumOrcs = c.orcs;
         COMMAND cmd;
         EXPECT_FALSE(r.nextCommand(c.turn, world, cmd));
-        EXPECT_EQ(r.verdict(), c.verdict) << c.turn << " " << c.orcs << ": "
-                                          << r.verdictText(false);
+        EXPECT_EQ(r.verdict(), c.verdict)
+            << c.turn << " " << c.orcs << ": " << r.verdictText(false);
     }
     delete world;
 }
@@ -525,8 +526,8 @@ TEST_F(RECORDINGS, ARecordingCutAtALineIsNoFinishedGame)
     EXPECT_EQ(replay("cut.rec"), REPLAY_STOPS) << verdict();
     int stop = myReplay->verdictTurn();
     EXPECT_GE(stop, rec.myEntries.back().myTurn);
-    EXPECT_EQ(verdict(), "the recording stops at turn " + std::to_string(stop) +
-                             " (the game went on)");
+    EXPECT_EQ(verdict(),
+              "the recording stops at turn " + std::to_string(stop) + " (the game went on)");
     EXPECT_FALSE(myReplay->confirms(false));
 }
 
@@ -544,8 +545,7 @@ TEST_F(RECORDINGS, TheRecordingOfTheGameBeingPlayedStopsWithoutFault)
     if (child == 0) {
         int fd = open(paths_savelock().c_str(), O_RDWR | O_CREAT, 0600);
         int folder = open(".", O_RDONLY | O_DIRECTORY);
-        char c = fd >= 0 && flock(fd, LOCK_EX) == 0 && folder >= 0 &&
-                         flock(folder, LOCK_EX) == 0
+        char c = fd >= 0 && flock(fd, LOCK_EX) == 0 && folder >= 0 && flock(folder, LOCK_EX) == 0
                      ? 'y'
                      : 'n';
         if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) < 0)
@@ -735,8 +735,8 @@ TEST_F(RECORDINGS, ADamagedRecordingIsKeptAsideWithAMessage)
              return d;
          },
          "it is damaged (line "},
-        {"cut inside its header",
-         [](const std::string &t) { return t.substr(0, 30); }, "it is damaged ("},
+        {"cut inside its header", [](const std::string &t) { return t.substr(0, 30); },
+         "it is damaged ("},
         {"another game's",
          [](const std::string &t) {
              std::string d = t;
@@ -762,8 +762,7 @@ TEST_F(RECORDINGS, ADamagedRecordingIsKeptAsideWithAMessage)
         std::string damaged = c.damage(good);
         spit(paths_saverecording(), damaged);
         {
-            AUTOPLAY again(DIFFICULTY_NORMAL, std::nullopt, AUTOPLAY_SMITH,
-                           paths_saverecording());
+            AUTOPLAY again(DIFFICULTY_NORMAL, std::nullopt, AUTOPLAY_SMITH, paths_saverecording());
             ASSERT_TRUE(again.wasLoaded());
             std::string notice = popupsOf(again);
             EXPECT_NE(notice.find(c.told), std::string::npos) << notice;
@@ -806,19 +805,18 @@ TEST(RECORDINGASIDE, TenAreKeptTheOldestGoes)
 
 // ---------------------------------------------------------------- reading
 
-const char *GOOD =
-    "korbalund recording 2\n"
-    "seed 18446744073709551615\n"
-    "type 2\n"
-    "turn 1\n"
-    "begins seed\n"
-    "fragment 0123456789abcdef village one.map\n"
-    "entries\n"
-    "c 1 2 1 -1 0 0\n"
-    "s 5\n"
-    "h 100 fedcba9876543210\n"
-    "p 130 0000000000000001\n"
-    "e 140 fled 00000000000000ff\n";
+const char *GOOD = "korbalund recording 2\n"
+                   "seed 18446744073709551615\n"
+                   "type 2\n"
+                   "turn 1\n"
+                   "begins seed\n"
+                   "fragment 0123456789abcdef village one.map\n"
+                   "entries\n"
+                   "c 1 2 1 -1 0 0\n"
+                   "s 5\n"
+                   "h 100 fedcba9876543210\n"
+                   "p 130 0000000000000001\n"
+                   "e 140 fled 00000000000000ff\n";
 
 TEST(RECORDINGREADER, AGoodRecordingReadsWhole)
 {

@@ -106,13 +106,14 @@ TEST_F(FuzzInput, DamagedConfigurationIsRefused)
         "\n",
         withMusicFile("\"" + std::string(600, 'a')),
         withMusicFile("\"\xfa\xfa" + std::string(300, '\xd3')) + std::string(300, '\xd3'),
-        withMusicFile("\"" + std::string(300, 'a') + std::string(7, '\0') + std::string(300, 'b') + "\""),
-        "coins\n{\n  " + std::string(19, '\xd3') + std::string(8, '\xd1') + std::string(53, '\xff') +
-            "dice\xff\xff\xd1ull = false\n}\n\n",
+        withMusicFile("\"" + std::string(300, 'a') + std::string(7, '\0') + std::string(300, 'b') +
+                      "\""),
+        "coins\n{\n  " + std::string(19, '\xd3') + std::string(8, '\xd1') +
+            std::string(53, '\xff') + "dice\xff\xff\xd1ull = false\n}\n\n",
     };
     for (const std::string &bytes : cases) {
-        SCOPED_TRACE(testing::Message() << "file of " << bytes.size() << " bytes: "
-                                        << bytes.substr(0, 60));
+        SCOPED_TRACE(testing::Message()
+                     << "file of " << bytes.size() << " bytes: " << bytes.substr(0, 60));
         int verdict = runChild(loadRefused, write(bytes));
         EXPECT_NE(-2, verdict) << "CONFIG::load never returned";
         EXPECT_EQ(0, verdict);
@@ -213,8 +214,8 @@ const unsigned char theAbsurdCounters[] = {
 TEST(FuzzSave, AbsurdCountersPlayOnOrAreRefused)
 {
     ITEM::initSystem();
-    std::istringstream is(std::string(reinterpret_cast<const char *>(theAbsurdCounters),
-                                      sizeof(theAbsurdCounters)));
+    std::istringstream is(
+        std::string(reinterpret_cast<const char *>(theAbsurdCounters), sizeof(theAbsurdCounters)));
     MAP *map = new MAP(is);
     map->incRef();
     if (!map->loadError()) {
@@ -231,7 +232,8 @@ namespace
 
 std::string readSeed(const char *name)
 {
-    std::ifstream in(std::string(KORBALUND_SOURCE_DIR) + "/fuzz/corpus/savefile/" + name, std::ios::binary);
+    std::ifstream in(std::string(KORBALUND_SOURCE_DIR) + "/fuzz/corpus/savefile/" + name,
+                     std::ios::binary);
     std::ostringstream os;
     os << in.rdbuf();
     return os.str();

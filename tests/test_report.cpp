@@ -14,7 +14,8 @@
 #include "world/report.h"
 #include "world/speed.h"
 
-namespace {
+namespace
+{
 
 class REPORTS : public ::testing::Test
 {
@@ -98,7 +99,8 @@ TEST_F(REPORTS, LookingAtASquareNamesWhoOrWhatIsThere)
                                " turns left.  ");
     std::string examined = forge->getLongDescription().buffer();
     EXPECT_NE(examined.find("Working: an iron sword, " + std::to_string(left) + " turns left."),
-              std::string::npos) << examined;
+              std::string::npos)
+        << examined;
     EXPECT_EQ(examined.find("(347)"), std::string::npos) << examined;
 }
 
@@ -110,11 +112,11 @@ TEST(Money, WholeSumsWholeAndOthersWithOneDecimal)
         const char *shown;
     };
     const CASE cases[] = {
-        {4, "4"}, {0, "0"}, {2.5, "2.5"}, {16.666666, "16.7"}, {12.0 / 5, "2.4"},
-        {2.96, "3"}, {0.04, "0"}, {1234567, "1234567"}, {-0.01, "0"}, {-2.5, "-2.5"},
+        {4, "4"},    {0, "0"},    {2.5, "2.5"},         {16.666666, "16.7"}, {12.0 / 5, "2.4"},
+        {2.96, "3"}, {0.04, "0"}, {1234567, "1234567"}, {-0.01, "0"},        {-2.5, "-2.5"},
     };
     for (const CASE &c : cases)
         EXPECT_STREQ(msg_money(c.gold).buffer(), c.shown) << c.gold;
 }
 
-} // namespace
+}  // namespace

@@ -13,7 +13,8 @@
 #include "world/map.h"
 #include "world/requests.h"
 
-namespace {
+namespace
+{
 
 class REQUESTS : public ::testing::Test
 {
@@ -69,4 +70,4 @@ TEST_F(REQUESTS, ARecorderPutsBackWhatWasRegisteredBefore)
     EXPECT_EQ(outer.shoppers(), std::vector<int>{4});
 }
 
-} // namespace
+}  // namespace

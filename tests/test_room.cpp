@@ -8,9 +8,11 @@
 #include "support/rand.h"
 #include "tests/world_fixture.h"
 
-namespace {
+namespace
+{
 
-class RoomTest : public ::testing::Test {
+class RoomTest : public ::testing::Test
+{
 protected:
     // A 3 x 2 floor inside the fragments' border: squares (1..3, 1..2).
     RoomTest() : world("...\n...\n") { rand_setseed(7); }
@@ -131,9 +133,9 @@ TEST_F(RoomTest, DetachingInvalidatesItemAndPortalPositions)
 }
 
 // A room looked at without the right to change it cannot hand out a portal that could be changed.
-static_assert(std::is_same<decltype(std::declval<const ROOM &>().getPortal(0, 0)),
-                           const PORTAL *>::value,
-              "getPortal hands out read-only portals");
+static_assert(
+    std::is_same<decltype(std::declval<const ROOM &>().getPortal(0, 0)), const PORTAL *>::value,
+    "getPortal hands out read-only portals");
 
 TEST_F(RoomTest, PortalNeedsItsFlag)
 {
@@ -188,4 +190,4 @@ TEST_F(RoomTest, SharedCounterSpansRooms)
     EXPECT_FALSE(world.map()->getRandomTile(TILE_ICE).valid());
 }
 
-}
+}  // namespace

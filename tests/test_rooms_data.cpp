@@ -44,7 +44,7 @@ bool isWhite(char c)
 struct PICTURE
 {
     std::string myError;
-    int myWidth = 0;   // including the blank border
+    int myWidth = 0;  // including the blank border
     int myHeight = 0;
     std::vector<std::string> myRows;
 
@@ -75,9 +75,7 @@ PICTURE readFragment(const std::string &path)
         pic.myError = "Empty map fragment";
         return pic;
     }
-    auto blank = [](const std::string &s) {
-        return std::all_of(s.begin(), s.end(), isWhite);
-    };
+    auto blank = [](const std::string &s) { return std::all_of(s.begin(), s.end(), isWhite); };
     while (!lines.empty() && blank(lines.front()))
         lines.erase(lines.begin());
     while (!lines.empty() && blank(lines.back()))
@@ -263,7 +261,8 @@ TEST(RoomsData, VillagesHoldEverythingTheGameLooksFor)
         for (auto [x, y] : walk) {
             bool edge = x == 1 || y == 1 || x == pic.myWidth - 2 || y == pic.myHeight - 2;
             if (edge) {
-                EXPECT_EQ('W', pic.at(x, y)) << name << ": the valley is open at " << x << ", " << y;
+                EXPECT_EQ('W', pic.at(x, y))
+                    << name << ": the valley is open at " << x << ", " << y;
             }
         }
     }

@@ -29,10 +29,10 @@ int typingClock()
 {
     theNow += 20;
     if (!theTyped)
-        theQuestionShown = theQuestionShown ||
-                           (findRow("Your game could not be saved:") >= 0 &&
-                            findRow("No space left on device.") >= 0 &&
-                            findRow("Try again") >= 0 && findRow("Quit without saving") >= 0);
+        theQuestionShown =
+            theQuestionShown || (findRow("Your game could not be saved:") >= 0 &&
+                                 findRow("No space left on device.") >= 0 &&
+                                 findRow("Try again") >= 0 && findRow("Quit without saving") >= 0);
     if (theNow > 400 && !theTyped) {
         theTyped = true;
         for (const char *k = theKeys; *k; k++) {
@@ -80,11 +80,7 @@ TEST_F(SaveFailedTest, ThePlayerChoosesToTryAgainOrToQuit)
     };
     // Escape and stray letters answer nothing; only a chosen line does.
     const CASE cases[] = {
-        {"\n", true},
-        {" ", true},
-        {"v\n", false},
-        {"v^\n", true},
-        {"\x1bQqx\n", true},
+        {"\n", true}, {" ", true}, {"v\n", false}, {"v^\n", true}, {"\x1bQqx\n", true},
     };
     for (const CASE &c : cases) {
         EXPECT_EQ(ask(c.keys), c.retry) << c.keys;
@@ -170,8 +166,11 @@ TEST_F(SaveFailedTest, ASaveLeftInPlaceIsToldWithItsTurn)
             return 1;
         delete map;
         std::string text = savefailed_text("Permission denied");
-        const std::string said = "Your last save, from turn " + std::to_string(turn) + ", stays;\nthe turns played since are lost";
-        return text.find(said) == std::string::npos ? 2 : text.find("never been saved") != std::string::npos ? 3 : 0;
+        const std::string said = "Your last save, from turn " + std::to_string(turn) +
+                                 ", stays;\nthe turns played since are lost";
+        return text.find(said) == std::string::npos                 ? 2
+               : text.find("never been saved") != std::string::npos ? 3
+                                                                    : 0;
     });
     ASSERT_EQ(chmod(".", 0755), 0);
     if (status == ASPLAYER_CANNOT)

@@ -29,7 +29,8 @@
 #include "world/savefiles.h"
 #include "world/speed.h"
 
-namespace {
+namespace
+{
 
 std::string slurp(const std::string &path)
 {
@@ -51,8 +52,14 @@ bool exists(const std::string &path)
     return lstat(path.c_str(), &st) == 0;
 }
 
-std::string aside(const std::string &path) { return savefiles_asidepath(path); }
-std::string damaged(const std::string &path, int n) { return savefiles_damagedpath(path, n); }
+std::string aside(const std::string &path)
+{
+    return savefiles_asidepath(path);
+}
+std::string damaged(const std::string &path, int n)
+{
+    return savefiles_damagedpath(path, n);
+}
 
 class SAVEFILES : public ::testing::Test
 {
@@ -313,9 +320,9 @@ TEST_F(SAVEFILES, TheLockCannotBeBypassed)
     struct CASE
     {
         const char *what;
-        bool linkBefore;     // the lock file is a link before the first game starts
-        bool removeDuring;   // the lock file is deleted while it runs
-        bool linkDuring;     // ... and a link put in its place
+        bool linkBefore;    // the lock file is a link before the first game starts
+        bool removeDuring;  // the lock file is deleted while it runs
+        bool linkDuring;    // ... and a link put in its place
     };
     const CASE cases[] = {
         {"a second game", false, false, false},
@@ -520,9 +527,15 @@ void dies(AUTOPLAY &game)
     EXPECT_TRUE(game.save());
 }
 
-void restarts(AUTOPLAY &game) { game.post(COMMAND(ACTION_RESTART, 1, 0, 0, 0)); }
+void restarts(AUTOPLAY &game)
+{
+    game.post(COMMAND(ACTION_RESTART, 1, 0, 0, 0));
+}
 
-void changesGameType(AUTOPLAY &game) { game.post(COMMAND(ACTION_RESTART, 1, 2, 0, 0)); }
+void changesGameType(AUTOPLAY &game)
+{
+    game.post(COMMAND(ACTION_RESTART, 1, 2, 0, 0));
+}
 
 // The last orc is killed below within two turns, and the victory is claimed, as "v" does (a
 // won game goes on, and keeps its copy, until then).

@@ -3,7 +3,8 @@
 #include "tests/world_fixture.h"
 #include "world/scrpos.h"
 
-namespace {
+namespace
+{
 
 TEST(ScrPos, PlainRoomMapsOffsetsToSquares)
 {
@@ -97,4 +98,4 @@ TEST(ScrPos, SetOutsideTheRectangleIsIgnored)
     EXPECT_TRUE(screen.lookup(1, 1).valid());
 }
 
-}
+}  // namespace

@@ -14,7 +14,8 @@
 #include "world/savefile.h"
 #include "world/seedstate.h"
 
-namespace {
+namespace
+{
 
 std::vector<int> draws(int n)
 {
@@ -132,9 +133,11 @@ TEST(SEEDSTATE, DamagedRecordsAreRefusedAndChangeNothing)
 
 TEST(SEEDSTATE, TheWorldsSaveKeepsItsSeedAndPace)
 {
+    // clang-format off
     MAP *map = buildWorld({{"#####",
                             "#..@#",
                             "#####"}});
+    // clang-format on
     map->mySeedState = sample();
     std::ostringstream os;
     map->save(os);
@@ -195,11 +198,13 @@ TEST(SEEDSTATE, SeedsAreEveryWholeNumberOf64Bits)
 
 TEST(DISTANCECACHE, AChangedTileOrPortalDropsTheCachedDistances)
 {
+    // clang-format off
     MAP *map = buildWorld({{"#######",
                             "#..#..#",
                             "#..#..#",
                             "#..#.@#",
                             "#######"}});
+    // clang-format on
     ROOM *room = map->getRoom(0);
     int slot = map->buildDistMap(room->buildPos(1, 1));
     EXPECT_EQ(room->buildPos(5, 1).getDistance(slot), -1);

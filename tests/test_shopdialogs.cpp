@@ -431,7 +431,7 @@ TEST_F(PriceTest, AnswerIsReadAsALeadingNumber)
     {
         const char *typed;
         bool escape;
-        const char *retyped;    // the second answer when the first is no price, else null
+        const char *retyped;  // the second answer when the first is no price, else null
         bool posts;
         int price;
     };

@@ -13,12 +13,16 @@
 
 #include "support/signals.h"
 
-namespace {
+namespace
+{
 
 volatile sig_atomic_t theQuit = 0;
 
 // What the window layer does with SIGTERM: it only notes a quit for the main loop.
-void windowQuit(int) { theQuit = 1; }
+void windowQuit(int)
+{
+    theQuit = 1;
+}
 
 // Writes past a file size limit of 16 bytes; true when the write failed as too large.
 bool writePastTheLimit()

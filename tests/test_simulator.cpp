@@ -17,17 +17,21 @@
 
 #include "tests/picture_world.h"
 
-namespace {
+namespace
+{
 
-class SimulatorTest : public ::testing::Test {
+class SimulatorTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         rand_setseed(42);
+        // clang-format off
         myMap = buildWorld({{"##########",
                              "#W......>#",
                              "#@.......#",
                              "##########"}});
+        // clang-format on
         mySim = myMap->getSimulator();
         myMap->myNumOrcs = 50;
     }
@@ -82,8 +86,11 @@ protected:
 // than 100 wins extra kills in a fight, each of which uses up one of the trip's fights.
 TEST_F(SimulatorTest, TripIsRolledOnTheWayDown)
 {
-    struct { MATERIAL_NAMES sword; int maxMinorPerKill; } cases[] = {
-        {MATERIAL_COPPER, 0}, {MATERIAL_STEEL, 2}};
+    struct
+    {
+        MATERIAL_NAMES sword;
+        int maxMinorPerKill;
+    } cases[] = {{MATERIAL_COPPER, 0}, {MATERIAL_STEEL, 2}};
     for (const auto &c : cases) {
         for (int seed = 1; seed <= 20; seed++) {
             SCOPED_TRACE(testing::Message() << "material " << c.sword << " seed " << seed);
@@ -234,7 +241,12 @@ TEST_F(SimulatorTest, RetirementAddsAnArrivalChain)
 
 TEST_F(SimulatorTest, OrcsBreedUntilOneIsLeft)
 {
-    struct { int orcs; int after; int events; } cases[] = {{2, 3, 1}, {1, 1, 0}, {0, 0, 0}};
+    struct
+    {
+        int orcs;
+        int after;
+        int events;
+    } cases[] = {{2, 3, 1}, {1, 1, 0}, {0, 0, 0}};
     for (const auto &c : cases) {
         myMap->myNumOrcs = c.orcs;
         int now = myMap->getTime();
@@ -259,8 +271,10 @@ TEST_F(SimulatorTest, ReturnAndDeathComeDue)
     MOB *lucky = MOB::create(MOBTYPE_ADVENTURER);
     MOB *doomed = MOB::create(MOBTYPE_ADVENTURER);
     int luckyId = lucky->getUID(), doomedId = doomed->getUID();
-    cave({lucky, doomed}, {{now, SIMEVENT_RETURN, luckyId}, {now + 1, SIMEVENT_DEATH, doomedId},
-                           {now, SIMEVENT_RETURN, 9999}, {now, SIMEVENT_DEATH, 9999}});
+    cave({lucky, doomed}, {{now, SIMEVENT_RETURN, luckyId},
+                           {now + 1, SIMEVENT_DEATH, doomedId},
+                           {now, SIMEVENT_RETURN, 9999},
+                           {now, SIMEVENT_DEATH, 9999}});
     beat();
 
     ASSERT_EQ(mySim->getNumAdventurers(), 1);
@@ -502,7 +516,7 @@ TEST_F(SimulatorTest, DamagedSavesAreRefused)
     }
 }
 
-}
+}  // namespace
 
 // A damaged save can hold a valley whose every open square is taken (absurd counters let the
 // arrivals fill it).  Newcomers and returning adventurers must then wait instead of stopping the
@@ -510,9 +524,11 @@ TEST_F(SimulatorTest, DamagedSavesAreRefused)
 TEST(SimulatorFullValley, NewcomersAndReturnersWaitWhenNoSquareIsFree)
 {
     rand_setseed(42);
+    // clang-format off
     MAP *map = buildWorld({{"######",
                             "#W.@>#",
                             "######"}});
+    // clang-format on
     map->myNumOrcs = 50;
     map->myRetiredAdventurers = 1 << 20;
     ROOM *room = map->getRoom(0);

@@ -15,7 +15,11 @@ TEST(Speed, InitStartsAtTurnOnePhaseZero)
 
 TEST(Speed, SetTimeTakesPhaseFromCycle)
 {
-    struct CASE { int moves; int phase; };
+    struct CASE
+    {
+        int moves;
+        int phase;
+    };
     const CASE cases[] = {{10, 1}, {13, 3}, {11, 0}, {12, 2}, {14, 0}, {0, 1}, {-1, 0}, {-7, 3}};
     for (const CASE &c : cases) {
         spd_settime(c.moves);
@@ -47,10 +51,13 @@ TEST(Speed, UpkeepTurnsAreThreeInFive)
     for (int turn = 1; turn <= 5; turn++)
         upkeeps += spd_isupkeepphase(spd_phaseof(turn));
     EXPECT_EQ(upkeeps, 3);
-    struct CASE { int now, upkeeps, turns; };
+    struct CASE
+    {
+        int now, upkeeps, turns;
+    };
     const CASE cases[] = {
-        {1, 0, 0}, {1, 1, 1}, {3, 1, 2}, {1, 3, 4}, {1, 4, 6}, {-7, 1, 2},
-        {1, 3000, 4999}, {1, 0x7fffffff, 0x7fffffff},
+        {1, 0, 0}, {1, 1, 1},  {3, 1, 2},       {1, 3, 4},
+        {1, 4, 6}, {-7, 1, 2}, {1, 3000, 4999}, {1, 0x7fffffff, 0x7fffffff},
     };
     for (const CASE &c : cases)
         EXPECT_EQ(spd_turnsforupkeeps(c.now, c.upkeeps), c.turns)

@@ -67,9 +67,8 @@ TEST(StatusText, ForgeCountsOnlyInUpkeepTurns)
         int now, timer, turns;
     };
     const CASE cases[] = {
-        {1, 0, 1}, {3, 0, 2}, {0, 0, 2}, {5, 0, 2},
-        {1, 1, 2}, {1, 2, 4}, {1, 3, 6}, {3, 2, 5},
-        {1, -1, -1},
+        {1, 0, 1}, {3, 0, 2}, {0, 0, 2}, {5, 0, 2},   {1, 1, 2},
+        {1, 2, 4}, {1, 3, 6}, {3, 2, 5}, {1, -1, -1},
     };
     for (const CASE &c : cases)
         EXPECT_EQ(status_turnsUntilDone(c.now, c.timer), c.turns)
@@ -124,7 +123,7 @@ TEST_F(StatusLineTest, ShowsHitPointsTurnAndForge)
     };
     const CASE cases[] = {
         {25, ATTR_WHITE}, {13, ATTR_WHITE}, {12, ATTR_YELLOW},
-        {7, ATTR_YELLOW}, {6, ATTR_RED}, {0, ATTR_RED},
+        {7, ATTR_YELLOW}, {6, ATTR_RED},    {0, ATTR_RED},
     };
     for (const CASE &c : cases) {
         avatar->myHP = c.hp;
@@ -164,8 +163,8 @@ TEST_F(StatusLineTest, EveryWorkingForgeIsCountedDown)
     made[0]->applyDamage(orc, 10000, ELEMENT_PHYSICAL, ATTACKSTYLE_MELEE);
     EXPECT_EQ(status_forgeTurns(map), (std::vector<int>{soonest, second}));
     redrawWorld();
-    EXPECT_EQ(trimmed(line()), "HP 25/25 T40 F" + std::to_string(soonest) + "," +
-                                   std::to_string(second));
+    EXPECT_EQ(trimmed(line()),
+              "HP 25/25 T40 F" + std::to_string(soonest) + "," + std::to_string(second));
     spd_settime(1);
 }
 

@@ -109,8 +109,8 @@ TEST_F(SummaryTest, TheSummaryShowsTheGameAndOffersItsChronicle)
     // "c" reads the chronicle from the summary; any key closes it (and each page before).
     watch({"The game is over.", "You died at turn 3456, killed by an", "Ended at turn: 3456",
            "1 bought from adventurers,", "9 bought from the village", "1 by you",
-           "Score:         20", "The hall of smiths: 1st of the 20 best.",
-           "[C] Read the chronicle", "TALLY"},
+           "Score:         20", "The hall of smiths: 1st of the 20 best.", "[C] Read the chronicle",
+           "TALLY"},
           "cxxxxxx");
     summary_endOfGame(glbMap);
     for (size_t i = 0; i < theWatched.size(); i++)
@@ -130,7 +130,8 @@ TEST_F(SummaryTest, TheSummaryShowsTheGameAndOffersItsChronicle)
     EXPECT_TRUE(theSeen[0]);
     EXPECT_FALSE(theSeen[1]);
     EXPECT_TRUE(theSeen[2]);
-    EXPECT_TRUE(fileio_exists(paths_userfile(chronicle_filename(chronicle_today(), false, 0, 2)).c_str()));
+    EXPECT_TRUE(
+        fileio_exists(paths_userfile(chronicle_filename(chronicle_today(), false, 0, 2)).c_str()));
     std::remove(path.c_str());
     std::remove(paths_userfile(chronicle_filename(chronicle_today(), false, 0, 2)).c_str());
 }
@@ -168,10 +169,9 @@ TEST_F(SummaryTest, TheSummaryEndsWithTheLastWordsBeforeTheEnd)
 {
     MAP *map = newArena();
     msg_newgame(nullptr, false);
-    for (const char *said : {"Zero.", "Minus one.", "One.", "You are blocked by a wall.",
-                             "You are blocked by a wall.",
-                             "You see a door.  Orcs!  20 orcs come into view to the north-east.",
-                             "You die..."}) {
+    for (const char *said :
+         {"Zero.", "Minus one.", "One.", "You are blocked by a wall.", "You are blocked by a wall.",
+          "You see a door.  Orcs!  20 orcs come into view to the north-east.", "You die..."}) {
         msg_report(said);
         msg_newturn();
     }
@@ -291,7 +291,8 @@ TEST_F(SummaryTest, ADamagedHallIsToldInTheWindow)
     map->getAvatar()->myHP = 0;
     std::ofstream(hall) << "damaged again\n";
     watch({"The hall of smiths was damaged.  It is kept as", "hall.txt.damaged in",
-           "The hall of smiths: 1st of the 20 best."}, "x");
+           "The hall of smiths: 1st of the 20 best."},
+          "x");
     testing::internal::CaptureStderr();
     summary_endOfGame(glbMap);
     testing::internal::GetCapturedStderr();

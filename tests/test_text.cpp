@@ -32,10 +32,7 @@ std::string str(const BUF &buf)
 class TextFileTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        text_shutdown();
-    }
+    void TearDown() override { text_shutdown(); }
 
     void load(const std::string &content)
     {
@@ -74,7 +71,8 @@ TEST_F(TextFileTest, JoinsIndentedLinesIntoParagraphs)
         {"k\r\n  one\r\n  two\r\n", "k", "one two"},
         {"k\n", "k", ""},
         {"\n  empty key\n", "", "empty key"},
-        {"a::b  \n  trailing blanks stay in the key\n", "a::b  ", "trailing blanks stay in the key"},
+        {"a::b  \n  trailing blanks stay in the key\n", "a::b  ",
+         "trailing blanks stay in the key"},
     };
     for (const CASE &c : cases) {
         load(c.file);
@@ -157,8 +155,8 @@ TEST_F(TextFileTest, AnyBytesLoadWithoutHarm)
         for (int i = 0; i < len; i++) {
             // Mostly line structure and white space, with every other byte now and then.
             static const char common[] = "\n\n\r\t   #$()ab.";
-            junk += rand_chance(70) ? common[rand_choice(sizeof(common) - 1)]
-                                    : (char)rand_choice(256);
+            junk +=
+                rand_chance(70) ? common[rand_choice(sizeof(common) - 1)] : (char)rand_choice(256);
         }
         load(junk);
         ASSERT_EQ(glbTextKey.entries(), glbTextEntry.entries());
@@ -235,9 +233,9 @@ TEST(TextHelpers, LineAndWhiteSpaceHelpers)
         bool hasnonws;
     };
     const CASE cases[] = {
-        {"", 0, 0, false},        {"   ", 3, 0, false},       {"abc", 0, 2, true},
-        {"  ab  ", 2, 3, true},   {"a   ", 0, 0, true},       {"\t\tx\t", 2, 2, true},
-        {"\xe9  ", 0, 0, true},   {"  \xe9", 2, 2, true},
+        {"", 0, 0, false},      {"   ", 3, 0, false},   {"abc", 0, 2, true},
+        {"  ab  ", 2, 3, true}, {"a   ", 0, 0, true},   {"\t\tx\t", 2, 2, true},
+        {"\xe9  ", 0, 0, true}, {"  \xe9", 2, 2, true},
     };
     for (const CASE &c : cases) {
         EXPECT_EQ(c.first, text_firstnonws(c.s)) << '"' << c.s << '"';
@@ -397,9 +395,10 @@ TEST_F(ShippedTextTest, MessageLogTextsLeaveRoomForTheNext)
 TEST_F(ShippedTextTest, HelpNamesEveryKey)
 {
     std::string help = str(text_lookup("game", "help"));
-    const char *mentions[] = {"[?]", "[F1]", "[a]", "[W]", "[O]", "[P]", "[Q]", "[R]", "[i]", "[w]",
-                              "[x]", "[v]", "[Esc]", "[5]", "[.]", "[y]", "[u]", "[b]", "[n]",
-                              "[h]", "[j]", "[k]", "[l]", "[B]", "[D]", "[E]", "[T]", "[X]",
+    const char *mentions[] = {"[?]",     "[F1]",    "[a]",    "[W]",    "[O]", "[P]",   "[Q]",
+                              "[R]",     "[i]",     "[w]",    "[x]",    "[v]", "[Esc]", "[5]",
+                              "[.]",     "[y]",     "[u]",    "[b]",    "[n]", "[h]",   "[j]",
+                              "[k]",     "[l]",     "[B]",    "[D]",    "[E]", "[T]",   "[X]",
                               "[Enter]", "[Space]", "[PgUp]", "[PgDn]", "[_]"};
     for (const char *mention : mentions)
         EXPECT_NE(std::string::npos, help.find(mention)) << mention;
@@ -409,9 +408,9 @@ TEST_F(ShippedTextTest, HelpNamesEveryKey)
 // text that outgrew it would lose its end.  The panel is laid out as the pop-up is.
 TEST_F(ShippedTextTest, PopUpTextsFitTheirPopUpWithoutAPause)
 {
-    const char *keys[][2] = {{"game", "help"},    {"welcome", "You1"}, {"welcome", "Back"},
-                             {"game", "about"},   {"game", "lose"},    {"game", "victory"},
-                             {"game", "escape"},  {"tip", "forge"}};
+    const char *keys[][2] = {{"game", "help"},   {"welcome", "You1"}, {"welcome", "Back"},
+                             {"game", "about"},  {"game", "lose"},    {"game", "victory"},
+                             {"game", "escape"}, {"tip", "forge"}};
     // The help's legend and the welcome's way to the forge as the game fills them in, the way
     // at its longest.
     guide_registerTexts(nullptr);

@@ -8,15 +8,15 @@
 #include "support/buf.h"
 #include "support/ptrlist.h"
 
-namespace {
+namespace
+{
 
 struct COUNTER
 {
     std::atomic<int> myRuns{0};
 };
 
-void *
-countJob(void *arg)
+void *countJob(void *arg)
 {
     COUNTER *c = static_cast<COUNTER *>(arg);
     c->myRuns++;
@@ -30,8 +30,7 @@ struct PRODUCER
     int myCount;
 };
 
-void *
-produceInts(void *arg)
+void *produceInts(void *arg)
 {
     PRODUCER *p = static_cast<PRODUCER *>(arg);
     for (int i = 1; i <= p->myCount; i++)
@@ -46,8 +45,7 @@ struct BUFPRODUCER
     BUF myShared;
 };
 
-void *
-produceBufs(void *arg)
+void *produceBufs(void *arg)
 {
     BUFPRODUCER *p = static_cast<BUFPRODUCER *>(arg);
     for (int i = 0; i < p->myCount; i++) {
@@ -61,7 +59,7 @@ produceBufs(void *arg)
     return nullptr;
 }
 
-}
+}  // namespace
 
 TEST(Lock, IsRecursiveAndSeenFromOtherThreads)
 {
@@ -113,7 +111,8 @@ TEST(Thread, RunsJobsOneAfterAnotherOnOneWorker)
     delete thread;
 }
 
-namespace {
+namespace
+{
 
 struct GATE
 {
@@ -122,8 +121,7 @@ struct GATE
     std::atomic<bool> mySecondSawFirstDone{false};
 };
 
-void *
-waitAtGate(void *arg)
+void *waitAtGate(void *arg)
 {
     GATE *g = static_cast<GATE *>(arg);
     while (!g->myOpen)
@@ -132,15 +130,14 @@ waitAtGate(void *arg)
     return nullptr;
 }
 
-void *
-afterGate(void *arg)
+void *afterGate(void *arg)
 {
     GATE *g = static_cast<GATE *>(arg);
     g->mySecondSawFirstDone = g->myFirstDone.load();
     return nullptr;
 }
 
-}
+}  // namespace
 
 TEST(Thread, StartWaitsForTheRunningJob)
 {

@@ -118,8 +118,7 @@ TEST_F(TRAVELPLAN, TheShortestWayOverRememberedSquares)
     // Straight steps come first among ways of one length.
     mySmith->setPos(testgame_square(myWorld, 20, 20));
     int dx, dy;
-    ASSERT_EQ(travel_plan(myWorld, myMemory, toSquare(myWorld, 25, 20), dx, dy),
-              TRAVELPLAN_STEP);
+    ASSERT_EQ(travel_plan(myWorld, myMemory, toSquare(myWorld, 25, 20), dx, dy), TRAVELPLAN_STEP);
     EXPECT_EQ(dx, 1);
     EXPECT_EQ(dy, 0);
 
@@ -129,11 +128,9 @@ TEST_F(TRAVELPLAN, TheShortestWayOverRememberedSquares)
     knowAll(partial, myWorld);
     for (int y = 11; y < myWorld->getRoom(0)->getHeight(); y++)
         partial.note(testgame_square(myWorld, 6, y), 0);
-    EXPECT_EQ(travel_plan(myWorld, partial, toSquare(myWorld, 12, 1), dx, dy),
-              TRAVELPLAN_NOWAY);
+    EXPECT_EQ(travel_plan(myWorld, partial, toSquare(myWorld, 12, 1), dx, dy), TRAVELPLAN_NOWAY);
     EXPECT_EQ(travel_plan(myWorld, partial, toSquare(myWorld, 5, 5), dx, dy), TRAVELPLAN_STEP);
-    EXPECT_EQ(travel_plan(myWorld, myMemory, toSquare(myWorld, 1, 1), dx, dy),
-              TRAVELPLAN_ARRIVED);
+    EXPECT_EQ(travel_plan(myWorld, myMemory, toSquare(myWorld, 1, 1), dx, dy), TRAVELPLAN_ARRIVED);
 }
 
 // The squares that do something, or that creatures shun, are never crossed on the way: a gap
@@ -175,8 +172,8 @@ TEST_F(TRAVELPLAN, BesideCreaturesTablesStairsAndThePass)
     {
         const char *what;
         TRAVEL_GOAL goal;
-        int x, y;       // the square of the place
-        bool onIt;      // whether the smith ends on it
+        int x, y;   // the square of the place
+        bool onIt;  // whether the smith ends on it
     };
     const CASE cases[] = {
         {"the forge", toCreature(forge, "the forge"), 20, 10, false},

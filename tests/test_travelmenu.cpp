@@ -88,8 +88,8 @@ TEST_F(TravelScreenTest, TheMenuOfPlacesFoundAndNotFound)
     newWorld();
     std::vector<std::string> lines = lookAtMenu();
     ASSERT_EQ(lines.size(), 9u);
-    const char *order[] = {"the forge", "the merchant", "the elder", "the healer",
-                           "the fletcher", "the stairs", "the snowy pass", "the sacred isle"};
+    const char *order[] = {"the forge",    "the merchant", "the elder",      "the healer",
+                           "the fletcher", "the stairs",   "the snowy pass", "the sacred isle"};
     const char letters[] = "ABCDEFGH";
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(lines[i].rfind(std::string("[") + letters[i] + "] " + order[i], 0), 0u)
@@ -102,8 +102,7 @@ TEST_F(TravelScreenTest, TheMenuOfPlacesFoundAndNotFound)
     // A place not found yet says so when chosen, and nothing is posted.
     pressChar('d');
     travel_menu();
-    EXPECT_NE(logText().find("You have not found the healer yet."), std::string::npos)
-        << logText();
+    EXPECT_NE(logText().find("You have not found the healer yet."), std::string::npos) << logText();
     EXPECT_FALSE(travel_active());
     EXPECT_EQ(bumpsPosted(), 0);
 
@@ -158,8 +157,7 @@ TEST_F(TravelScreenTest, ClicksOnTheMap)
     int key = gfx_getInput(false);
     ASSERT_EQ(key, GFX_KEYMOUSERIGHTCLICK);
     game_handleKey(key);
-    EXPECT_NE(logText().find("You see a floor.  You see a forge."), std::string::npos)
-        << logText();
+    EXPECT_NE(logText().find("You see a floor.  You see a forge."), std::string::npos) << logText();
     EXPECT_TRUE(posted().empty());
 
     // Out of sight but remembered: told so; never seen: no word and no journey.

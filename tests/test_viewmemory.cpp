@@ -24,7 +24,7 @@ namespace
 // A glyph no map square, panel or text line uses.
 const unsigned char MARK = '`';
 
-typedef std::tuple<int, int, int> SQUARE;   // room, x, y
+typedef std::tuple<int, int, int> SQUARE;  // room, x, y
 
 SQUARE squareOf(POS p)
 {
@@ -205,7 +205,7 @@ TEST_F(ViewMemoryTest, ARoomSeenIsDrawnFromMemoryAfterWalkingAway)
             mouse_onPanel(glbStatusPanel, c, r))
             continue;
         if (c < 30 || r < 1)
-            continue;   // the adventurers' panel and the info line cover these
+            continue;  // the adventurers' panel and the info line cover these
         drawn++;
         EXPECT_EQ(TCODConsole::root->getChar(c, r), seen[cell.first])
             << "square " << std::get<1>(cell.first) << "," << std::get<2>(cell.first);
@@ -223,8 +223,7 @@ TEST_F(ViewMemoryTest, ARoomSeenIsDrawnFromMemoryAfterWalkingAway)
     publish(loaded);
     EXPECT_FALSE(glbDisplay->memory().hasPending());
     for (auto &entry : seen) {
-        POS p(loaded, std::get<0>(entry.first), std::get<1>(entry.first),
-              std::get<2>(entry.first));
+        POS p(loaded, std::get<0>(entry.first), std::get<1>(entry.first), std::get<2>(entry.first));
         EXPECT_EQ(glbDisplay->memory().recall(p), entry.second);
     }
 }
@@ -260,8 +259,7 @@ TEST_F(ViewMemoryTest, SavedMemoryComesBackWithTheSavedGame)
     // Without the file the same world starts unexplored.
     MAP *again = reload(moved);
     publish(again);
-    EXPECT_EQ(glbDisplay->memory().recall(POS(again, square.roomId(), square.x(), square.y())),
-              0);
+    EXPECT_EQ(glbDisplay->memory().recall(POS(again, square.roomId(), square.x(), square.y())), 0);
 }
 
 TEST_F(ViewMemoryTest, MemoryOfWorldsGoneBySavesAndComesBack)

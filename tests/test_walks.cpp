@@ -20,16 +20,15 @@
 #include "world/map.h"
 #include "world/scrpos.h"
 
-namespace {
+namespace
+{
 
-int
-sgn(int v)
+int sgn(int v)
 {
     return (v > 0) - (v < 0);
 }
 
-bool
-passable(int tile)
+bool passable(int tile)
 {
     return (glb_tileflags(tile) & TILEFLAG_PASSABLE) != 0;
 }
@@ -37,8 +36,7 @@ passable(int tile)
 // -- the rules, plainly -------------------------------------------------------------------
 
 // A step: square by square, a diagonal by x first unless that way is closed or missing.
-POS
-plainDelta(const POS &from, int dx, int dy)
+POS plainDelta(const POS &from, int dx, int dy)
 {
     if (!from.valid() || (!dx && !dy))
         return from;
@@ -71,7 +69,8 @@ plainDelta(const POS &from, int dx, int dy)
 }
 
 // The screen positions: ring by ring, each cell one step from the ring inside.
-class PLAINSCREEN {
+class PLAINSCREEN
+{
 public:
     PLAINSCREEN(POS centre, int rx, int ry)
         : myRadiusX(rx), myRadiusY(ry), myCells((2 * rx + 1) * (2 * ry + 1))
@@ -104,17 +103,16 @@ private:
     std::vector<POS> myCells;
 };
 
-bool
-onGrid(const POS &p)
+bool onGrid(const POS &p)
 {
     ROOM *room = p.map() && p.roomId() >= 0 && p.roomId() < p.map()->getNumRooms()
-                     ? p.map()->getRoom(p.roomId()) : nullptr;
+                     ? p.map()->getRoom(p.roomId())
+                     : nullptr;
     return room && p.x() >= 0 && p.y() >= 0 && p.x() < room->myWidth && p.y() < room->myHeight;
 }
 
 // The field of view: every cell through libtcod's own calls, every creature asked of its room.
-void
-plainRebuildFOV(MAP *map, int mobs[NUM_MOBS])
+void plainRebuildFOV(MAP *map, int mobs[NUM_MOBS])
 {
     map->setAllFlags(MAPFLAG_FOV, false);
     map->setAllFlags(MAPFLAG_ONSCREEN, false);
@@ -153,8 +151,7 @@ plainRebuildFOV(MAP *map, int mobs[NUM_MOBS])
 }
 
 // A distance map: the first free slot or the lightest, then breadth first through positions.
-int
-plainBuildDistMap(MAP *map, POS goal)
+int plainBuildDistMap(MAP *map, POS goal)
 {
     for (int i = 0; i < MAP_DISTMAPS; i++) {
         if (map->myDistMapPos[i].valid() && map->myDistMapPos[i].sameSquare(goal)) {
@@ -198,20 +195,18 @@ plainBuildDistMap(MAP *map, POS goal)
 
 // -- comparisons ----------------------------------------------------------------------------
 
-::testing::AssertionResult
-samePos(const POS &got, const POS &want)
+::testing::AssertionResult samePos(const POS &got, const POS &want)
 {
     if (got.roomId() == want.roomId() && got.x() == want.x() && got.y() == want.y() &&
         got.myAngle == want.myAngle && got.map() == want.map())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "room " << got.roomId() << " (" << got.x() << ", " << got.y() << ") angle "
-           << got.myAngle << ", the rules give room " << want.roomId() << " (" << want.x()
-           << ", " << want.y() << ") angle " << want.myAngle;
+           << got.myAngle << ", the rules give room " << want.roomId() << " (" << want.x() << ", "
+           << want.y() << ") angle " << want.myAngle;
 }
 
-::testing::AssertionResult
-sameScreen(const SCRPOS &fast, POS centre, int rx, int ry)
+::testing::AssertionResult sameScreen(const SCRPOS &fast, POS centre, int rx, int ry)
 {
     PLAINSCREEN plain(centre, rx, ry);
     for (int y = -ry - 1; y <= ry + 1; y++) {
@@ -226,15 +221,13 @@ sameScreen(const SCRPOS &fast, POS centre, int rx, int ry)
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult
-sameScreen(POS centre, int rx, int ry)
+::testing::AssertionResult sameScreen(POS centre, int rx, int ry)
 {
     return sameScreen(SCRPOS(centre, rx, ry), centre, rx, ry);
 }
 
 // The same flags on every square of both worlds (which are copies of each other).
-::testing::AssertionResult
-sameFlags(const MAP *a, const MAP *b)
+::testing::AssertionResult sameFlags(const MAP *a, const MAP *b)
 {
     for (int r = 0; r < a->getNumRooms(); r++) {
         const ROOM *ra = a->getRoom(r), *rb = b->getRoom(r);
@@ -242,16 +235,14 @@ sameFlags(const MAP *a, const MAP *b)
         for (int i = 0; i < squares; i++) {
             if (ra->myFlags[i] != rb->myFlags[i])
                 return ::testing::AssertionFailure()
-                       << "room " << r << " square (" << i % ra->myWidth << ", "
-                       << i / ra->myWidth << ") flags " << (int)ra->myFlags[i] << ", want "
-                       << (int)rb->myFlags[i];
+                       << "room " << r << " square (" << i % ra->myWidth << ", " << i / ra->myWidth
+                       << ") flags " << (int)ra->myFlags[i] << ", want " << (int)rb->myFlags[i];
         }
     }
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult
-sameDistances(const MAP *a, const MAP *b)
+::testing::AssertionResult sameDistances(const MAP *a, const MAP *b)
 {
     for (int i = 0; i < MAP_DISTMAPS; i++) {
         if (a->myDistMapWeight[i] != b->myDistMapWeight[i] ||
@@ -271,9 +262,9 @@ sameDistances(const MAP *a, const MAP *b)
                 int want = rb->getDistance(layer, sq % ra->myWidth, sq / ra->myWidth);
                 if (got != want)
                     return ::testing::AssertionFailure()
-                           << "layer " << layer << " room " << r << " square ("
-                           << sq % ra->myWidth << ", " << sq / ra->myWidth << "): " << got
-                           << ", the rules give " << want;
+                           << "layer " << layer << " room " << r << " square (" << sq % ra->myWidth
+                           << ", " << sq / ra->myWidth << "): " << got << ", the rules give "
+                           << want;
             }
         }
     }
@@ -283,8 +274,7 @@ sameDistances(const MAP *a, const MAP *b)
 // Builds the same goals on a world and on a copy, the game's way and the plain way, with a
 // changed tile now and then (which drops every cached map), and compares slots, weights and
 // every layer after each goal.
-void
-checkDistances(MAP *world, const std::vector<POS> &goals, std::mt19937 &rng)
+void checkDistances(MAP *world, const std::vector<POS> &goals, std::mt19937 &rng)
 {
     MAP *plain = new MAP(*world);
     plain->incRef();
@@ -313,8 +303,7 @@ checkDistances(MAP *world, const std::vector<POS> &goals, std::mt19937 &rng)
 
 // Puts the smith at each of the squares in turn and compares the field of view, the flags and
 // the counts of creatures in view with the plain computation on a copy of the world.
-void
-checkSight(MAP *world, const std::vector<POS> &squares)
+void checkSight(MAP *world, const std::vector<POS> &squares)
 {
     MOB *avatar = world->getAvatar();
     ASSERT_NE(avatar, nullptr);
@@ -341,8 +330,7 @@ checkSight(MAP *world, const std::vector<POS> &squares)
 // The field of view again from where it was last computed, compared with the plain one: after
 // creatures moved (which the view only counts again), after a tile changed (which it sees), and
 // in a copy of the world (which takes its source's view, as the engine's next world does).
-void
-checkSightAgain(MAP *original, std::mt19937 &rng)
+void checkSightAgain(MAP *original, std::mt19937 &rng)
 {
     original->rebuildFOV();
     MAP *world = original;
@@ -389,8 +377,7 @@ checkSightAgain(MAP *original, std::mt19937 &rng)
 // -- worlds ---------------------------------------------------------------------------------
 
 // Every village that is shipped, built as a new game builds it.
-std::vector<MAP *>
-shippedVillages()
+std::vector<MAP *> shippedVillages()
 {
     testgame_loadData();
     std::vector<MAP *> worlds;
@@ -408,13 +395,14 @@ shippedVillages()
 }
 
 const TILE_NAMES RANDOM_TILES[] = {
-    TILE_FLOOR, TILE_FLOOR, TILE_FLOOR, TILE_FLOOR, TILE_GRASS, TILE_WALL, TILE_WALL,
-    TILE_INVALID, TILE_FOREST, TILE_WATER, TILE_DOOR, TILE_MOUNTAIN,
+    TILE_FLOOR, TILE_FLOOR,   TILE_FLOOR,  TILE_FLOOR, TILE_GRASS, TILE_WALL,
+    TILE_WALL,  TILE_INVALID, TILE_FOREST, TILE_WATER, TILE_DOOR,  TILE_MOUNTAIN,
 };
 
 // Rooms of random sizes and tiles (missing squares among them), joined by random portals turning
 // by random angles; room 0 gets no portal of its own, so that both kinds of room are walked.
-class RANDOMWORLD {
+class RANDOMWORLD
+{
 public:
     RANDOMWORLD(unsigned seed, int rooms, int portals) : myRng(seed), myWorld(".\n")
     {
@@ -422,8 +410,9 @@ public:
             ROOM *room = myWorld.addPlainRoom(3 + (int)(myRng() % 14), 2 + (int)(myRng() % 10));
             for (int y = 0; y < room->myHeight; y++)
                 for (int x = 0; x < room->myWidth; x++)
-                    room->setTile(x, y, RANDOM_TILES[myRng() % (sizeof(RANDOM_TILES) /
-                                                                sizeof(RANDOM_TILES[0]))]);
+                    room->setTile(
+                        x, y,
+                        RANDOM_TILES[myRng() % (sizeof(RANDOM_TILES) / sizeof(RANDOM_TILES[0]))]);
         }
         int count = map()->getNumRooms();
         for (int p = 0; p < portals; p++) {
@@ -469,9 +458,8 @@ TEST(Walks, StepsFollowTheRulesThroughPortals)
             POS from = world.anySquare();
             int dx = world.roll(7) - 3, dy = world.roll(7) - 3;
             ASSERT_TRUE(samePos(from.delta(dx, dy), plainDelta(from, dx, dy)))
-                << "seed " << seed << " from room " << from.roomId() << " (" << from.x()
-                << ", " << from.y() << ") angle " << from.angle() << " by (" << dx << ", "
-                << dy << ")";
+                << "seed " << seed << " from room " << from.roomId() << " (" << from.x() << ", "
+                << from.y() << ") angle " << from.angle() << " by (" << dx << ", " << dy << ")";
         }
     }
 }
@@ -599,8 +587,8 @@ TEST(Walks, AWorldCopyKeepsTheDistanceMapsInUse)
         for (int stage = 0; stage < 3; stage++) {
             int goals = stage == 0 ? 10 : stage == 1 ? 90 : 5;
             if (stage == 2)
-                world->getRoom(0)->setTile(1, 1, world->getRoom(0)->getTile(1, 1) == TILE_WALL
-                                                     ? TILE_FLOOR : TILE_WALL);
+                world->getRoom(0)->setTile(
+                    1, 1, world->getRoom(0)->getTile(1, 1) == TILE_WALL ? TILE_FLOOR : TILE_WALL);
             for (int g = 0; g < goals; g++)
                 world->buildDistMap(randomGoal());
             MAP *copy = new MAP(*world);

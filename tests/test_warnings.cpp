@@ -44,11 +44,10 @@ TEST_F(WARNINGS, CompassWordsNorthUp)
         const char *word;
     };
     const CASE cases[] = {
-        {0, 0, "here"},        {5, 0, "east"},        {5, 2, "east"},
-        {5, 3, "south-east"},  {3, 5, "south-east"},  {2, 5, "south"},
-        {0, 7, "south"},       {-3, 3, "south-west"}, {-9, 1, "west"},
-        {-4, -4, "north-west"}, {0, -1, "north"},     {1, -1, "north-east"},
-        {-1, -3, "north"},     {100000, -1, "east"},
+        {0, 0, "here"},       {5, 0, "east"},         {5, 2, "east"},   {5, 3, "south-east"},
+        {3, 5, "south-east"}, {2, 5, "south"},        {0, 7, "south"},  {-3, 3, "south-west"},
+        {-9, 1, "west"},      {-4, -4, "north-west"}, {0, -1, "north"}, {1, -1, "north-east"},
+        {-1, -3, "north"},    {100000, -1, "east"},
     };
     for (const CASE &c : cases)
         EXPECT_STREQ(warn_compass(c.dx, c.dy), c.word) << c.dx << "," << c.dy;
@@ -201,9 +200,7 @@ TEST_F(ORCSIGHTING, TheFirstOrcsEndAWaitWithTheWarning)
 // A game continued with orcs already in sight has seen them: no warning for them.
 TEST_F(ORCSIGHTING, NoWarningForOrcsInSightWhenTheGameContinues)
 {
-    saveInvadedArena(51, [](MAP *map) {
-        testgame_place(map, MOBTYPE_ORC, 3, 4);
-    });
+    saveInvadedArena(51, [](MAP *map) { testgame_place(map, MOBTYPE_ORC, 3, 4); });
     REPORT_RECORDER reports;
     AUTOPLAY game(DIFFICULTY_NORMAL, 51, AUTOPLAY_IDLE);
     ASSERT_TRUE(game.wasLoaded());

@@ -29,7 +29,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 class WHOLEGAME : public ::testing::Test
 {
@@ -109,9 +110,9 @@ TEST_F(WHOLEGAME, EveryGameTypeBringsVisitorsWhoShopAndGoDown)
     for (int type = 0; type < NUM_DIFFICULTIES; type++) {
         AUTOPLAY game(type, 100 + type);
         game.setMessageLog(&myLog);
-        bool descended = game.playUntil(
-            [](const MAP *w) { return w->getSimulator()->getNumAdventurers() > 0; },
-            game.turn() + 4000);
+        bool descended =
+            game.playUntil([](const MAP *w) { return w->getSimulator()->getNumAdventurers() > 0; },
+                           game.turn() + 4000);
         AUTOPLAY_RESULT r = game.result();
         EXPECT_TRUE(descended) << glb_difficultydefs[type].name;
         EXPECT_GE(r.myArrived, 1) << glb_difficultydefs[type].name;
@@ -155,9 +156,9 @@ TEST_F(WHOLEGAME, AdventurersComeBackAndRetireOrDie)
     ASSERT_TRUE(game.wasLoaded());
     EXPECT_TRUE(game.playUntil([](const MAP *w) { return w->getDeadAdventurers() > 0; },
                                game.turn() + 200));
-    EXPECT_TRUE(game.playUntil(
-        [this](const MAP *) { return saw("climbs out of the stygian depths!"); },
-        game.turn() + 3000));
+    EXPECT_TRUE(
+        game.playUntil([this](const MAP *) { return saw("climbs out of the stygian depths!"); },
+                       game.turn() + 3000));
     EXPECT_TRUE(game.playUntil([](const MAP *w) { return w->getRetiredAdventurers() > 0; },
                                game.turn() + 3000));
 
@@ -200,8 +201,8 @@ TEST_F(WHOLEGAME, InvasionBeginsPastTheThresholdAndOrcsClimbTheStairs)
     AUTOPLAY game(DIFFICULTY_NORMAL, 400, AUTOPLAY_IDLE);
     game.setMessageLog(&myLog);
     ASSERT_TRUE(game.wasLoaded());
-    bool arrived = game.playUntil([](const MAP *w) { return orcsOnMap(w) >= 2; },
-                                  game.turn() + 200);
+    bool arrived =
+        game.playUntil([](const MAP *w) { return orcsOnMap(w) >= 2; }, game.turn() + 200);
     ASSERT_TRUE(arrived);
     EXPECT_TRUE(game.world()->getOrcInvasion());
     EXPECT_TRUE(game.result().myInvasion);
@@ -259,10 +260,11 @@ TEST_F(WHOLEGAME, SmithsDeathEndsPlayAndNothingIsSaved)
     for (const RECENTRY &e : afterFade.myEntries)
         EXPECT_LE(e.myTurn, last + 1);
     std::string text = chronicle_text(game.world());
-    EXPECT_NE(text.find("Ended at turn " + std::to_string(last) + "\n"), std::string::npos)
+    EXPECT_NE(text.find("Ended at turn " + std::to_string(last) + "\n"), std::string::npos) << text;
+    EXPECT_NE(
+        squeezed(text).find("You died at turn " + std::to_string(last) + ", killed by an orc."),
+        std::string::npos)
         << text;
-    EXPECT_NE(squeezed(text).find("You died at turn " + std::to_string(last) + ", killed by an orc."),
-              std::string::npos) << text;
     EXPECT_EQ(chronicle_facts(game.world()).myEndTurn, last);
 
     game.save();
@@ -421,8 +423,8 @@ TEST_F(WHOLEGAME, AGameStoppedAtATurnEndsThereAndGoesOnAlike)
 struct SIGHT
 {
     int myOrcs = 0;
-    std::map<std::string, int> myPack;     // pieces the smith carries, by name
-    std::string myUnfinished;              // the work in a burning forge, or empty
+    std::map<std::string, int> myPack;  // pieces the smith carries, by name
+    std::string myUnfinished;           // the work in a burning forge, or empty
 };
 
 SIGHT look(const AUTOPLAY &game)
@@ -524,7 +526,7 @@ TEST_F(WHOLEGAME, TheChronicleTellsWhatTheGameSaw)
         EXPECT_TRUE(hasLine(text, line)) << line << "\n" << text;
 
     // How it ended, and the invasion if there was one.
-    const char *ending = r.myFled  ? "Outcome: You fled over the pass"
+    const char *ending = r.myFled   ? "Outcome: You fled over the pass"
                          : r.myLost ? "Outcome: You died"
                          : r.myWon  ? "Outcome: Victory!"
                                     : "Outcome: The game goes on";
@@ -558,10 +560,11 @@ TEST_F(WHOLEGAME, TheChronicleTellsWhatTheGameSaw)
         EXPECT_LE(e.myTurn, end) << "a command after the end";
         std::string at = std::to_string(e.myTurn);
         if (c.myDX == SHOP_FORGE) {
-            std::string name = std::string(glb_materialdefs[c.myW].name) + " " +
-                               glb_itemdefs[c.myZ].name;
+            std::string name =
+                std::string(glb_materialdefs[c.myW].name) + " " + glb_itemdefs[c.myZ].name;
             EXPECT_EQ(count(stories, articled(name) + ", forged at turn " + at + "."), 1)
-                << name << " at " << at << "\n" << text;
+                << name << " at " << at << "\n"
+                << text;
             forged++;
         } else if (c.myDX == SHOP_SELLTOADVENTURER) {
             int found = 0;

@@ -24,16 +24,16 @@ TEST(WindowCell, TheRuleFitsFiftyRowsThenEightyColumns)
     };
     // Areas are the usable desktop less 20 x 40 for the window's frame.
     const CASE cases[] = {
-        {1366 - 20, 768 - 40, 8, 14},       // a laptop: a 640 x 700 window
-        {1920 - 20, 1080 - 40, 12, 20},     // 960 x 1000
-        {3840 - 20, 2160 - 40, 24, 42},     // 4K: 1920 x 2100
+        {1366 - 20, 768 - 40, 8, 14},    // a laptop: a 640 x 700 window
+        {1920 - 20, 1080 - 40, 12, 20},  // 960 x 1000
+        {3840 - 20, 2160 - 40, 24, 42},  // 4K: 1920 x 2100
         {1280 - 20, 720 - 40, 8, 13},
-        {1024 - 20, 1000 - 40, 11, 19},     // the old fixed window
-        {300, 200, 5, 8},                   // never below 8 pixels high
-        {20000, 10000, 37, 64},             // never above 64
-        {500, 2000, 6, 11},                 // narrow: lowered until 80 columns fit
+        {1024 - 20, 1000 - 40, 11, 19},  // the old fixed window
+        {300, 200, 5, 8},                // never below 8 pixels high
+        {20000, 10000, 37, 64},          // never above 64
+        {500, 2000, 6, 11},              // narrow: lowered until 80 columns fit
         {479, 2000, 5, 9},
-        {300, 2000, 5, 8},                  // even the smallest cell is too wide: the smallest
+        {300, 2000, 5, 8},  // even the smallest cell is too wide: the smallest
     };
     for (const CASE &c : cases) {
         WINDOW_CELL cell = window_cellForArea(c.areaW, c.areaH);
@@ -104,9 +104,9 @@ TEST(WindowSize, NothingBelowTheSmallestCellIsRemembered)
         bool kept;
     };
     const CASE cases[] = {
-        {1, 1, false},      {0, 0, false},    {-400, 400, false}, {399, 400, false},
-        {400, 399, false},  {400, 400, true}, {640, 700, true},   {960, 1000, true},
-        {16384, 400, true},
+        {1, 1, false},     {0, 0, false},     {-400, 400, false},
+        {399, 400, false}, {400, 399, false}, {400, 400, true},
+        {640, 700, true},  {960, 1000, true}, {16384, 400, true},
     };
     for (const CASE &c : cases)
         EXPECT_EQ(window_isRememberable(c.w, c.h), c.kept) << c.w << "x" << c.h;
@@ -116,9 +116,10 @@ TEST(WindowSize, NothingBelowTheSmallestCellIsRemembered)
 // holds exactly what earlier games write, since they refuse any setting they do not know.
 TEST(WindowRenderer, TheSettingIsReadAndWrittenOnlyWhenAsked)
 {
-    const std::string earlier = "coins\n{\n    dynamic = false\n}\n\nmusic\n{\n    enable = false\n"
-                                "    file = \"\"\n    volume = 0\n}\n\nscreen\n{\n    full = false\n"
-                                "    width = 960\n    height = 1000\n}\n\n";
+    const std::string earlier =
+        "coins\n{\n    dynamic = false\n}\n\nmusic\n{\n    enable = false\n"
+        "    file = \"\"\n    volume = 0\n}\n\nscreen\n{\n    full = false\n"
+        "    width = 960\n    height = 1000\n}\n\n";
     CONFIG config;
     ASSERT_EQ(config.parse(earlier), nullptr);
     EXPECT_FALSE(config.myAccelerated);
@@ -179,7 +180,7 @@ protected:
 TEST_F(InputTest, MouseInputReachesOnlyTheReadersThatAskForIt)
 {
     input_push(inputOf(INPUT_MOUSEMOVE, 3, 4));
-    input_push(inputOf(INPUT_MOUSEMOVE, 5, 6));     // replaces the move before it
+    input_push(inputOf(INPUT_MOUSEMOVE, 5, 6));  // replaces the move before it
     input_push(keyOf(TCODK_CHAR, 'a'));
     input_push(inputOf(INPUT_CLICK, 7, 8));
     EXPECT_EQ(gfx_getInput(false), GFX_KEYMOUSEMOVE);
@@ -245,10 +246,9 @@ TEST(ChooserMouse, ThePointerHighlightsAClickTakesTheWheelMoves)
         int x, y, choice;
     };
     const CELLCASE cells[] = {
-        {35, 23, -1},   // the prequel
-        {35, 24, 0}, {45, 25, 1}, {40, 26, 2},
-        {34, 25, -1}, {46, 25, -1},     // the border columns
-        {40, 27, -1},   // below
+        {35, 23, -1},                                                        // the prequel
+        {35, 24, 0},  {45, 25, 1}, {40, 26, 2}, {34, 25, -1}, {46, 25, -1},  // the border columns
+        {40, 27, -1},                                                        // below
     };
     for (const CELLCASE &c : cells)
         EXPECT_EQ(menu.choiceAt(c.x, c.y), c.choice) << c.x << "," << c.y;
@@ -302,7 +302,7 @@ TEST(History, ScrollingKeysStayWithinTheLog)
         {GFX_KEYPAGEDOWN, 46, 100, 46, 54},
         {GFX_KEYHOME, 40, 100, 46, 0},
         {GFX_KEYEND, 0, 100, 46, 54},
-        {GFX_KEYEND, 0, 10, 46, 0},     // a short log never scrolls
+        {GFX_KEYEND, 0, 10, 46, 0},  // a short log never scrolls
         {GFX_KEYWHEELDOWN, 0, 100, 46, 3},
         {GFX_KEYWHEELUP, 2, 100, 46, 0},
         {'x', 7, 100, 46, -1},

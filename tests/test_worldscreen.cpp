@@ -77,12 +77,9 @@ TEST_F(WorldScreenTest, OrcLineColourFollowsTheGameTypeThresholds)
         ATTR_NAMES attr;
     };
     const CASE cases[] = {
-        {DIFFICULTY_NORMAL, 24, ATTR_GREEN},
-        {DIFFICULTY_NORMAL, 25, ATTR_WHITE},
-        {DIFFICULTY_NORMAL, 80, ATTR_YELLOW},
-        {DIFFICULTY_NORMAL, 101, ATTR_ORANGE},
-        {DIFFICULTY_NORMAL, 126, ATTR_RED},
-        {DIFFICULTY_LONG, 126, ATTR_WHITE},
+        {DIFFICULTY_NORMAL, 24, ATTR_GREEN},  {DIFFICULTY_NORMAL, 25, ATTR_WHITE},
+        {DIFFICULTY_NORMAL, 80, ATTR_YELLOW}, {DIFFICULTY_NORMAL, 101, ATTR_ORANGE},
+        {DIFFICULTY_NORMAL, 126, ATTR_RED},   {DIFFICULTY_LONG, 126, ATTR_WHITE},
         {DIFFICULTY_LONG, 49, ATTR_GREEN},
     };
     for (const CASE &c : cases) {
@@ -409,7 +406,8 @@ TEST_F(WorldScreenTest, SidePanelRowsWithTextAreBlackAcrossThePanel)
         }
         // The status line above the status panel stands on black the same way, the column on
         // its map side among it ("^HP 25/25" ran into the map before).
-        std::string status = screenRow(STATUSLINE_Y, STATUSLINE_X - 1, STATUSLINE_X + STATUSLINE_WIDTH);
+        std::string status =
+            screenRow(STATUSLINE_Y, STATUSLINE_X - 1, STATUSLINE_X + STATUSLINE_WIDTH);
         EXPECT_EQ(status.find('.'), std::string::npos) << status;
         EXPECT_EQ(TCODConsole::root->getChar(STATUSLINE_X - 2, STATUSLINE_Y), '.');
     }

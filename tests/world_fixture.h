@@ -14,7 +14,8 @@
 #include "world/map.h"
 #include "world/simulator.h"
 
-class TESTWORLD {
+class TESTWORLD
+{
 public:
     // Room 0 is built from the picture as the game builds a village.  No avatar.
     explicit TESTWORLD(const char *village, MOB *avatar = nullptr,

@@ -30,7 +30,8 @@
 #include "world/simulator.h"
 #include "world/speed.h"
 
-namespace {
+namespace
+{
 
 // The options of korbalund-sim; "-t" and the other short forms are kept for old scripts.
 const CMDLINE_OPTION SIM_OPTIONS[] = {
@@ -39,10 +40,12 @@ const CMDLINE_OPTION SIM_OPTIONS[] = {
     {"seed", "S", "the game's seed (default: drawn from the clock)"},
     {"idle", nullptr, "the smith only answers adventurers and never leaves"},
     {"progress", nullptr, "a progress line on standard error every 1000 turns"},
-    {"stay", nullptr, "at the last turn wait for SIGTERM, SIGINT or SIGHUP before ending (unless "
-                      "the game is over)"},
-    {"save", nullptr, "save the world to \"korbalund.sav\" at the end (also when stopped by "
-                      "SIGTERM, SIGINT or SIGHUP)"},
+    {"stay", nullptr,
+     "at the last turn wait for SIGTERM, SIGINT or SIGHUP before ending (unless "
+     "the game is over)"},
+    {"save", nullptr,
+     "save the world to \"korbalund.sav\" at the end (also when stopped by "
+     "SIGTERM, SIGINT or SIGHUP)"},
     {"load", nullptr, "continue the saved game in \"korbalund.sav\""},
     {"record", "FILE", "write the game's recording to FILE"},
     {"chronicle", "FILE", "write the game's chronicle to FILE at the end (also with --replay)"},
@@ -63,8 +66,8 @@ std::string simHelp()
 // The short forms of the options, as their long forms.
 std::vector<std::string> longForms(int argc, char **argv)
 {
-    static const char *const SHORT[][2] = {{"-t", "--turns"}, {"-g", "--type"},
-                                           {"-s", "--seed"},  {"-i", "--idle"},
+    static const char *const SHORT[][2] = {{"-t", "--turns"},    {"-g", "--type"},
+                                           {"-s", "--seed"},     {"-i", "--idle"},
                                            {"-p", "--progress"}, {"-h", "--help"}};
     std::vector<std::string> args;
     for (int i = 0; i < argc; i++) {
@@ -318,11 +321,10 @@ int main(int argc, char **argv)
             status = 1;
         }
         if (save && !game.save(&why)) {
-            std::fprintf(stderr, "korbalund-sim: the game could not be saved (%s)%s\n",
-                         why.c_str(), savefiles_holding()
-                                          ? "; the game as it was loaded is kept for the next "
-                                            "--load"
-                                          : "");
+            std::fprintf(stderr, "korbalund-sim: the game could not be saved (%s)%s\n", why.c_str(),
+                         savefiles_holding() ? "; the game as it was loaded is kept for the next "
+                                               "--load"
+                                             : "");
             status = 1;
         }
         if (progress)

@@ -11,26 +11,12 @@
 CHOOSER *glbChooser = nullptr;
 
 CHOOSER::CHOOSER()
-    : myX(0),
-      myY(0),
-      myWidth(0),
-      myHeight(0),
-      myMinWidth(0),
-      myJustifyX(JUSTIFY_CENTER),
-      myJustifyY(JUSTIFY_CENTER),
-      myIndent(0),
-      myRightMargin(0),
-      myBorder(false),
-      myBorderAttr(ATTR_BORDER),
-      myBorderChar(' '),
-      myChoiceAttr(ATTR_LIGHTGREY),
-      mySelectedAttr(ATTR_INVERSE),
-      myBarAttr(ATTR_INVERSE),
-      myPrequelAttr(ATTR_LIGHTGREY),
-      mySelectedBarAttr(ATTR_INVERSE),
-      myChoice(-1)
-{
-}
+    : myX(0), myY(0), myWidth(0), myHeight(0), myMinWidth(0), myJustifyX(JUSTIFY_CENTER),
+      myJustifyY(JUSTIFY_CENTER), myIndent(0), myRightMargin(0), myBorder(false),
+      myBorderAttr(ATTR_BORDER), myBorderChar(' '), myChoiceAttr(ATTR_LIGHTGREY),
+      mySelectedAttr(ATTR_INVERSE), myBarAttr(ATTR_INVERSE), myPrequelAttr(ATTR_LIGHTGREY),
+      mySelectedBarAttr(ATTR_INVERSE), myChoice(-1)
+{}
 
 CHOOSER::~CHOOSER()
 {
@@ -153,26 +139,25 @@ bool CHOOSER::processKey(int &key)
 {
     int n = myChoices.entries();
     switch (key) {
-        case GFX_KEYMOUSEMOVE:
-        case GFX_KEYMOUSECLICK: {
-            int c = choiceAt(gfx_mouseX(), gfx_mouseY());
-            if (c >= 0)
-                setChoice(c);
-            if (key == GFX_KEYMOUSECLICK && c >= 0) {
-                key = 10;
-                return false;
-            }
-            key = 0;
-            return true;
+    case GFX_KEYMOUSEMOVE:
+    case GFX_KEYMOUSECLICK: {
+        int c = choiceAt(gfx_mouseX(), gfx_mouseY());
+        if (c >= 0)
+            setChoice(c);
+        if (key == GFX_KEYMOUSECLICK && c >= 0) {
+            key = 10;
+            return false;
         }
-        case GFX_KEYWHEELUP:
-        case GFX_KEYWHEELDOWN:
-            if (n)
-                setChoice(myChoice + (key == GFX_KEYWHEELUP ? -1 : 1));
-            key = 0;
-            return true;
-        default:
-            break;
+        key = 0;
+        return true;
+    }
+    case GFX_KEYWHEELUP:
+    case GFX_KEYWHEELDOWN:
+        if (n)
+            setChoice(myChoice + (key == GFX_KEYWHEELUP ? -1 : 1));
+        key = 0;
+        return true;
+    default: break;
     }
     int dx = 0, dy = 0;
     int probe = key;
@@ -187,20 +172,11 @@ bool CHOOSER::processKey(int &key)
         return true;
     }
     switch (key) {
-        case GFX_KEYPAGEUP:
-            setChoice(myChoice - 10);
-            break;
-        case GFX_KEYPAGEDOWN:
-            setChoice(myChoice + 10);
-            break;
-        case GFX_KEYHOME:
-            setChoice(0);
-            break;
-        case GFX_KEYEND:
-            setChoice(n - 1);
-            break;
-        default:
-            return false;
+    case GFX_KEYPAGEUP: setChoice(myChoice - 10); break;
+    case GFX_KEYPAGEDOWN: setChoice(myChoice + 10); break;
+    case GFX_KEYHOME: setChoice(0); break;
+    case GFX_KEYEND: setChoice(n - 1); break;
+    default: return false;
     }
     key = 0;
     return true;
@@ -209,12 +185,9 @@ bool CHOOSER::processKey(int &key)
 static int justified(int anchor, int size, CHOOSER::Justify how)
 {
     switch (how) {
-        case CHOOSER::JUSTIFY_START:
-            return anchor;
-        case CHOOSER::JUSTIFY_END:
-            return anchor - size;
-        case CHOOSER::JUSTIFY_CENTER:
-            break;
+    case CHOOSER::JUSTIFY_START: return anchor;
+    case CHOOSER::JUSTIFY_END: return anchor - size;
+    case CHOOSER::JUSTIFY_CENTER: break;
     }
     return anchor - size / 2;
 }

@@ -87,7 +87,7 @@ private:
     unsigned char myBorderChar;
 
 public:
-    ATTR_NAMES myChoiceAttr;        // given to each choice appended from now on
+    ATTR_NAMES myChoiceAttr;  // given to each choice appended from now on
     ATTR_NAMES mySelectedAttr;
     ATTR_NAMES myBarAttr;
     ATTR_NAMES myPrequelAttr;
@@ -95,8 +95,8 @@ public:
 
 private:
     int myChoice;
-    PTRLIST<char *> myPrequel;      // owned copies
-    PTRLIST<char *> myChoices;      // owned copies
+    PTRLIST<char *> myPrequel;  // owned copies
+    PTRLIST<char *> myChoices;  // owned copies
     PTRLIST<int> myFills;
     PTRLIST<ATTR_NAMES> myAttrs;
 };
@@ -106,8 +106,8 @@ extern CHOOSER *glbChooser;
 // What a menu's own key handler answers besides a line to choose (0 and up).
 enum MENU_ANSWER
 {
-    MENU_READON = -2,   // the key did nothing: read the next one
-    MENU_LEAVE = -1     // leave the menu, choosing nothing
+    MENU_READON = -2,  // the key did nothing: read the next one
+    MENU_LEAVE = -1    // leave the menu, choosing nothing
 };
 
 // How one menu's key loop differs from the others.  Every field may stay as it is.

@@ -23,9 +23,9 @@ struct CONFIG_SETTING
 {
     const char *myBlock;
     const char *myName;
-    bool CONFIG::*myBool;   // set for a true/false setting
-    int CONFIG::*myInt;     // set for a whole number
-    bool myRequired;        // the five settings every file the game writes holds
+    bool CONFIG::*myBool;  // set for a true/false setting
+    int CONFIG::*myInt;    // set for a whole number
+    bool myRequired;       // the five settings every file the game writes holds
 };
 
 // The music file name is the one quoted setting; it has no member pointer of its own.
@@ -47,8 +47,14 @@ const size_t CONFIG_MAXBYTES = 64 * 1024;
 // A window size is kept only when it is one a screen could show.
 const int CONFIG_MAXWINDOW = 16384;
 
-bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
+bool isNameStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool isNameChar(char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9');
+}
 
 int hexValue(char c)
 {
@@ -71,28 +77,23 @@ public:
     // Skips blanks, line ends and comments; false only for a comment left open.
     bool skipSpace()
     {
-        while (myPos < myText.size())
-        {
+        while (myPos < myText.size()) {
             char c = myText[myPos];
             if (c == '\n')
                 myLine++, myPos++;
             else if (c == ' ' || c == '\t' || c == '\r')
                 myPos++;
-            else if (c == '/' && next() == '/')
-            {
+            else if (c == '/' && next() == '/') {
                 while (myPos < myText.size() && myText[myPos] != '\n')
                     myPos++;
-            }
-            else if (c == '/' && next() == '*')
-            {
+            } else if (c == '/' && next() == '*') {
                 size_t end = myText.find("*/", myPos + 2);
                 if (end == std::string::npos)
                     return fail("a comment is not closed");
                 for (size_t i = myPos; i < end; i++)
                     myLine += myText[i] == '\n';
                 myPos = end + 2;
-            }
-            else
+            } else
                 return true;
         }
         return true;
@@ -125,8 +126,7 @@ public:
         std::string word;
         if (isNameStart(peek()))
             name(word);
-        if (word == "true" || word == "false")
-        {
+        if (word == "true" || word == "false") {
             out = word == "true";
             return true;
         }
@@ -137,9 +137,11 @@ public:
     {
         // The whole word is the number: "5x" or "1.5" is no whole number.
         size_t end = myPos;
-        while (end < myText.size() && (isNameChar(myText[end]) || myText[end] == '-' || myText[end] == '.'))
+        while (end < myText.size() &&
+               (isNameChar(myText[end]) || myText[end] == '-' || myText[end] == '.'))
             end++;
-        NUMBER_NAMES read = num_read(std::string_view(myText).substr(myPos, end - myPos), INT_MIN, INT_MAX, out);
+        NUMBER_NAMES read =
+            num_read(std::string_view(myText).substr(myPos, end - myPos), INT_MIN, INT_MAX, out);
         if (read == NUMBER_TOOSMALL || read == NUMBER_TOOLARGE)
             return fail("a number is too large");
         if (read != NUMBER_OK)
@@ -155,8 +157,7 @@ public:
             return fail("a name is not quoted");
         myPos++;
         out.clear();
-        for (;;)
-        {
+        for (;;) {
             if (atEnd() || peek() == '\n')
                 return fail("a quoted name is not closed on its line");
             unsigned char c = (unsigned char)myText[myPos++];
@@ -164,34 +165,30 @@ public:
                 return true;
             if ((c < ' ' && c != '\t') || c == 0x7f)
                 return fail("a quoted name holds control characters");
-            if (c != '\\')
-            {
+            if (c != '\\') {
                 out += (char)c;
                 continue;
             }
             char e = peek();
             myPos++;
-            switch (e)
-            {
-                case '"': out += '"'; break;
-                case '\'': out += '\''; break;
-                case '\\': out += '\\'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'x':
-                {
-                    int high = hexValue(peek());
-                    int low = high < 0 ? -1 : hexValue(myPos + 1 < myText.size() ? myText[myPos + 1] : '\0');
-                    if (low < 0 || high * 16 + low == 0)
-                        return fail("a quoted name holds an unknown escape");
-                    out += (char)(high * 16 + low);
-                    myPos += 2;
-                    break;
-                }
-                default:
-                    myPos--;
+            switch (e) {
+            case '"': out += '"'; break;
+            case '\'': out += '\''; break;
+            case '\\': out += '\\'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'x': {
+                int high = hexValue(peek());
+                int low =
+                    high < 0 ? -1 : hexValue(myPos + 1 < myText.size() ? myText[myPos + 1] : '\0');
+                if (low < 0 || high * 16 + low == 0)
                     return fail("a quoted name holds an unknown escape");
+                out += (char)(high * 16 + low);
+                myPos += 2;
+                break;
+            }
+            default: myPos--; return fail("a quoted name holds an unknown escape");
             }
         }
     }
@@ -226,8 +223,7 @@ private:
 std::string quoteName(const char *name)
 {
     std::string out = "\"";
-    for (const char *c = name ? name : ""; *c; c++)
-    {
+    for (const char *c = name ? name : ""; *c; c++) {
         unsigned char u = (unsigned char)*c;
         if (*c == '"' || *c == '\\')
             out += '\\', out += *c;
@@ -237,22 +233,23 @@ std::string quoteName(const char *name)
             out += "\\r";
         else if (*c == '\t')
             out += "\\t";
-        else if (u < ' ' || u == 0x7f)
-        {
+        else if (u < ' ' || u == 0x7f) {
             char hex[8];
             std::snprintf(hex, sizeof(hex), "\\x%02x", u);
             out += hex;
-        }
-        else
+        } else
             out += *c;
     }
     out += '"';
     return out;
 }
 
-const char *boolText(bool value) { return value ? "true" : "false"; }
+const char *boolText(bool value)
+{
+    return value ? "true" : "false";
+}
 
-} // namespace
+}  // namespace
 
 void CONFIG::setDefaults()
 {
@@ -281,8 +278,7 @@ const char *CONFIG::parse(const std::string &text)
     bool seen[NUM_SETTINGS] = {};
     bool ok = true;
 
-    while (ok && reader.skipSpace() && !reader.atEnd())
-    {
+    while (ok && reader.skipSpace() && !reader.atEnd()) {
         std::string block;
         ok = reader.name(block) && reader.skipSpace() && reader.symbol('{');
         bool known = false;
@@ -290,16 +286,16 @@ const char *CONFIG::parse(const std::string &text)
             known = known || block == theSettings[i].myBlock;
         if (ok && !known)
             ok = reader.fail("unknown block \"" + block + "\"");
-        while (ok && reader.skipSpace() && reader.peek() != '}')
-        {
+        while (ok && reader.skipSpace() && reader.peek() != '}') {
             std::string name;
-            if (!reader.name(name) || !reader.skipSpace() || !reader.symbol('=') || !reader.skipSpace())
-            {
+            if (!reader.name(name) || !reader.skipSpace() || !reader.symbol('=') ||
+                !reader.skipSpace()) {
                 ok = false;
                 break;
             }
             int idx = 0;
-            while (idx < NUM_SETTINGS && (block != theSettings[idx].myBlock || name != theSettings[idx].myName))
+            while (idx < NUM_SETTINGS &&
+                   (block != theSettings[idx].myBlock || name != theSettings[idx].myName))
                 idx++;
             if (idx == NUM_SETTINGS)
                 ok = reader.fail("unknown setting \"" + block + "." + name + "\"");
@@ -309,8 +305,7 @@ const char *CONFIG::parse(const std::string &text)
                 ok = reader.boolean(read.*theSettings[idx].myBool);
             else if (theSettings[idx].myInt)
                 ok = reader.number(read.*theSettings[idx].myInt);
-            else
-            {
+            else {
                 std::string value;
                 ok = reader.quoted(value);
                 read.setMusicFile(value.c_str());
@@ -322,17 +317,14 @@ const char *CONFIG::parse(const std::string &text)
     }
     if (ok && !reader.error().empty())
         ok = false;
-    if (!ok)
-    {
+    if (!ok) {
         myParseError = reader.error();
         return myParseError.c_str();
     }
-    for (int i = 0; i < NUM_SETTINGS; i++)
-    {
-        if (theSettings[i].myRequired && !seen[i])
-        {
-            myParseError = std::string("the setting \"") + theSettings[i].myBlock + "." + theSettings[i].myName +
-                           "\" is missing";
+    for (int i = 0; i < NUM_SETTINGS; i++) {
+        if (theSettings[i].myRequired && !seen[i]) {
+            myParseError = std::string("the setting \"") + theSettings[i].myBlock + "." +
+                           theSettings[i].myName + "\" is missing";
             return myParseError.c_str();
         }
     }
@@ -343,9 +335,8 @@ const char *CONFIG::parse(const std::string &text)
     myMusicVolume = read.myMusicVolume;
     myFullScreen = read.myFullScreen;
     myAccelerated = read.myAccelerated;
-    if (read.myWindowWidth > 0 && read.myWindowHeight > 0 && read.myWindowWidth <= CONFIG_MAXWINDOW &&
-        read.myWindowHeight <= CONFIG_MAXWINDOW)
-    {
+    if (read.myWindowWidth > 0 && read.myWindowHeight > 0 &&
+        read.myWindowWidth <= CONFIG_MAXWINDOW && read.myWindowHeight <= CONFIG_MAXWINDOW) {
         myWindowWidth = read.myWindowWidth;
         myWindowHeight = read.myWindowHeight;
     }
@@ -360,43 +351,45 @@ bool CONFIG::load(const char *path)
     // Settings that could never be written are better known at the start than lost at the end.
     std::string target, refused;
     if (!fileio_writetarget(path, target, &refused))
-        myNotice = "Your settings will not be kept: " + refused + ", and the game does not write through it.";
+        myNotice = "Your settings will not be kept: " + refused +
+                   ", and the game does not write through it.";
     if (!fileio_exists(path))
         return true;
 
     // The bytes are read once, and those same bytes are parsed.
     std::string text, why;
     const char *damage = nullptr;
-    if (!fileio_readall(path, text, CONFIG_MAXBYTES, &why))
-    {
+    if (!fileio_readall(path, text, CONFIG_MAXBYTES, &why)) {
         if (errno == ENOENT)
             return true;
-        if (errno != EFBIG)
-        {
-            std::fprintf(stderr, "The configuration file %s cannot be read (%s); using the default settings.\n",
-                         path, why.c_str());
+        if (errno != EFBIG) {
+            std::fprintf(
+                stderr,
+                "The configuration file %s cannot be read (%s); using the default settings.\n",
+                path, why.c_str());
             return false;
         }
         damage = "it is far too large";
-    }
-    else
+    } else
         damage = parse(text);
-    if (damage)
-    {
+    if (damage) {
         setDefaults();
         // A file behind a link the game will not write through is left as it is.
-        if (!refused.empty())
-        {
-            std::fprintf(stderr, "The configuration file %s is damaged (%s); using the default settings.\n",
+        if (!refused.empty()) {
+            std::fprintf(stderr,
+                         "The configuration file %s is damaged (%s); using the default settings.\n",
                          path, damage);
             return false;
         }
         const std::string kept = fileio_damagedpath(path, 0);
-        std::fprintf(stderr, "The configuration file %s is damaged (%s); using the default settings "
-                     "and keeping it as %s.\n", path, damage, kept.c_str());
-        myNotice = std::string("Your settings file ") + path + " is damaged (" + damage +
-                   "), so the game plays with the default settings.  When it ends, the file is kept as " +
-                   kept + ".";
+        std::fprintf(stderr,
+                     "The configuration file %s is damaged (%s); using the default settings "
+                     "and keeping it as %s.\n",
+                     path, damage, kept.c_str());
+        myNotice =
+            std::string("Your settings file ") + path + " is damaged (" + damage +
+            "), so the game plays with the default settings.  When it ends, the file is kept as " +
+            kept + ".";
         myKeepDamaged = true;
         return false;
     }
@@ -418,8 +411,7 @@ std::string CONFIG::text() const
     out += "    file = " + quoteName(myMusicFile) + "\n";
     out += "    volume = " + std::to_string(myMusicVolume) + "\n}\n\n";
     out += "screen\n{\n    full = " + std::string(boolText(myFullScreen)) + "\n";
-    if (myWindowWidth > 0 && myWindowHeight > 0)
-    {
+    if (myWindowWidth > 0 && myWindowHeight > 0) {
         out += "    width = " + std::to_string(myWindowWidth) + "\n";
         out += "    height = " + std::to_string(myWindowHeight) + "\n";
     }
@@ -435,17 +427,16 @@ bool CONFIG::save(const char *path)
     // A configuration kept behind a symlink (in a dotfiles folder, say) is written where the
     // link points, and the link stays; but only through a link the player may trust.
     std::string target, refused;
-    if (!fileio_writetarget(path, target, &refused))
-    {
-        std::fprintf(stderr, "The settings are not written: %s, and the game does not write through it.\n",
+    if (!fileio_writetarget(path, target, &refused)) {
+        std::fprintf(stderr,
+                     "The settings are not written: %s, and the game does not write through it.\n",
                      refused.c_str());
         return false;
     }
 
     unsigned mode = 0644;
     struct stat st;
-    if (stat(target.c_str(), &st) == 0)
-    {
+    if (stat(target.c_str(), &st) == 0) {
         // Not ours to replace: a file the player made read-only, or a device, pipe or folder.
         if (!S_ISREG(st.st_mode))
             return true;
@@ -453,15 +444,15 @@ bool CONFIG::save(const char *path)
             return true;
         mode = st.st_mode & 07777;
     }
-    if (myKeepDamaged && fileio_exists(path))
-    {
+    if (myKeepDamaged && fileio_exists(path)) {
         // Kept in the game's own folder, as every damaged file is: a link moves aside as the
         // link, and the file it points to stays as it was.
         std::string kept, why;
-        if (!fileio_keepdamaged(path, &kept, &why))
-        {
-            std::fprintf(stderr, "Could not keep the damaged configuration file %s aside (%s); "
-                         "it is left as it was.\n", path, why.c_str());
+        if (!fileio_keepdamaged(path, &kept, &why)) {
+            std::fprintf(stderr,
+                         "Could not keep the damaged configuration file %s aside (%s); "
+                         "it is left as it was.\n",
+                         path, why.c_str());
             return false;
         }
         target = path;
@@ -469,9 +460,9 @@ bool CONFIG::save(const char *path)
     myKeepDamaged = false;
 
     std::string why;
-    if (!fileio_writeatomic(target.c_str(), text(), &why, mode))
-    {
-        std::fprintf(stderr, "Could not write the configuration file %s (%s).\n", target.c_str(), why.c_str());
+    if (!fileio_writeatomic(target.c_str(), text(), &why, mode)) {
+        std::fprintf(stderr, "Could not write the configuration file %s (%s).\n", target.c_str(),
+                     why.c_str());
         return false;
     }
     return true;

@@ -15,17 +15,8 @@
 static const float FADE_MS = 10000.0f;
 
 DISPLAY::DISPLAY(int x, int y, int width, int height)
-    : myYellFlags(nullptr),
-      myX(x),
-      myY(y),
-      myWidth(width),
-      myHeight(height),
-      myScrPos(nullptr),
-      myFrameWorld(nullptr),
-      myFrameCentre(),
-      myFrameBlind(false),
-      myFadeStart(0),
-      myFading(false)
+    : myYellFlags(nullptr), myX(x), myY(y), myWidth(width), myHeight(height), myScrPos(nullptr),
+      myFrameWorld(nullptr), myFrameCentre(), myFrameBlind(false), myFadeStart(0), myFading(false)
 {
     int cells = myWidth * myHeight;
     myYellFlags = new unsigned char[cells > 0 ? cells : 1];
@@ -43,7 +34,7 @@ DISPLAY::~DISPLAY()
     while (myEventQueue.remove(e))
         freeEvent(e);
     delete myScrPos;
-    delete [] myYellFlags;
+    delete[] myYellFlags;
 }
 
 void DISPLAY::freeEvent(EVENT &e)

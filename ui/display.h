@@ -25,9 +25,9 @@ public:
     enum YELL_STATE
     {
         YELLSTATE_NONE,
-        YELLSTATE_LINE,     // a leader glyph
-        YELLSTATE_TEXT,     // a character of a speech text
-        YELLSTATE_MARGIN    // the blank kept left and right of a text
+        YELLSTATE_LINE,   // a leader glyph
+        YELLSTATE_TEXT,   // a character of a speech text
+        YELLSTATE_MARGIN  // the blank kept left and right of a text
     };
 
     DISPLAY(int x, int y, int width, int height);

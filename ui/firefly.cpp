@@ -26,8 +26,7 @@ static long fire_now()
 
 PARTICLE::PARTICLE()
     : myX(0), myY(0), myZ(0), myVX(0), myVY(0), myVZ(0), myState(PARTICLE_FALLING), myUID(0)
-{
-}
+{}
 
 //
 // FIRETEX
@@ -44,7 +43,7 @@ FIRETEX::FIRETEX(int width, int height)
 
 FIRETEX::~FIRETEX()
 {
-    delete [] myRGB;
+    delete[] myRGB;
 }
 
 void FIRETEX::incRef()
@@ -72,45 +71,42 @@ void FIRETEX::firecurve(FireCurve curve, float t, unsigned char *rgb)
     const float third = 1.0f / 3.0f, twoThirds = 2.0f / 3.0f;
     float r = 0, g = 0, b = 0;
     switch (curve) {
-        case FIRECURVE_FIRE:
-            r = 765 * t;
-            g = 510 * (t - third);
-            b = 255 * (t - twoThirds);
-            break;
-        case FIRECURVE_COLDFIRE:
-            r = 255 * (t - twoThirds);
-            g = 510 * (t - third);
-            b = 765 * t;
-            break;
-        case FIRECURVE_GREY:
-            r = g = b = 255 * t;
-            break;
-        case FIRECURVE_HEALTH:
-            r = 256 * t + 128;
-            g = 510 * (t - third);
-            b = 255 * (t - twoThirds);
-            break;
-        case FIRECURVE_MANA:
-            r = 255 * (t - twoThirds);
-            g = 510 * (t - third);
-            b = 256 * t + 128;
-            break;
-        case FIRECURVE_GOLD:
-            r = 256 * t + 128;
-            g = 256 * t + 128;
-            b = 255 * (t - third);
-            break;
-        case FIRECURVE_POISON:
-            r = 255 * (t - third);
-            g = 256 * t + 128;
-            b = 255 * (t - third);
-            break;
-        default:
-            KB_ASSERT(curve >= 0 && curve < NUM_FIRECURVES);
+    case FIRECURVE_FIRE:
+        r = 765 * t;
+        g = 510 * (t - third);
+        b = 255 * (t - twoThirds);
+        break;
+    case FIRECURVE_COLDFIRE:
+        r = 255 * (t - twoThirds);
+        g = 510 * (t - third);
+        b = 765 * t;
+        break;
+    case FIRECURVE_GREY: r = g = b = 255 * t; break;
+    case FIRECURVE_HEALTH:
+        r = 256 * t + 128;
+        g = 510 * (t - third);
+        b = 255 * (t - twoThirds);
+        break;
+    case FIRECURVE_MANA:
+        r = 255 * (t - twoThirds);
+        g = 510 * (t - third);
+        b = 256 * t + 128;
+        break;
+    case FIRECURVE_GOLD:
+        r = 256 * t + 128;
+        g = 256 * t + 128;
+        b = 255 * (t - third);
+        break;
+    case FIRECURVE_POISON:
+        r = 255 * (t - third);
+        g = 256 * t + 128;
+        b = 255 * (t - third);
+        break;
+    default: KB_ASSERT(curve >= 0 && curve < NUM_FIRECURVES);
     }
     // The curves lifted by 128 would glow even when cold; they go out instead.
-    if (t <= 0 && (curve == FIRECURVE_HEALTH || curve == FIRECURVE_MANA ||
-                   curve == FIRECURVE_POISON)) {
+    if (t <= 0 &&
+        (curve == FIRECURVE_HEALTH || curve == FIRECURVE_MANA || curve == FIRECURVE_POISON)) {
         r = g = b = 0;
     }
     rgb[0] = clampChannel(r);
@@ -339,7 +335,7 @@ struct SETTLED
         return myZ < o.myZ;
     }
 };
-}
+}  // namespace
 
 // Falling sand: from the lowest settled coin up, each is lifted out of a taken cell, then drops
 // or slides diagonally down while there is room.
@@ -469,8 +465,8 @@ void FIREFLY::mainLoop()
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     for (;;) {
-        int elapsed = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
-                          clock::now() - last).count();
+        int elapsed =
+            (int)std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - last).count();
         if (elapsed < FIRE_FRAME_MS) {
             std::this_thread::sleep_for(std::chrono::milliseconds(FIRE_FRAME_MS - elapsed));
             continue;

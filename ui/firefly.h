@@ -26,10 +26,10 @@ struct PARTICLE
 {
     PARTICLE();
 
-    float myX, myY, myZ;        // cells; y grows downwards
-    float myVX, myVY, myVZ;     // cells per second
+    float myX, myY, myZ;     // cells; y grows downwards
+    float myVX, myVY, myVZ;  // cells per second
     int myState;
-    int myUID;                  // fixes the particle's colour for its life
+    int myUID;  // fixes the particle's colour for its life
 };
 
 enum PARTICLE_STATE
@@ -110,11 +110,11 @@ public:
     // Settings written by the world screen every frame and read by the animator each frame.
     std::atomic<FireCurve> myCurve;
     std::atomic<float> myRatioLiving;
-    std::atomic<float> myLastRatio;     // fraction of the last bar; -1 forces a rebuild
+    std::atomic<float> myLastRatio;  // fraction of the last bar; -1 forces a rebuild
     std::atomic<bool> myCountDirty;
     std::atomic<int> myDesiredCount;
     std::atomic<bool> myConstant;
-    std::atomic<int> myRedCount;        // this many first particles burn in the health red
+    std::atomic<int> myRedCount;  // this many first particles burn in the health red
     // Set by the drawer when a new game begins: the animator drops every particle at its next
     // frame, so the pile starts empty instead of draining coin by coin.
     std::atomic<bool> myEmptyNow;
@@ -149,11 +149,11 @@ private:
 
     THREAD *myThread;
     std::atomic<bool> myMoving;
-    std::atomic<long> myLastTaken;      // ms of the last getTex, -1 never
+    std::atomic<long> myLastTaken;  // ms of the last getTex, -1 never
     LOCK myRestLock;
     CONDITION myRestCondition;
-    bool myResting;                     // guarded by myRestLock
-    INPUTS myRestInputs;                // guarded by myRestLock
+    bool myResting;       // guarded by myRestLock
+    INPUTS myRestInputs;  // guarded by myRestLock
     std::atomic<int> myParticleCount;
     PTRLIST<PARTICLE> myParticles;
     FIRETEX *myTex;

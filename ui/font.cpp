@@ -49,44 +49,40 @@ struct CELL
 bool drawBlock(int unicode, CELL &cell)
 {
     int w = cell.myW, h = cell.myH;
-    switch (unicode)
-    {
-        case 0x2588: cell.fill(0, 0, w, h); return true;
-        case 0x2580: cell.fill(0, 0, w, h / 2); return true;
-        case 0x2584: cell.fill(0, h / 2, w, h); return true;
-        case 0x258C: cell.fill(0, 0, w / 2, h); return true;
-        case 0x2590: cell.fill(w / 2, 0, w, h); return true;
-        case 0x2591:
-        case 0x2592:
-        case 0x2593:
-        {
-            // Light, medium and dark shade: a regular dot pattern covering a quarter, half and
-            // three quarters of the cell.
-            int level = unicode - 0x2591;
-            for (int y = 0; y < h; y++)
-                for (int x = 0; x < w; x++)
-                {
-                    bool on;
-                    if (level == 0)
-                        on = (x % 2 == 0) && (y % 2 == 0);
-                    else if (level == 1)
-                        on = (x + y) % 2 == 0;
-                    else
-                        on = !((x % 2 == 1) && (y % 2 == 1));
-                    if (on)
-                        cell.cover(x, y, 255);
-                }
-            return true;
-        }
-        default: return false;
+    switch (unicode) {
+    case 0x2588: cell.fill(0, 0, w, h); return true;
+    case 0x2580: cell.fill(0, 0, w, h / 2); return true;
+    case 0x2584: cell.fill(0, h / 2, w, h); return true;
+    case 0x258C: cell.fill(0, 0, w / 2, h); return true;
+    case 0x2590: cell.fill(w / 2, 0, w, h); return true;
+    case 0x2591:
+    case 0x2592:
+    case 0x2593: {
+        // Light, medium and dark shade: a regular dot pattern covering a quarter, half and
+        // three quarters of the cell.
+        int level = unicode - 0x2591;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                bool on;
+                if (level == 0)
+                    on = (x % 2 == 0) && (y % 2 == 0);
+                else if (level == 1)
+                    on = (x + y) % 2 == 0;
+                else
+                    on = !((x % 2 == 1) && (y % 2 == 1));
+                if (on)
+                    cell.cover(x, y, 255);
+            }
+        return true;
+    }
+    default: return false;
     }
 }
 
 // Picks the largest pixel size whose advance and line height fit the cell.
 int fitPixelSize(FT_Face face, int cellWidth, int cellHeight)
 {
-    for (int size = cellHeight; size > 4; size--)
-    {
+    for (int size = cellHeight; size > 4; size--) {
         if (FT_Set_Pixel_Sizes(face, 0, size))
             continue;
         FT_Size_Metrics &m = face->size->metrics;
@@ -115,8 +111,7 @@ void drawGlyph(FT_Face face, int unicode, int baseline, CELL &cell)
     if (below > 0)
         top -= below < top ? below : (top > 0 ? top : 0);
     for (unsigned int row = 0; row < bm.rows; row++)
-        for (unsigned int col = 0; col < bm.width; col++)
-        {
+        for (unsigned int col = 0; col < bm.width; col++) {
             int alpha = bm.buffer[row * bm.pitch + col];
             if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
                 alpha = (bm.buffer[row * bm.pitch + col / 8] & (0x80 >> (col % 8))) ? 255 : 0;
@@ -128,15 +123,14 @@ void drawGlyph(FT_Face face, int unicode, int baseline, CELL &cell)
         }
 }
 
-} // namespace
+}  // namespace
 
 bool font_load(const char *path, int cellWidth, int cellHeight)
 {
     // The bytes are read here, from a regular file only, so a pipe or device planted as the font
     // cannot stall the start; FreeType reads the face from them, and they outlive the face.
     std::string bytes;
-    if (!fileio_readall(path, bytes, FONT_MAXBYTES))
-    {
+    if (!fileio_readall(path, bytes, FONT_MAXBYTES)) {
         std::fprintf(stderr, "Cannot read the font %s; using the built-in font.\n", path);
         return false;
     }
@@ -144,9 +138,8 @@ bool font_load(const char *path, int cellWidth, int cellHeight)
     if (FT_Init_FreeType(&library))
         return false;
     FT_Face face;
-    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte *>(bytes.data()), (FT_Long)bytes.size(), 0,
-                           &face))
-    {
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte *>(bytes.data()),
+                           (FT_Long)bytes.size(), 0, &face)) {
         std::fprintf(stderr, "Cannot read the font %s; using the built-in font.\n", path);
         FT_Done_FreeType(library);
         return false;
@@ -155,15 +148,13 @@ bool font_load(const char *path, int cellWidth, int cellHeight)
     bool ok = false;
     int size = fitPixelSize(face, cellWidth, cellHeight);
     TCOD_Tileset *tileset = size ? TCOD_tileset_new(cellWidth, cellHeight) : nullptr;
-    if (tileset)
-    {
+    if (tileset) {
         FT_Size_Metrics &m = face->size->metrics;
         int lineHeight = (int)((m.ascender - m.descender) >> 6);
         int baseline = (cellHeight - lineHeight) / 2 + (int)(m.ascender >> 6);
         ok = true;
         // Console characters are code page 437 codes, as the game's glyph tables give them.
-        for (int code = 0; code < 256 && ok; code++)
-        {
+        for (int code = 0; code < 256 && ok; code++) {
             CELL cell(cellWidth, cellHeight);
             int unicode = TCOD_CHARMAP_CP437[code];
             if (code != 0 && code != ' ' && !drawBlock(unicode, cell))

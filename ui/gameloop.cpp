@@ -145,7 +145,8 @@ bool giveUpSavedGame()
 {
     BUF question;
     question.sprintf("A saved game is waiting.  Give it up and start a new game from seed %s? "
-                     "(y/n)", std::to_string(theArgs.mySeed).c_str());
+                     "(y/n)",
+                     std::to_string(theArgs.mySeed).c_str());
     while (!gfx_isWindowClosed()) {
         int key = popupText(question, 0);
         if (key == 'y' || key == 'Y')
@@ -200,17 +201,13 @@ bool menuAfterTheEnd(bool &quitChosen)
 {
     quitChosen = false;
     switch (options_run(OPTION_PLAY)) {
-        case OPTIONS_QUIT:
-            quitChosen = true;
-            return true;
-        case OPTIONS_PLAY:
-            return reloadLevel(theRestartsPending > 0);
-        case OPTIONS_LEAVE:
-            // What a player who has just read the log again may want next.
-            info_set("The game is over.  [O] [Esc]: menu, new game.  [Q]: quit.");
-            return gfx_isWindowClosed();
-        case OPTIONS_NEWGAME:
-            break;
+    case OPTIONS_QUIT: quitChosen = true; return true;
+    case OPTIONS_PLAY: return reloadLevel(theRestartsPending > 0);
+    case OPTIONS_LEAVE:
+        // What a player who has just read the log again may want next.
+        info_set("The game is over.  [O] [Esc]: menu, new game.  [Q]: quit.");
+        return gfx_isWindowClosed();
+    case OPTIONS_NEWGAME: break;
     }
     return false;
 }
@@ -454,19 +451,17 @@ bool game_handleKey(int key)
     // anything.
     if (game_endShown()) {
         switch (key) {
-            case 27:
-            case 'O': {
-                bool quitChosen;
-                return menuAfterTheEnd(quitChosen);
-            }
-            case '?':
-            case GFX_KEYF1:
-            case 'a':
-            case GFX_KEYCTRLP:
-            case 'Q':
-                break;
-            default:
-                return false;
+        case 27:
+        case 'O': {
+            bool quitChosen;
+            return menuAfterTheEnd(quitChosen);
+        }
+        case '?':
+        case GFX_KEYF1:
+        case 'a':
+        case GFX_KEYCTRLP:
+        case 'Q': break;
+        default: return false;
         }
     }
     int dx = 0, dy = 0;
@@ -474,55 +469,30 @@ bool game_handleKey(int key)
         game_postCommand(COMMAND(ACTION_BUMP, dx, dy, 0, 0));
 
     switch (key) {
-        case 27:
-            return escapeKey();
-        case 'O':
-            return optionsMenu();
-        case '?':
-        case GFX_KEYF1:
-            showText("game", "help");
+    case 27: return escapeKey();
+    case 'O': return optionsMenu();
+    case '?':
+    case GFX_KEYF1: showText("game", "help"); break;
+    case 'a': showAbout(); break;
+    case 'W': showText("welcome", "You1"); break;
+    case 'P': options_toggleFullScreen(); break;
+    case 'Q': return true;
+    case 'R':
+        if (!options_confirmNewGame())
             break;
-        case 'a':
-            showAbout();
-            break;
-        case 'W':
-            showText("welcome", "You1");
-            break;
-        case 'P':
-            options_toggleFullScreen();
-            break;
-        case 'Q':
-            return true;
-        case 'R':
-            if (!options_confirmNewGame())
-                break;
-            return reloadLevel(false);
-        case 'i':
-            inventoryMenu();
-            break;
-        case 'w':
-            game_postCommand(COMMAND(ACTION_WAIT, 0, 0, 0, 0));
-            break;
-        case 'x':
-            doExamine();
-            break;
-        case 'v':
-            return claimVictory();
-        case GFX_KEYCTRLP:
-            history_show();
-            break;
-        case GFX_KEYMOUSEMOVE:
-            mouse_pointAt(gfx_mouseX(), gfx_mouseY());
-            break;
-        case '_':
-            travel_menu();
-            break;
-        case GFX_KEYMOUSECLICK:
-        case GFX_KEYMOUSERIGHTCLICK:
-            travel_click(key == GFX_KEYMOUSECLICK ? 1 : 3, gfx_mouseX(), gfx_mouseY());
-            break;
-        default:
-            break;
+        return reloadLevel(false);
+    case 'i': inventoryMenu(); break;
+    case 'w': game_postCommand(COMMAND(ACTION_WAIT, 0, 0, 0, 0)); break;
+    case 'x': doExamine(); break;
+    case 'v': return claimVictory();
+    case GFX_KEYCTRLP: history_show(); break;
+    case GFX_KEYMOUSEMOVE: mouse_pointAt(gfx_mouseX(), gfx_mouseY()); break;
+    case '_': travel_menu(); break;
+    case GFX_KEYMOUSECLICK:
+    case GFX_KEYMOUSERIGHTCLICK:
+        travel_click(key == GFX_KEYMOUSECLICK ? 1 : 3, gfx_mouseX(), gfx_mouseY());
+        break;
+    default: break;
     }
     return false;
 }
@@ -665,7 +635,8 @@ int game_main(int argc, char **argv)
         return 1;
     }
     if (lock == SAVELOCK_NONE)
-        std::fprintf(stderr, "korbalund: %s; a second game on the same save would go unnoticed.\n", why.c_str());
+        std::fprintf(stderr, "korbalund: %s; a second game on the same save would go unnoticed.\n",
+                     why.c_str());
     game_startup();
     game_run();
     std::fflush(nullptr);

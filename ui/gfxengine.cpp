@@ -237,8 +237,7 @@ void gfx_printchar(int x, int y, unsigned char c, ATTR_NAMES attr)
     tcod_putCell(x, y, c, fore, back);
 }
 
-void gfx_printchar(int x, int y, unsigned char c, unsigned char r, unsigned char g,
-                   unsigned char b)
+void gfx_printchar(int x, int y, unsigned char c, unsigned char r, unsigned char g, unsigned char b)
 {
     gfx_printchar(x, y, c, r, g, b, 0, 0, 0);
 }
@@ -346,42 +345,64 @@ void gfx_dim(int x, int y, float f)
 int cookKey(TCOD_key_t key)
 {
     switch (key.vk) {
-        case TCODK_ESCAPE: return 27;
-        case TCODK_BACKSPACE: return 8;
-        case TCODK_TAB: return 9;
-        case TCODK_ENTER:
-        case TCODK_KPENTER: return 10;
-        case TCODK_PAGEUP: return GFX_KEYPAGEUP;
-        case TCODK_PAGEDOWN: return GFX_KEYPAGEDOWN;
-        case TCODK_END: return GFX_KEYEND;
-        case TCODK_HOME: return GFX_KEYHOME;
-        case TCODK_UP: return GFX_KEYUP;
-        case TCODK_LEFT: return GFX_KEYLEFT;
-        case TCODK_RIGHT: return GFX_KEYRIGHT;
-        case TCODK_DOWN: return GFX_KEYDOWN;
-        case TCODK_INSERT: return '0';
-        case TCODK_0: case TCODK_1: case TCODK_2: case TCODK_3: case TCODK_4:
-        case TCODK_5: case TCODK_6: case TCODK_7: case TCODK_8: case TCODK_9:
-            return '0' + (key.vk - TCODK_0);
-        case TCODK_KP0: case TCODK_KP1: case TCODK_KP2: case TCODK_KP3: case TCODK_KP4:
-        case TCODK_KP5: case TCODK_KP6: case TCODK_KP7: case TCODK_KP8: case TCODK_KP9:
-            return '0' + (key.vk - TCODK_KP0);
-        case TCODK_KPADD: return '+';
-        case TCODK_KPSUB: return '-';
-        case TCODK_KPDIV: return '/';
-        case TCODK_KPMUL: return '*';
-        case TCODK_KPDEC: return '.';
-        case TCODK_F1: case TCODK_F2: case TCODK_F3: case TCODK_F4:
-        case TCODK_F5: case TCODK_F6: case TCODK_F7: case TCODK_F8:
-        case TCODK_F9: case TCODK_F10: case TCODK_F11: case TCODK_F12:
-            return GFX_KEYF1 + (key.vk - TCODK_F1);
-        case TCODK_SPACE: return ' ';
-        case TCODK_CHAR:
-            if ((key.lctrl || key.rctrl) && (key.c == 'p' || key.c == 'P'))
-                return GFX_KEYCTRLP;
-            return (signed char)key.c;
-        case TCODK_TEXT: return (signed char)key.text[0];
-        default: return 0;
+    case TCODK_ESCAPE: return 27;
+    case TCODK_BACKSPACE: return 8;
+    case TCODK_TAB: return 9;
+    case TCODK_ENTER:
+    case TCODK_KPENTER: return 10;
+    case TCODK_PAGEUP: return GFX_KEYPAGEUP;
+    case TCODK_PAGEDOWN: return GFX_KEYPAGEDOWN;
+    case TCODK_END: return GFX_KEYEND;
+    case TCODK_HOME: return GFX_KEYHOME;
+    case TCODK_UP: return GFX_KEYUP;
+    case TCODK_LEFT: return GFX_KEYLEFT;
+    case TCODK_RIGHT: return GFX_KEYRIGHT;
+    case TCODK_DOWN: return GFX_KEYDOWN;
+    case TCODK_INSERT: return '0';
+    case TCODK_0:
+    case TCODK_1:
+    case TCODK_2:
+    case TCODK_3:
+    case TCODK_4:
+    case TCODK_5:
+    case TCODK_6:
+    case TCODK_7:
+    case TCODK_8:
+    case TCODK_9: return '0' + (key.vk - TCODK_0);
+    case TCODK_KP0:
+    case TCODK_KP1:
+    case TCODK_KP2:
+    case TCODK_KP3:
+    case TCODK_KP4:
+    case TCODK_KP5:
+    case TCODK_KP6:
+    case TCODK_KP7:
+    case TCODK_KP8:
+    case TCODK_KP9: return '0' + (key.vk - TCODK_KP0);
+    case TCODK_KPADD: return '+';
+    case TCODK_KPSUB: return '-';
+    case TCODK_KPDIV: return '/';
+    case TCODK_KPMUL: return '*';
+    case TCODK_KPDEC: return '.';
+    case TCODK_F1:
+    case TCODK_F2:
+    case TCODK_F3:
+    case TCODK_F4:
+    case TCODK_F5:
+    case TCODK_F6:
+    case TCODK_F7:
+    case TCODK_F8:
+    case TCODK_F9:
+    case TCODK_F10:
+    case TCODK_F11:
+    case TCODK_F12: return GFX_KEYF1 + (key.vk - TCODK_F1);
+    case TCODK_SPACE: return ' ';
+    case TCODK_CHAR:
+        if ((key.lctrl || key.rctrl) && (key.c == 'p' || key.c == 'P'))
+            return GFX_KEYCTRLP;
+        return (signed char)key.c;
+    case TCODK_TEXT: return (signed char)key.text[0];
+    default: return 0;
     }
 }
 
@@ -431,31 +452,28 @@ static TCOD_key_t readInput(bool mouse, int &mouseCode)
     INPUT_EVENT event;
     while (input_pop(event)) {
         switch (event.myKind) {
-            case INPUT_QUIT:
-                glbClosed = true;
-                return noKey();
-            case INPUT_KEY:
-                return withTypedText(event.myKey);
-            case INPUT_MOUSEMOVE:
-            case INPUT_CLICK:
-            case INPUT_WHEEL:
-                if (!mouse)
+        case INPUT_QUIT: glbClosed = true; return noKey();
+        case INPUT_KEY: return withTypedText(event.myKey);
+        case INPUT_MOUSEMOVE:
+        case INPUT_CLICK:
+        case INPUT_WHEEL:
+            if (!mouse)
+                continue;
+            if (event.myKind == INPUT_WHEEL) {
+                mouseCode = event.myWheel > 0 ? GFX_KEYWHEELUP : GFX_KEYWHEELDOWN;
+            } else {
+                glbMouseX = event.myX;
+                glbMouseY = event.myY;
+                if (event.myKind == INPUT_MOUSEMOVE)
+                    mouseCode = GFX_KEYMOUSEMOVE;
+                else if (event.myButton == SDL_BUTTON_LEFT)
+                    mouseCode = GFX_KEYMOUSECLICK;
+                else if (event.myButton == SDL_BUTTON_RIGHT)
+                    mouseCode = GFX_KEYMOUSERIGHTCLICK;
+                else
                     continue;
-                if (event.myKind == INPUT_WHEEL) {
-                    mouseCode = event.myWheel > 0 ? GFX_KEYWHEELUP : GFX_KEYWHEELDOWN;
-                } else {
-                    glbMouseX = event.myX;
-                    glbMouseY = event.myY;
-                    if (event.myKind == INPUT_MOUSEMOVE)
-                        mouseCode = GFX_KEYMOUSEMOVE;
-                    else if (event.myButton == SDL_BUTTON_LEFT)
-                        mouseCode = GFX_KEYMOUSECLICK;
-                    else if (event.myButton == SDL_BUTTON_RIGHT)
-                        mouseCode = GFX_KEYMOUSERIGHTCLICK;
-                    else
-                        continue;
-                }
-                return noKey();
+            }
+            return noKey();
         }
     }
     return noKey();
@@ -534,9 +552,8 @@ void gfx_clearKeyBuf()
 int cookJoyKeys()
 {
     static const int sectorCodes[9] = {
-        GFX_KEYHOME, GFX_KEYUP,  GFX_KEYPAGEUP,
-        GFX_KEYLEFT, 0,          GFX_KEYRIGHT,
-        GFX_KEYEND,  GFX_KEYDOWN, GFX_KEYPAGEDOWN,
+        GFX_KEYHOME,  GFX_KEYUP,  GFX_KEYPAGEUP, GFX_KEYLEFT,     0,
+        GFX_KEYRIGHT, GFX_KEYEND, GFX_KEYDOWN,   GFX_KEYPAGEDOWN,
     };
     static const int buttonCodes[16] = {
         'f', ' ', '+', '-', '/', '*', '/', '*', 'v', 'O', 0, 0, 0, 0, 0, 0,
@@ -681,8 +698,7 @@ static std::string clipboardLine()
     return line;
 }
 
-bool gfx_editString(int x, int y, ATTR_NAMES attr, ATTR_NAMES offeredAttr, char *buf,
-                    int maxlen)
+bool gfx_editString(int x, int y, ATTR_NAMES attr, ATTR_NAMES offeredAttr, char *buf, int maxlen)
 {
     if (maxlen <= 0)
         return false;
@@ -706,7 +722,8 @@ bool gfx_editString(int x, int y, ATTR_NAMES attr, ATTR_NAMES offeredAttr, char 
         if (!input_pending())
             input_waitForInput();
         TCOD_key_t key = readKeyPress();
-        if (key.vk == TCODK_ENTER || key.vk == TCODK_KPENTER || (key.vk == TCODK_CHAR && key.c == 10))
+        if (key.vk == TCODK_ENTER || key.vk == TCODK_KPENTER ||
+            (key.vk == TCODK_CHAR && key.c == 10))
             return true;
         if (key.vk == TCODK_ESCAPE || (key.vk == TCODK_CHAR && key.c == 27))
             return false;
@@ -723,17 +740,30 @@ bool gfx_editString(int x, int y, ATTR_NAMES attr, ATTR_NAMES offeredAttr, char 
             continue;
         }
         switch (key.vk) {
-            case TCODK_PAGEUP: case TCODK_PAGEDOWN: case TCODK_HOME: case TCODK_END:
-            case TCODK_UP: case TCODK_DOWN: case TCODK_LEFT: case TCODK_RIGHT:
-            case TCODK_F1: case TCODK_F2: case TCODK_F3: case TCODK_F4:
-            case TCODK_F5: case TCODK_F6: case TCODK_F7: case TCODK_F8:
-            case TCODK_F9: case TCODK_F10: case TCODK_F11: case TCODK_F12:
-                continue;
-            default:
-                break;
+        case TCODK_PAGEUP:
+        case TCODK_PAGEDOWN:
+        case TCODK_HOME:
+        case TCODK_END:
+        case TCODK_UP:
+        case TCODK_DOWN:
+        case TCODK_LEFT:
+        case TCODK_RIGHT:
+        case TCODK_F1:
+        case TCODK_F2:
+        case TCODK_F3:
+        case TCODK_F4:
+        case TCODK_F5:
+        case TCODK_F6:
+        case TCODK_F7:
+        case TCODK_F8:
+        case TCODK_F9:
+        case TCODK_F10:
+        case TCODK_F11:
+        case TCODK_F12: continue;
+        default: break;
         }
-        bool paste = key.vk == TCODK_CHAR && (key.c == 'v' || key.c == 'V') &&
-                     (key.lctrl || key.rctrl);
+        bool paste =
+            key.vk == TCODK_CHAR && (key.c == 'v' || key.c == 'V') && (key.lctrl || key.rctrl);
         std::string typed;
         if (paste) {
             typed = clipboardLine();

@@ -39,11 +39,11 @@ enum GFX_KEYS
     // Ctrl-P: the message history.
     GFX_KEYCTRLP = 277,
     // Mouse input, given only by gfx_getInput; the pointer's cell is gfx_mouseX/Y.
-    GFX_KEYMOUSEMOVE = 280,     // the pointer moved (off the console: cell -1, -1)
-    GFX_KEYMOUSECLICK = 281,    // the left button went down
+    GFX_KEYMOUSEMOVE = 280,   // the pointer moved (off the console: cell -1, -1)
+    GFX_KEYMOUSECLICK = 281,  // the left button went down
     GFX_KEYWHEELUP = 282,
     GFX_KEYWHEELDOWN = 283,
-    GFX_KEYMOUSERIGHTCLICK = 284    // the right button went down
+    GFX_KEYMOUSERIGHTCLICK = 284  // the right button went down
 };
 
 // Which keys gfx_cookDir accepts.
@@ -145,5 +145,4 @@ void gfx_getString(int x, int y, ATTR_NAMES attr, char *buf, int maxlen);
 // offeredAttr, and the first character typed or pasted replaces it; Enter takes it, backspace
 // edits it.  True for Enter, false for Escape or a closed window (buf holds what stood there
 // either way).  In both, Ctrl-V pastes the clipboard's first line.
-bool gfx_editString(int x, int y, ATTR_NAMES attr, ATTR_NAMES offeredAttr, char *buf,
-                    int maxlen);
+bool gfx_editString(int x, int y, ATTR_NAMES attr, ATTR_NAMES offeredAttr, char *buf, int maxlen);

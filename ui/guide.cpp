@@ -59,8 +59,8 @@ std::string guide_compass(int dx, int dy)
 {
     if (!dx && !dy)
         return std::string();
-    static const char *const words[8] = {"east",       "north-east", "north", "north-west",
-                                         "west",       "south-west", "south", "south-east"};
+    static const char *const words[8] = {"east", "north-east", "north", "north-west",
+                                         "west", "south-west", "south", "south-east"};
     // Eight sectors of 45 degrees around the way's angle, y turned to point north.
     const double eighth = std::atan(1.0);
     double angle = std::atan2(-(double)dy, (double)dx);
@@ -112,11 +112,14 @@ std::string guide_forgeWhere(MAP *map)
 std::string guide_legend()
 {
     const LEGEND_ENTRY people[] = {
-        mobEntry(MOBTYPE_YOU, "you"), mobEntry(MOBTYPE_SMITH, "old smith"),
+        mobEntry(MOBTYPE_YOU, "you"),
+        mobEntry(MOBTYPE_SMITH, "old smith"),
         mobEntry(MOBTYPE_ADVENTURER, "adventurer"),
-        mobEntry(MOBTYPE_MERCHANT, "merchant"), mobEntry(MOBTYPE_ELDER, "elder"),
+        mobEntry(MOBTYPE_MERCHANT, "merchant"),
+        mobEntry(MOBTYPE_ELDER, "elder"),
         mobEntry(MOBTYPE_HEALER, "healer"),
-        mobEntry(MOBTYPE_FLETCHER, "fletcher"), mobEntry(MOBTYPE_FARMER, "farmer"),
+        mobEntry(MOBTYPE_FLETCHER, "fletcher"),
+        mobEntry(MOBTYPE_FARMER, "farmer"),
         mobEntry(MOBTYPE_ORC, "orc"),
     };
     const LEGEND_ENTRY forge[] = {
@@ -125,10 +128,9 @@ std::string guide_legend()
         {glb_mobdefs[MOBTYPE_FORGE].glyph, ATTR_YELLOW, "work waits"},
     };
     const LEGEND_ENTRY places[] = {
-        tileEntry(TILE_TABLE, "table"), tileEntry(TILE_DOWNSTAIRS, "stairs down"),
-        tileEntry(TILE_SNOWYPASS, "snowy pass"),
-        tileEntry(TILE_SACREDISLE, "sacred isle"), tileEntry(TILE_WATER, "water"),
-        tileEntry(TILE_BRIDGE, "bridge"),
+        tileEntry(TILE_TABLE, "table"),          tileEntry(TILE_DOWNSTAIRS, "stairs down"),
+        tileEntry(TILE_SNOWYPASS, "snowy pass"), tileEntry(TILE_SACREDISLE, "sacred isle"),
+        tileEntry(TILE_WATER, "water"),          tileEntry(TILE_BRIDGE, "bridge"),
     };
     std::string text;
     for (const auto &group : {std::make_pair(people, (int)std::size(people)),

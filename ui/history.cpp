@@ -22,8 +22,8 @@ void fill(const std::vector<std::string> &lines, int top)
 {
     glbPopUp->clear();
     glbPopUp->setCurrentAttr(ATTR_WHITE);
-    int last = top + HISTORY_VISIBLE < (int)lines.size() ? top + HISTORY_VISIBLE
-                                                           : (int)lines.size();
+    int last =
+        top + HISTORY_VISIBLE < (int)lines.size() ? top + HISTORY_VISIBLE : (int)lines.size();
     BUF title;
     title.sprintf("Message history: lines %d-%d of %d", lines.empty() ? 0 : top + 1, last,
                   (int)lines.size());
@@ -73,15 +73,19 @@ int history_scroll(int key, int top, int count, int visible, int newest)
         last = newest;
     int next;
     switch (key) {
-        case GFX_KEYUP: case 'k': case '8': next = top - 1; break;
-        case GFX_KEYDOWN: case 'j': case '2': next = top + 1; break;
-        case GFX_KEYWHEELUP: next = top - HISTORY_WHEELSTEP; break;
-        case GFX_KEYWHEELDOWN: next = top + HISTORY_WHEELSTEP; break;
-        case GFX_KEYPAGEUP: next = top - visible; break;
-        case GFX_KEYPAGEDOWN: next = top + visible; break;
-        case GFX_KEYHOME: next = 0; break;
-        case GFX_KEYEND: next = last; break;
-        default: return -1;
+    case GFX_KEYUP:
+    case 'k':
+    case '8': next = top - 1; break;
+    case GFX_KEYDOWN:
+    case 'j':
+    case '2': next = top + 1; break;
+    case GFX_KEYWHEELUP: next = top - HISTORY_WHEELSTEP; break;
+    case GFX_KEYWHEELDOWN: next = top + HISTORY_WHEELSTEP; break;
+    case GFX_KEYPAGEUP: next = top - visible; break;
+    case GFX_KEYPAGEDOWN: next = top + visible; break;
+    case GFX_KEYHOME: next = 0; break;
+    case GFX_KEYEND: next = last; break;
+    default: return -1;
     }
     if (next > last)
         next = last;

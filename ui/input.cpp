@@ -130,87 +130,82 @@ bool take(const SDL_Event &sdl)
         return false;
     }
     switch (sdl.type) {
-        case SDL_QUIT:
-            enqueue(blank(INPUT_QUIT));
-            return true;
-        case SDL_KEYUP:
-            staleRepeat(sdl);
+    case SDL_QUIT: enqueue(blank(INPUT_QUIT)); return true;
+    case SDL_KEYUP: staleRepeat(sdl); return false;
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT: {
+        if (staleRepeat(sdl))
             return false;
-        case SDL_KEYDOWN:
-        case SDL_TEXTINPUT: {
-            if (staleRepeat(sdl))
-                return false;
-            INPUT_EVENT event = blank(INPUT_KEY);
-            if (TCOD_sys_process_key_event(&sdl, &event.myKey) != TCOD_EVENT_KEY_PRESS)
-                return false;
-            if (sdl.type == SDL_KEYDOWN) {
-                // The modifiers as this press had them (libtcod reads the keyboard's state now).
-                Uint16 mod = sdl.key.keysym.mod;
-                event.myKey.lctrl = (mod & KMOD_LCTRL) != 0;
-                event.myKey.rctrl = (mod & KMOD_RCTRL) != 0;
-                event.myKey.lalt = (mod & KMOD_LALT) != 0;
-                event.myKey.ralt = (mod & KMOD_RALT) != 0;
-                event.myKey.shift = (mod & KMOD_SHIFT) != 0;
-            }
-            enqueue(event);
-            return true;
-        }
-        case SDL_MOUSEMOTION: {
-            // The window reports where a resting pointer is as it opens; that is no move of the
-            // player's, and must not pull a menu's highlight away from its first line.
-            // A motion without movement is such a report too, but for the first one after the
-            // pointer came back into the window: that one says where it came in.
-            static bool pointerKnown = false;
-            bool first = !pointerKnown && !thePlayerActed;
-            pointerKnown = true;
-            bool resting = sdl.motion.xrel == 0 && sdl.motion.yrel == 0 && !thePointerOutside;
-            if (first || resting)
-                return false;
-            thePointerOutside = false;
-            INPUT_EVENT event = blank(INPUT_MOUSEMOVE);
-            pointerAt(event, sdl.motion.x, sdl.motion.y);
-            enqueue(event);
-            return true;
-        }
-        case SDL_MOUSEBUTTONDOWN: {
-            INPUT_EVENT event = blank(INPUT_CLICK);
-            pointerAt(event, sdl.button.x, sdl.button.y);
-            event.myButton = sdl.button.button;
-            enqueue(event);
-            return true;
-        }
-        case SDL_MOUSEWHEEL: {
-            int turn = sdl.wheel.y;
-            if (sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
-                turn = -turn;
-            if (!turn)
-                return false;
-            INPUT_EVENT event = blank(INPUT_WHEEL);
-            event.myWheel = turn;
-            enqueue(event);
-            return true;
-        }
-        case SDL_WINDOWEVENT:
-            window_handleEvent(sdl);
-            // Keys let go in another window send no release here.
-            if (sdl.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                std::memset(theHeld, 0, sizeof(theHeld));
-                std::memset(theHeldBefore, 0, sizeof(theHeldBefore));
-            }
-            if (sdl.window.event == SDL_WINDOWEVENT_LEAVE) {
-                thePointerOutside = true;
-                enqueue(blank(INPUT_MOUSEMOVE));
-                return true;
-            }
-            if (sdl.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                sdl.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                sdl.window.event == SDL_WINDOWEVENT_SHOWN ||
-                sdl.window.event == SDL_WINDOWEVENT_RESTORED ||
-                sdl.window.event == SDL_WINDOWEVENT_MAXIMIZED)
-                theWindowChanged = true;
+        INPUT_EVENT event = blank(INPUT_KEY);
+        if (TCOD_sys_process_key_event(&sdl, &event.myKey) != TCOD_EVENT_KEY_PRESS)
             return false;
-        default:
+        if (sdl.type == SDL_KEYDOWN) {
+            // The modifiers as this press had them (libtcod reads the keyboard's state now).
+            Uint16 mod = sdl.key.keysym.mod;
+            event.myKey.lctrl = (mod & KMOD_LCTRL) != 0;
+            event.myKey.rctrl = (mod & KMOD_RCTRL) != 0;
+            event.myKey.lalt = (mod & KMOD_LALT) != 0;
+            event.myKey.ralt = (mod & KMOD_RALT) != 0;
+            event.myKey.shift = (mod & KMOD_SHIFT) != 0;
+        }
+        enqueue(event);
+        return true;
+    }
+    case SDL_MOUSEMOTION: {
+        // The window reports where a resting pointer is as it opens; that is no move of the
+        // player's, and must not pull a menu's highlight away from its first line.
+        // A motion without movement is such a report too, but for the first one after the
+        // pointer came back into the window: that one says where it came in.
+        static bool pointerKnown = false;
+        bool first = !pointerKnown && !thePlayerActed;
+        pointerKnown = true;
+        bool resting = sdl.motion.xrel == 0 && sdl.motion.yrel == 0 && !thePointerOutside;
+        if (first || resting)
             return false;
+        thePointerOutside = false;
+        INPUT_EVENT event = blank(INPUT_MOUSEMOVE);
+        pointerAt(event, sdl.motion.x, sdl.motion.y);
+        enqueue(event);
+        return true;
+    }
+    case SDL_MOUSEBUTTONDOWN: {
+        INPUT_EVENT event = blank(INPUT_CLICK);
+        pointerAt(event, sdl.button.x, sdl.button.y);
+        event.myButton = sdl.button.button;
+        enqueue(event);
+        return true;
+    }
+    case SDL_MOUSEWHEEL: {
+        int turn = sdl.wheel.y;
+        if (sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            turn = -turn;
+        if (!turn)
+            return false;
+        INPUT_EVENT event = blank(INPUT_WHEEL);
+        event.myWheel = turn;
+        enqueue(event);
+        return true;
+    }
+    case SDL_WINDOWEVENT:
+        window_handleEvent(sdl);
+        // Keys let go in another window send no release here.
+        if (sdl.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            std::memset(theHeld, 0, sizeof(theHeld));
+            std::memset(theHeldBefore, 0, sizeof(theHeldBefore));
+        }
+        if (sdl.window.event == SDL_WINDOWEVENT_LEAVE) {
+            thePointerOutside = true;
+            enqueue(blank(INPUT_MOUSEMOVE));
+            return true;
+        }
+        if (sdl.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            sdl.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            sdl.window.event == SDL_WINDOWEVENT_SHOWN ||
+            sdl.window.event == SDL_WINDOWEVENT_RESTORED ||
+            sdl.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+            theWindowChanged = true;
+        return false;
+    default: return false;
     }
 }
 

@@ -10,11 +10,11 @@
 
 enum INPUT_KIND
 {
-    INPUT_KEY,          // a key press or typed text, as libtcod reads it
-    INPUT_MOUSEMOVE,    // the pointer is over cell (x, y); (-1, -1) off the console
-    INPUT_CLICK,        // a button went down at cell (x, y)
-    INPUT_WHEEL,        // the wheel turned: myWheel > 0 away from the player
-    INPUT_QUIT          // the window was closed
+    INPUT_KEY,        // a key press or typed text, as libtcod reads it
+    INPUT_MOUSEMOVE,  // the pointer is over cell (x, y); (-1, -1) off the console
+    INPUT_CLICK,      // a button went down at cell (x, y)
+    INPUT_WHEEL,      // the wheel turned: myWheel > 0 away from the player
+    INPUT_QUIT        // the window was closed
 };
 
 struct INPUT_EVENT
@@ -22,7 +22,7 @@ struct INPUT_EVENT
     INPUT_KIND myKind;
     TCOD_key_t myKey;
     int myX, myY;
-    int myButton;       // 1 left, 2 middle, 3 right
+    int myButton;  // 1 left, 2 middle, 3 right
     int myWheel;
 };
 

@@ -59,12 +59,12 @@ int upper(int key)
 ACTION_NAMES letterAction(int key)
 {
     switch (upper(key)) {
-        case 'B': return ACTION_BREAK;
-        case 'D': return ACTION_DROP;
-        case 'E': return ACTION_EAT;
-        case 'Q': return ACTION_QUAFF;
-        case 'W': return ACTION_WEAR;
-        default: return ACTION_NONE;
+    case 'B': return ACTION_BREAK;
+    case 'D': return ACTION_DROP;
+    case 'E': return ACTION_EAT;
+    case 'Q': return ACTION_QUAFF;
+    case 'W': return ACTION_WEAR;
+    default: return ACTION_NONE;
     }
 }
 

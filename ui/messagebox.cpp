@@ -16,7 +16,7 @@ bool set(const char *value)
 {
     return value && value[0];
 }
-}
+}  // namespace
 
 bool messagebox_wantedby(const char *display, const char *wayland, const char *videodriver,
                          const char *nobox, bool stderrIsTerminal)
@@ -25,7 +25,8 @@ bool messagebox_wantedby(const char *display, const char *wayland, const char *v
         return false;
     if (stderrIsTerminal)
         return false;
-    if (set(videodriver) && (!std::strcmp(videodriver, "dummy") || !std::strcmp(videodriver, "offscreen")))
+    if (set(videodriver) &&
+        (!std::strcmp(videodriver, "dummy") || !std::strcmp(videodriver, "offscreen")))
         return false;
     return set(display) || set(wayland);
 }
@@ -33,14 +34,15 @@ bool messagebox_wantedby(const char *display, const char *wayland, const char *v
 bool messagebox_wanted()
 {
     return messagebox_wantedby(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                               std::getenv("SDL_VIDEODRIVER"), std::getenv("KORBALUND_NO_MESSAGE_BOX"),
-                               isatty(STDERR_FILENO) == 1);
+                               std::getenv("SDL_VIDEODRIVER"),
+                               std::getenv("KORBALUND_NO_MESSAGE_BOX"), isatty(STDERR_FILENO) == 1);
 }
 
 std::string messagebox_text(const std::string &text)
 {
     const std::string prefix = "korbalund: ";
-    std::string out = text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;
+    std::string out =
+        text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;
     while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
         out.pop_back();
     if (out.empty())
@@ -76,5 +78,6 @@ void messagebox_refusal(const std::string &text)
     if (!messagebox_wanted())
         return;
     // A box that cannot be shown (no server after all) changes nothing: standard error has it.
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Korbalund", messagebox_text(text).c_str(), nullptr);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Korbalund", messagebox_text(text).c_str(),
+                             nullptr);
 }

@@ -11,7 +11,8 @@ PANEL *glbPanel = nullptr;
 LOCK &glbMsgLock = *new LOCK;
 bool glbBlankNewTurn = false;
 
-namespace {
+namespace
+{
 
 // How many of the last messages the log keeps for the end of a game.
 const int RECENT_KEPT = 16;
@@ -212,16 +213,16 @@ private:
             myRecent.pop_front();
     }
 
-    std::string myTurn;     // what the turn under way told, as written
-    SPOT myTurnStart;       // where its prompt begins
+    std::string myTurn;  // what the turn under way told, as written
+    SPOT myTurnStart;    // where its prompt begins
     bool myTurnKnown = false;
-    std::string myLast;     // what the turn before told, as first written
+    std::string myLast;  // what the turn before told, as first written
     int myLastCount = 1;
     SPOT myLastStart;
     bool myLastKnown = false;
-    bool myGameWrote = false;   // anything told since the game began
-    bool myDividerLast = false; // the history's last line is this game's divider
-    int myDividerLine = -1;     // that line's number in the whole log
+    bool myGameWrote = false;    // anything told since the game began
+    bool myDividerLast = false;  // the history's last line is this game's divider
+    int myDividerLine = -1;      // that line's number in the whole log
     std::deque<std::pair<std::string, int>> myRecent;
     std::deque<std::pair<std::string, int>> myEndWords;
     bool myEnded = false;

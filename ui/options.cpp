@@ -21,6 +21,7 @@
 #include "ui/worldscreen.h"
 #include "world/map.h"
 
+// clang-format off
 const OPTION_DEF glb_optiondefs[NUM_OPTIONS] = {
     // menu line
     {"Instructions"},           // OPTION_INSTRUCTIONS
@@ -33,6 +34,7 @@ const OPTION_DEF glb_optiondefs[NUM_OPTIONS] = {
     {"Hall of Smiths"},         // OPTION_HALL
     {"Quit"},                   // OPTION_QUIT
 };
+// clang-format on
 static_assert(sizeof(glb_optiondefs) / sizeof(glb_optiondefs[0]) == NUM_OPTIONS,
               "one menu line per OPTION_NAMES value");
 
@@ -273,29 +275,14 @@ OPTIONS_RESULT options_run(OPTION_NAMES highlight)
         glbChooser->setChoice(line);
         bool started = false;
         switch ((OPTION_NAMES)line) {
-            case OPTION_INSTRUCTIONS:
-                popupText(text_lookup("game", "help"), 0);
-                break;
-            case OPTION_TOGGLECOINS:
-                toggleCoins();
-                break;
-            case OPTION_TOGGLEFULLSCREEN:
-                options_toggleFullScreen();
-                break;
-            case OPTION_GAMETYPE:
-                gameTypeDialog();
-                break;
-            case OPTION_SEED:
-                started = newGameFromAskedSeed();
-                break;
-            case OPTION_TODAY:
-                started = newGameOfToday();
-                break;
-            case OPTION_HALL:
-                summary_showHall();
-                break;
-            default:
-                break;
+        case OPTION_INSTRUCTIONS: popupText(text_lookup("game", "help"), 0); break;
+        case OPTION_TOGGLECOINS: toggleCoins(); break;
+        case OPTION_TOGGLEFULLSCREEN: options_toggleFullScreen(); break;
+        case OPTION_GAMETYPE: gameTypeDialog(); break;
+        case OPTION_SEED: started = newGameFromAskedSeed(); break;
+        case OPTION_TODAY: started = newGameOfToday(); break;
+        case OPTION_HALL: summary_showHall(); break;
+        default: break;
         }
         if (started) {
             result = OPTIONS_NEWGAME;

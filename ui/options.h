@@ -34,9 +34,9 @@ extern const OPTION_DEF glb_optiondefs[NUM_OPTIONS];
 // How the menu was left.
 enum OPTIONS_RESULT
 {
-    OPTIONS_PLAY,       // Play
-    OPTIONS_LEAVE,      // Escape (or the window closed)
-    OPTIONS_NEWGAME,    // a new game was started from a seed and welcomed: it is the one on screen
+    OPTIONS_PLAY,     // Play
+    OPTIONS_LEAVE,    // Escape (or the window closed)
+    OPTIONS_NEWGAME,  // a new game was started from a seed and welcomed: it is the one on screen
     OPTIONS_QUIT
 };
 

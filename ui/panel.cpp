@@ -22,26 +22,10 @@ static bool isBlank(char c)
 }
 
 PANEL::PANEL(int width, int height, bool history)
-    : myLines(nullptr),
-      myX(0),
-      myY(0),
-      myWidth(0),
-      myHeight(0),
-      myCursorRow(0),
-      myCursorCol(0),
-      myIndent(0),
-      myRightMargin(1),
-      myAttrs(nullptr),
-      myBorder(false),
-      myBorderAttr(ATTR_NORMAL),
-      myBorderChar(' '),
-      myTransparent(false),
-      myCurAttr(ATTR_LIGHTGREY),
-      myHasHistory(history),
-      myHistoryLimit(0),
-      myHistoryDropped(0),
-      myMorePending(false),
-      myReleasing(false),
+    : myLines(nullptr), myX(0), myY(0), myWidth(0), myHeight(0), myCursorRow(0), myCursorCol(0),
+      myIndent(0), myRightMargin(1), myAttrs(nullptr), myBorder(false), myBorderAttr(ATTR_NORMAL),
+      myBorderChar(' '), myTransparent(false), myCurAttr(ATTR_LIGHTGREY), myHasHistory(history),
+      myHistoryLimit(0), myHistoryDropped(0), myMorePending(false), myReleasing(false),
       myWritingMore(false)
 {
     resize(width, height);
@@ -75,11 +59,11 @@ void PANEL::freeLines()
     if (!myLines)
         return;
     for (int r = 0; r < myHeight; r++) {
-        delete [] myLines[r];
-        delete [] myAttrs[r];
+        delete[] myLines[r];
+        delete[] myAttrs[r];
     }
-    delete [] myLines;
-    delete [] myAttrs;
+    delete[] myLines;
+    delete[] myAttrs;
     myLines = nullptr;
     myAttrs = nullptr;
 }
@@ -512,7 +496,7 @@ void PANEL::scrollDown()
         if (n > 0) {
             char *last = myHistory(n - 1);
             std::memcpy(myLines[0], last, myWidth + ROW_SLACK);
-            delete [] last;
+            delete[] last;
             myHistory.removeAt(n - 1);
         }
         if (myCursorRow < myHeight - 1)
@@ -606,13 +590,13 @@ void PANEL::releaseHeldText()
                 continue;
             }
             switch (op.myOp) {
-                case HELD_TEXT: writeText(op.myText, 0); break;
-                case HELD_NEWLINE: doNewLine(); break;
-                case HELD_NEWLINEIFSTARTED:
-                    if (myCursorCol != 0)
-                        doNewLine();
-                    break;
-                case HELD_INDENT: myIndent = op.myValue; break;
+            case HELD_TEXT: writeText(op.myText, 0); break;
+            case HELD_NEWLINE: doNewLine(); break;
+            case HELD_NEWLINEIFSTARTED:
+                if (myCursorCol != 0)
+                    doNewLine();
+                break;
+            case HELD_INDENT: myIndent = op.myValue; break;
             }
             std::free(op.myText);
         }

@@ -140,7 +140,7 @@ private:
         HELD(int op = HELD_TEXT) : myOp(op), myValue(0), myText(nullptr) {}
         int myOp;
         int myValue;
-        char *myText;   // owned, allocated with the C allocator
+        char *myText;  // owned, allocated with the C allocator
     };
 
     void allocLines(int width, int height, char **&lines, int **&attrs) const;
@@ -176,7 +176,7 @@ private:
     bool myHasHistory;
     PTRLIST<char *> myHistory;
     int myHistoryLimit;
-    int myHistoryDropped;   // lines dropped from the front of the history so far
+    int myHistoryDropped;  // lines dropped from the front of the history so far
 
     // Whether an unacknowledged "-- MORE --" holds writes back, the held writes in order,
     // whether held writes are being written out now, and whether the pause line itself is.

@@ -9,7 +9,7 @@ void PANEL::clearHistory()
 {
     myLock.lock();
     for (int i = 0; i < myHistory.entries(); i++)
-        delete [] myHistory(i);
+        delete[] myHistory(i);
     // Forgotten lines keep their numbers, as dropped ones do.
     myHistoryDropped += myHistory.entries();
     myHistory.clear();
@@ -38,7 +38,7 @@ void PANEL::setHistoryLimit(int lines)
     myLock.lock();
     myHistoryLimit = lines < 0 ? 0 : lines;
     while (myHistoryLimit && myHistory.entries() > myHistoryLimit) {
-        delete [] myHistory(0);
+        delete[] myHistory(0);
         myHistory.removeAt(0);
         myHistoryDropped++;
     }
@@ -65,7 +65,7 @@ void PANEL::keepInHistory(char *copy)
 {
     myHistory.append(copy);
     if (myHistoryLimit && myHistory.entries() > myHistoryLimit) {
-        delete [] myHistory(0);
+        delete[] myHistory(0);
         myHistory.removeAt(0);
         myHistoryDropped++;
     }
@@ -84,7 +84,7 @@ void PANEL::setLastHistoryLine(const char *text)
     myLock.lock();
     int n = myHistory.entries();
     if (n > 0) {
-        delete [] myHistory(n - 1);
+        delete[] myHistory(n - 1);
         myHistory(n - 1) = copyRow(text);
     }
     myLock.unlock();
@@ -121,7 +121,7 @@ bool PANEL::truncateAt(int line, int col)
         for (int i = 0; i < n; i++)
             std::memcpy(myLines[i], myHistory(from + i), myWidth + ROW_SLACK);
         for (int i = myHistory.entries() - 1; i >= from; i--) {
-            delete [] myHistory(i);
+            delete[] myHistory(i);
             myHistory.removeAt(i);
         }
         row = n - 1;

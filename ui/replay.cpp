@@ -22,9 +22,8 @@
 #include "world/map.h"
 #include "world/speed.h"
 
-std::string
-replay_statusline(int turn, int speed, bool paused, REPLAY_NAMES verdict, int verdictTurn,
-                  LEDGER_END ending, bool gameInPlay)
+std::string replay_statusline(int turn, int speed, bool paused, REPLAY_NAMES verdict,
+                              int verdictTurn, LEDGER_END ending, bool gameInPlay)
 {
     char text[128];
     const char *how = ending == LEDGER_END_DIED   ? ": the smith died"
@@ -39,20 +38,26 @@ replay_statusline(int turn, int speed, bool paused, REPLAY_NAMES verdict, int ve
         std::snprintf(text, sizeof(text), "Replay: the end, turn %d.  [Esc] leaves.", verdictTurn);
         break;
     case REPLAY_ENDED:
-        std::snprintf(text, sizeof(text), "Replay: the end, turn %d%s.  [Esc] leaves.",
-                      verdictTurn, how);
+        std::snprintf(text, sizeof(text), "Replay: the end, turn %d%s.  [Esc] leaves.", verdictTurn,
+                      how);
         break;
     case REPLAY_STOPS:
         if (gameInPlay)
-            std::snprintf(text, sizeof(text), "Replay: turn %d, as far as it is played.  [Esc] "
-                          "leaves.", verdictTurn);
+            std::snprintf(text, sizeof(text),
+                          "Replay: turn %d, as far as it is played.  [Esc] "
+                          "leaves.",
+                          verdictTurn);
         else
-            std::snprintf(text, sizeof(text), "Replay: the recording stops at turn %d.  [Esc] "
-                          "leaves.", verdictTurn);
+            std::snprintf(text, sizeof(text),
+                          "Replay: the recording stops at turn %d.  [Esc] "
+                          "leaves.",
+                          verdictTurn);
         break;
     case REPLAY_EARLIER:
-        std::snprintf(text, sizeof(text), "Replay: older rules, unchecked, to turn %d.  [Esc] "
-                      "leaves.", verdictTurn);
+        std::snprintf(text, sizeof(text),
+                      "Replay: older rules, unchecked, to turn %d.  [Esc] "
+                      "leaves.",
+                      verdictTurn);
         break;
     default:
         if (paused)
@@ -66,7 +71,8 @@ replay_statusline(int turn, int speed, bool paused, REPLAY_NAMES verdict, int ve
     return text;
 }
 
-namespace {
+namespace
+{
 
 // What the replay's info line tells; the turn comes from the world each frame paints.
 struct REPLAY_STATE
@@ -89,10 +95,9 @@ void tellReplay(const MAP *world)
     if (verdict == REPLAY_STOPS && theReplay.myInPlay < 0)
         theReplay.myInPlay = r->ofGameInPlay() ? 1 : 0;
     int turn = world ? world->getPublishedTurn() : spd_gettime();
-    info_set(replay_statusline(turn, REPLAY_SPEEDS[theReplay.mySpeed], theReplay.myPaused,
-                               verdict, finished ? r->verdictTurn() : 0,
-                               finished ? r->ending() : LEDGER_END_NONE,
-                               theReplay.myInPlay > 0));
+    info_set(replay_statusline(turn, REPLAY_SPEEDS[theReplay.mySpeed], theReplay.myPaused, verdict,
+                               finished ? r->verdictTurn() : 0,
+                               finished ? r->ending() : LEDGER_END_NONE, theReplay.myInPlay > 0));
 }
 
 #pragma GCC diagnostic push
@@ -116,8 +121,7 @@ void openWindow()
 
 }  // namespace
 
-int
-replay_main(const std::string &path)
+int replay_main(const std::string &path)
 {
     REPLAYER recording;
     std::string why;
@@ -129,8 +133,10 @@ replay_main(const std::string &path)
     std::string changed =
         fragmentset_differences(recording.header().myFragments, fragmentset_list());
     if (!changed.empty())
-        std::fprintf(stderr, "korbalund: the map fragments differ from the recording's, so the "
-                     "replay may differ:\n%s", changed.c_str());
+        std::fprintf(stderr,
+                     "korbalund: the map fragments differ from the recording's, so the "
+                     "replay may differ:\n%s",
+                     changed.c_str());
 
     openWindow();
     int &speed = theReplay.mySpeed;
@@ -199,8 +205,7 @@ replay_main(const std::string &path)
             owed = 0;
             glbEngine->setReplayLimit(spd_gettime() + 1);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     worldscreen_setFrameHook(nullptr);

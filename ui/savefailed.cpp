@@ -11,7 +11,8 @@
 #include "ui/worldscreen.h"
 #include "world/savefiles.h"
 
-namespace {
+namespace
+{
 
 enum SAVEFAILED_CHOICE
 {

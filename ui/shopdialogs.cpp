@@ -154,8 +154,8 @@ void buildElder(MOB *avatar, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
     static const char *const questions[NUM_GOSSIPS] = {
         "Tell me of the cave?", "Tell me of the isle?", "Tell me of equipment?"};
     for (int topic = 0; topic < NUM_GOSSIPS; topic++)
-        appendLettered(letter, questions[topic], shopCommand(SHOP_GOSSIP, 0, topic, 0),
-                       0, commands, keys);
+        appendLettered(letter, questions[topic], shopCommand(SHOP_GOSSIP, 0, topic, 0), 0, commands,
+                       keys);
     const PTRLIST<ITEM *> &items = avatar->getInventory();
     BUF line;
     for (int i = 0; i < items.entries(); i++) {
@@ -181,13 +181,13 @@ void buildHealer(MOB *avatar, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
     BUF line;
     if (avatar->hasItem(ITEM_POISONED)) {
         line.sprintf("%d gold - Cure poison", 10);
-        appendLettered(letter, line, shopCommand(SHOP_CURE, 10, ITEM_POISONED, 0),
-                       0, commands, keys);
+        appendLettered(letter, line, shopCommand(SHOP_CURE, 10, ITEM_POISONED, 0), 0, commands,
+                       keys);
     }
     if (avatar->hasItem(ITEM_BLINDED)) {
         line.sprintf("%d gold - Cure blindness", 20);
-        appendLettered(letter, line, shopCommand(SHOP_CURE, 20, ITEM_BLINDED, 0),
-                       0, commands, keys);
+        appendLettered(letter, line, shopCommand(SHOP_CURE, 20, ITEM_BLINDED, 0), 0, commands,
+                       keys);
     }
     int d = avatar->getMaxHP() - avatar->getHP();
     if (d != 0) {
@@ -201,8 +201,8 @@ void buildHealer(MOB *avatar, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
         int quarter = half / 2;
         if (quarter) {
             line.sprintf("%d gold - Quarter recovery", quarter);
-            appendLettered(letter, line, shopCommand(SHOP_REST, quarter, quarter, 0),
-                           0, commands, keys);
+            appendLettered(letter, line, shopCommand(SHOP_REST, quarter, quarter, 0), 0, commands,
+                           keys);
         }
     }
     appendLettered(letter, "0 gold - A few moments peace and quiet",
@@ -239,8 +239,7 @@ void buildMerchant(MOB *avatar, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
     for (int m = MATERIAL_COPPER; m <= MATERIAL_TITANIUM; m++) {
         int p = glb_materialdefs[m].ingotprice;
         // How many is asked when the line is chosen.
-        text.sprintf("%s ingots - %d gold each", capitalized(glb_materialdefs[m].name).buffer(),
-                     p);
+        text.sprintf("%s ingots - %d gold each", capitalized(glb_materialdefs[m].name).buffer(), p);
         appendLettered(letter, text, shopCommand(SHOP_BUYINGOTS, p, m, 0), gold < p ? 100 : 0,
                        commands, keys);
     }
@@ -375,8 +374,9 @@ int askIngotCount(MATERIAL_NAMES material, int price, int gold)
             return (int)count;
         asked.sprintf("\"%s\" is %s.  Answer with a number from 1 to %d, or with nothing to buy "
                       "none.\n\n%s",
-                      text, read == NUMBER_TOOLARGE ? "more than your gold pays for"
-                                                   : "not a number of ingots",
+                      text,
+                      read == NUMBER_TOOLARGE ? "more than your gold pays for"
+                                              : "not a number of ingots",
                       most, question.buffer());
     }
 }
@@ -447,23 +447,12 @@ void buildShopMenu(MOB_NAMES keeper, PTRLIST<COMMAND> &commands, PTRLIST<int> &k
     if (!avatar)
         return;
     switch (keeper) {
-        case MOBTYPE_FLETCHER:
-            buildFletcher(avatar, commands, keys);
-            break;
-        case MOBTYPE_ELDER:
-            buildElder(avatar, commands, keys);
-            break;
-        case MOBTYPE_HEALER:
-            buildHealer(avatar, commands, keys);
-            break;
-        case MOBTYPE_SMITH:
-            buildSmith(avatar, commands, keys);
-            break;
-        case MOBTYPE_MERCHANT:
-            buildMerchant(avatar, commands, keys);
-            break;
-        default:
-            return;
+    case MOBTYPE_FLETCHER: buildFletcher(avatar, commands, keys); break;
+    case MOBTYPE_ELDER: buildElder(avatar, commands, keys); break;
+    case MOBTYPE_HEALER: buildHealer(avatar, commands, keys); break;
+    case MOBTYPE_SMITH: buildSmith(avatar, commands, keys); break;
+    case MOBTYPE_MERCHANT: buildMerchant(avatar, commands, keys); break;
+    default: return;
     }
     appendLine("[Esc] No thank you.", NO_COMMAND, commands);
     finishMenu();
@@ -563,9 +552,8 @@ void buildForgeMenu(MOB *forge, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys,
         int strength = melee ? ITEM::getKillSpeed(type, material) : ITEM::getAC(type, material);
         // "Iron chainmail", "Iron full plate": the metal starts the line, the item follows.
         text.sprintf("%s %s (%d %s, %d ingot%s, %d turns)", metalName.buffer(),
-                     glb_itemdefs[type].name, strength,
-                     melee ? "power" : "armour", cost, plural(cost),
-                     jobTurns(ITEM::getCraftTime(type, material)));
+                     glb_itemdefs[type].name, strength, melee ? "power" : "armour", cost,
+                     plural(cost), jobTurns(ITEM::getCraftTime(type, material)));
         appendLettered(letter, text, shopCommand(SHOP_FORGE, forge->getUID(), type, material),
                        have < cost ? 100 : 0, commands, keys);
     }
@@ -592,10 +580,9 @@ void buildSmeltMenu(MOB *forge, PTRLIST<COMMAND> &commands, PTRLIST<int> &keys)
         int cost = item->defn().ingots;
         text.sprintf("%sMelt %s into %d ingot%s (%d turns)", item->isBroken() ? "* " : "",
                      item->getSingleName().buffer(), cost, plural(cost),
-                     jobTurns(ITEM::getCraftTime(item->getDefinition(),
-                                                 item->getMaterial()) / 4));
-        appendLettered(letter, text, shopCommand(SHOP_SMELT, forge->getUID(), item->getUID(), 0),
-                       0, commands, keys);
+                     jobTurns(ITEM::getCraftTime(item->getDefinition(), item->getMaterial()) / 4));
+        appendLettered(letter, text, shopCommand(SHOP_SMELT, forge->getUID(), item->getUID(), 0), 0,
+                       commands, keys);
     }
     appendLine("[Esc] Cancel", NO_COMMAND, commands);
     finishMenu();
@@ -622,11 +609,9 @@ void buildAdventurerBuyMenu(MOB *adv, PTRLIST<COMMAND> &commands, PTRLIST<int> &
     if (!avatar || !adv)
         return;
     // The greetings an adventurer may open with.  The list's name, "vendor buy", is never said.
-    static const char *const lines[] = {
-        "I am in need of fine weapons and armour!",
-        "What exciting metal products do you have in stock?",
-        "May I see your wares?",
-        nullptr};
+    static const char *const lines[] = {"I am in need of fine weapons and armour!",
+                                        "What exciting metal products do you have in stock?",
+                                        "May I see your wares?", nullptr};
     adventurerPrequel(adv, lines);
 
     ITEM *armour = adv->lookupArmour();
@@ -670,9 +655,7 @@ void buildAdventurerSellMenu(MOB *adv, PTRLIST<COMMAND> &commands, PTRLIST<int> 
     // The greetings an adventurer may open with.  The list's name, "vendor sell", is never said.
     static const char *const lines[] = {
         "I have wrested these items from beings most foul, I expect a good price!",
-        "Perhaps these items will be of more use to you?",
-        "What can I get for these?",
-        nullptr};
+        "Perhaps these items will be of more use to you?", "What can I get for these?", nullptr};
     adventurerPrequel(adv, lines);
 
     int letter = 0;

@@ -153,7 +153,8 @@ void summary_showHall()
     if (!aside.empty())
         prequel += damagedHallText(aside) + "\n";
     if (!readable) {
-        prequel += "The hall of smiths is damaged and could not be\nmoved aside; it is left as it is.\n";
+        prequel +=
+            "The hall of smiths is damaged and could not be\nmoved aside; it is left as it is.\n";
     } else if (!hall.entries()) {
         prequel += aside.empty() ? "No game has ended yet.\n" : "The new hall holds no game yet.\n";
     } else {

@@ -58,28 +58,26 @@ public:
         : myMemory(memory), myGoal(goal), myEnters(false), myGone(false)
     {
         switch (goal.myKind) {
-            case TRAVEL_GOAL::SQUARE: {
-                // The square as this world has it: the goal's own position may name a world
-                // that is gone by now.
-                if (world && goal.mySquare.roomId() >= 0 &&
-                    goal.mySquare.roomId() < world->getNumRooms())
-                    myTarget = world->getRoom(goal.mySquare.roomId())
-                                   ->buildPos(goal.mySquare.x(), goal.mySquare.y());
-                MOB *there = myTarget.mob();
-                myEnters = walksOn(myTarget) && (!there || there->isAvatar());
-                break;
-            }
-            case TRAVEL_GOAL::CREATURE: {
-                MOB *mob = world ? world->findMob(goal.myUID) : nullptr;
-                if (!mob || !mob->getPos().valid())
-                    myGone = true;
-                else
-                    myTarget = mob->getPos();
-                break;
-            }
-            case TRAVEL_GOAL::TILE:
-                myEnters = tileEntered(goal.myTile);
-                break;
+        case TRAVEL_GOAL::SQUARE: {
+            // The square as this world has it: the goal's own position may name a world
+            // that is gone by now.
+            if (world && goal.mySquare.roomId() >= 0 &&
+                goal.mySquare.roomId() < world->getNumRooms())
+                myTarget = world->getRoom(goal.mySquare.roomId())
+                               ->buildPos(goal.mySquare.x(), goal.mySquare.y());
+            MOB *there = myTarget.mob();
+            myEnters = walksOn(myTarget) && (!there || there->isAvatar());
+            break;
+        }
+        case TRAVEL_GOAL::CREATURE: {
+            MOB *mob = world ? world->findMob(goal.myUID) : nullptr;
+            if (!mob || !mob->getPos().valid())
+                myGone = true;
+            else
+                myTarget = mob->getPos();
+            break;
+        }
+        case TRAVEL_GOAL::TILE: myEnters = tileEntered(goal.myTile); break;
         }
     }
 
@@ -173,8 +171,8 @@ std::string sentence(const char *fmt, const std::string &name)
 
 }  // namespace
 
-TRAVEL_PLAN travel_plan(const MAP *world, const MAPMEMORY &memory, const TRAVEL_GOAL &goal,
-                        int &dx, int &dy, MOB **inTheWay)
+TRAVEL_PLAN travel_plan(const MAP *world, const MAPMEMORY &memory, const TRAVEL_GOAL &goal, int &dx,
+                        int &dy, MOB **inTheWay)
 {
     dx = dy = 0;
     if (inTheWay)
@@ -235,7 +233,7 @@ namespace
 struct PLACEDEF
 {
     TRAVEL_PLACE_NAMES place;
-    MOB_NAMES creature;     // MOBTYPE_NONE for a tile
+    MOB_NAMES creature;  // MOBTYPE_NONE for a tile
     TILE_NAMES tile;
     const char *name;
 };
@@ -294,8 +292,8 @@ POS nearestKnown(const MAP *world, const MAPMEMORY &memory, POS smith, TILE_NAME
 
 }  // namespace
 
-std::vector<TRAVEL_PLACE> travel_places(const MAP *world, const MAPMEMORY &memory,
-                                        int lastPlace, int lastUID)
+std::vector<TRAVEL_PLACE> travel_places(const MAP *world, const MAPMEMORY &memory, int lastPlace,
+                                        int lastUID)
 {
     std::vector<TRAVEL_PLACE> places;
     MOB *avatar = world ? world->getAvatar() : nullptr;
@@ -343,8 +341,8 @@ std::vector<TRAVEL_PLACE> travel_places(const MAP *world, const MAPMEMORY &memor
                 place.myGoal.myPlace = def.place;
                 place.myFound = memory.knows(mob->getPos());
                 place.myLine = def.name;
-                place.myLine += place.myFound ? whereFrom(smith, mob->getPos())
-                                              : " (not found yet)";
+                place.myLine +=
+                    place.myFound ? whereFrom(smith, mob->getPos()) : " (not found yet)";
                 add(place);
             }
             continue;
@@ -452,25 +450,24 @@ bool TRAVELLER::next(const MAP *world, const MAPMEMORY &memory, int sightings, i
     MOB *inTheWay = nullptr;
     const std::string &name = myGoal.myName;
     switch (travel_plan(world, memory, myGoal, dx, dy, &inTheWay)) {
-        case TRAVELPLAN_STEP:
-            mySteps++;
-            noteWorld(world, sightings);
-            return true;
-        case TRAVELPLAN_ARRIVED:
-            if (mySteps == 0)
-                stop(&why, name.empty() ? "You are there already."
-                                        : sentence("You are at %s already.", name).c_str());
-            else
-                stop(&why, name.empty() ? "You arrive." : sentence("You reach %s.", name).c_str());
-            return false;
-        case TRAVELPLAN_INTHEWAY:
-            stop(&why, sentence("%s is in the way.", travel_creatureName(inTheWay)).c_str());
-            return false;
-        case TRAVELPLAN_GONE:
-            stop(&why, sentence("%s is no longer in the village.", name).c_str());
-            return false;
-        case TRAVELPLAN_NOWAY:
-            break;
+    case TRAVELPLAN_STEP:
+        mySteps++;
+        noteWorld(world, sightings);
+        return true;
+    case TRAVELPLAN_ARRIVED:
+        if (mySteps == 0)
+            stop(&why, name.empty() ? "You are there already."
+                                    : sentence("You are at %s already.", name).c_str());
+        else
+            stop(&why, name.empty() ? "You arrive." : sentence("You reach %s.", name).c_str());
+        return false;
+    case TRAVELPLAN_INTHEWAY:
+        stop(&why, sentence("%s is in the way.", travel_creatureName(inTheWay)).c_str());
+        return false;
+    case TRAVELPLAN_GONE:
+        stop(&why, sentence("%s is no longer in the village.", name).c_str());
+        return false;
+    case TRAVELPLAN_NOWAY: break;
     }
     stop(&why, name.empty() ? "You know no way there."
                             : sentence("You know no way to %s.", name).c_str());
@@ -518,24 +515,21 @@ void takeStep()
         // The world after the step, which the screen may not have drawn yet: what it shows is
         // remembered before the next step is planned over it.
         MOB *avatar = world->getAvatar();
-        POS centre = avatar ? (avatar->isMeditating() ? avatar->getMeditatePos()
-                                                      : avatar->getPos())
-                            : POS();
+        POS centre =
+            avatar ? (avatar->isMeditating() ? avatar->getMeditatePos() : avatar->getPos()) : POS();
         glbDisplay->memory().follow(world);
         glbDisplay->memory().learn(world, centre, avatar && avatar->lookupItem(ITEM_BLINDED));
     }
     int dx, dy;
     std::string why;
-    if (glbDisplay && theTraveller.next(world, glbDisplay->memory(), glbEngine->orcSightings(),
-                                        dx, dy, why))
-    {
+    if (glbDisplay &&
+        theTraveller.next(world, glbDisplay->memory(), glbEngine->orcSightings(), dx, dy, why)) {
         game_postCommand(COMMAND(ACTION_BUMP, dx, dy, 0, 0));
         // The screen draws the step and looks again after a moment, so that the walk is seen
         // (and a key stops it at once); the engine's word that the step is done may come while
         // the screen draws, and a wait would not hear it.
         input_frameDueIn(STEP_PACE_MS);
-    }
-    else
+    } else
         tell(why);
     if (world)
         world->decRef();

@@ -31,10 +31,10 @@ struct TRAVEL_GOAL
     };
 
     KIND myKind = SQUARE;
-    POS mySquare;               // SQUARE: its room, x and y
-    int myUID = -1;             // CREATURE
-    TILE_NAMES myTile = TILE_INVALID;   // TILE
-    std::string myName;         // "the forge", for the messages; empty for a square
+    POS mySquare;                      // SQUARE: its room, x and y
+    int myUID = -1;                    // CREATURE
+    TILE_NAMES myTile = TILE_INVALID;  // TILE
+    std::string myName;                // "the forge", for the messages; empty for a square
     // The place of the menu it came from (TRAVEL_PLACE myPlace), -1 for none.
     int myPlace = -1;
 };
@@ -42,18 +42,18 @@ struct TRAVEL_GOAL
 // What the next step is, planned on a world.
 enum TRAVEL_PLAN
 {
-    TRAVELPLAN_STEP,        // walk (dx, dy)
-    TRAVELPLAN_ARRIVED,     // the smith is there
-    TRAVELPLAN_INTHEWAY,    // every known way begins through a creature (inTheWay)
-    TRAVELPLAN_NOWAY,       // no known way leads there
-    TRAVELPLAN_GONE         // the creature is no longer in the village
+    TRAVELPLAN_STEP,      // walk (dx, dy)
+    TRAVELPLAN_ARRIVED,   // the smith is there
+    TRAVELPLAN_INTHEWAY,  // every known way begins through a creature (inTheWay)
+    TRAVELPLAN_NOWAY,     // no known way leads there
+    TRAVELPLAN_GONE       // the creature is no longer in the village
 };
 
 // The next step towards the goal from where the smith stands, over the squares the memory
 // knows, the shortest way (straight steps before diagonal ones among equals).  (dx, dy) is in
 // the smith's own frame, as a bump takes it.
-TRAVEL_PLAN travel_plan(const MAP *world, const MAPMEMORY &memory, const TRAVEL_GOAL &goal,
-                        int &dx, int &dy, MOB **inTheWay = nullptr);
+TRAVEL_PLAN travel_plan(const MAP *world, const MAPMEMORY &memory, const TRAVEL_GOAL &goal, int &dx,
+                        int &dy, MOB **inTheWay = nullptr);
 
 // "Ola the merchant", "the merchant", "Bran", "an orc": a creature as travel names it.
 std::string travel_creatureName(const MOB *mob);
@@ -61,7 +61,7 @@ std::string travel_creatureName(const MOB *mob);
 // The places of the travel menu, in their standing order.
 enum TRAVEL_PLACE_NAMES
 {
-    PLACE_FORGE,            // one line per forge
+    PLACE_FORGE,  // one line per forge
     PLACE_MERCHANT,
     PLACE_ELDER,
     PLACE_HEALER,
@@ -75,15 +75,15 @@ enum TRAVEL_PLACE_NAMES
 struct TRAVEL_PLACE
 {
     TRAVEL_GOAL myGoal;
-    bool myFound = false;       // the smith knows where it is
-    std::string myLine;         // the menu's text, without its letter
+    bool myFound = false;  // the smith knows where it is
+    std::string myLine;    // the menu's text, without its letter
 };
 
 // The menu's places as the world and the memory show them now: each forge, the villagers, the
 // nearest stairs, the snowy pass and the isle, the place of `lastPlace` (and for forges,
 // `lastUID`) first.
-std::vector<TRAVEL_PLACE> travel_places(const MAP *world, const MAPMEMORY &memory,
-                                        int lastPlace, int lastUID);
+std::vector<TRAVEL_PLACE> travel_places(const MAP *world, const MAPMEMORY &memory, int lastPlace,
+                                        int lastUID);
 
 // One journey, step by step.  The owner shows it each new world the engine published after
 // the last step; it answers with the next bump to post, or with the end and why.
@@ -116,7 +116,7 @@ private:
     int myHP = 0;
     bool myInvasion = false;
     POS myFrom;
-    std::vector<int> myOrcs;    // uids of the orcs in view
+    std::vector<int> myOrcs;  // uids of the orcs in view
     int mySightings = 0;
 };
 

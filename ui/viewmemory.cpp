@@ -371,8 +371,10 @@ bool readMemoryFile(std::string &data)
     if (fileio_readall(path.c_str(), data, MEMORY_FILE_MAX, &why))
         return true;
     if (errno != ENOENT)
-        std::fprintf(stderr, "korbalund: the map memory %s cannot be read (%s); the map starts "
-                     "unexplored.\n", path.c_str(), why.c_str());
+        std::fprintf(stderr,
+                     "korbalund: the map memory %s cannot be read (%s); the map starts "
+                     "unexplored.\n",
+                     path.c_str(), why.c_str());
     data.clear();
     return false;
 }

@@ -69,8 +69,8 @@ bool window_pixelToCell(int windowWidth, int windowHeight, WINDOW_CELL cell, int
                         int &cx, int &cy)
 {
     WINDOW_RECT r = window_consoleRect(windowWidth, windowHeight, cell);
-    if (r.myWidth <= 0 || r.myHeight <= 0 || px < r.myX || py < r.myY ||
-        px >= r.myX + r.myWidth || py >= r.myY + r.myHeight)
+    if (r.myWidth <= 0 || r.myHeight <= 0 || px < r.myX || py < r.myY || px >= r.myX + r.myWidth ||
+        py >= r.myY + r.myHeight)
         return false;
     cx = (int)((long)(px - r.myX) * WINDOW_COLUMNS / r.myWidth);
     cy = (int)((long)(py - r.myY) * WINDOW_ROWS / r.myHeight);
@@ -219,8 +219,10 @@ void tellFirstPresent()
             sinceStart = boot.tv_sec * 1000.0 + boot.tv_nsec / 1e6 - started;
         }
     }
-    std::fprintf(stderr, "korbalund: first frame presented at %.3f ms on the monotonic clock, "
-                 "%.0f ms after the program started\n", nowMs, sinceStart);
+    std::fprintf(stderr,
+                 "korbalund: first frame presented at %.3f ms on the monotonic clock, "
+                 "%.0f ms after the program started\n",
+                 nowMs, sinceStart);
 }
 
 void setOwnSize(int w, int h)
@@ -303,8 +305,7 @@ void window_open(bool fullScreen)
     }
     setOwnSize(w, h);
     if (usable.w > 0)
-        SDL_SetWindowPosition(window, usable.x + (usable.w - w) / 2,
-                              usable.y + (usable.h - h) / 2);
+        SDL_SetWindowPosition(window, usable.x + (usable.w - w) / 2, usable.y + (usable.h - h) / 2);
     fitToWindow();
     if (fullScreen)
         window_setFullScreen(true);
@@ -358,24 +359,21 @@ void window_handleEvent(const SDL_Event &event)
     if (event.type != SDL_WINDOWEVENT)
         return;
     switch (event.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            int w = event.window.data1, h = event.window.data2;
-            bool ours = w == theOwnW && h == theOwnH;
-            if (!theFullScreen && !ours && glbConfig && window_isRememberable(w, h)) {
-                glbConfig->myWindowWidth = w;
-                glbConfig->myWindowHeight = h;
-            }
-            fitToWindow();
-            break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        int w = event.window.data1, h = event.window.data2;
+        bool ours = w == theOwnW && h == theOwnH;
+        if (!theFullScreen && !ours && glbConfig && window_isRememberable(w, h)) {
+            glbConfig->myWindowWidth = w;
+            glbConfig->myWindowHeight = h;
         }
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            theForcePresent = true;
-            break;
-        default:
-            break;
+        fitToWindow();
+        break;
+    }
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: theForcePresent = true; break;
+    default: break;
     }
 }
 
@@ -409,8 +407,8 @@ bool window_present()
         return false;
     int w = TCOD_console_get_width(nullptr), h = TCOD_console_get_height(nullptr);
     size_t n = (size_t)w * (size_t)h;
-    bool same = !theForcePresent && thePresented.size() == n &&
-                thePresentedFade == TCOD_console_get_fade();
+    bool same =
+        !theForcePresent && thePresented.size() == n && thePresentedFade == TCOD_console_get_fade();
     if (thePresented.size() != n)
         thePresented.assign(n, TCOD_ConsoleTile{0, {0, 0, 0, 0}, {0, 0, 0, 0}});
     for (int y = 0; y < h; y++) {

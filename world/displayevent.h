@@ -33,8 +33,8 @@ struct EVENT
     unsigned char mySymbol;
     ATTR_NAMES myAttr;
     POS myPos;
-    int myFollowUID;     // creature whose position the event follows, -1 for none
-    int myTime;          // ms when the view took the event from its queue, -1 until then
+    int myFollowUID;  // creature whose position the event follows, -1 for none
+    int myTime;       // ms when the view took the event from its queue, -1 until then
     EVENTTYPE_NAMES myType;
     char *myText;
 };

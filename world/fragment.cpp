@@ -20,22 +20,22 @@
 #include "world/map.h"
 #include "world/speed.h"
 
-namespace {
+namespace
+{
 // Longer lines end the picture as if the file ended there.
 const size_t FRAGMENT_MAXLINE = 499;
-const char *const FRAGMENT_TOOLARGE = "Map fragment larger than a room may be (262144 squares, 4096 rows) ";
+const char *const FRAGMENT_TOOLARGE =
+    "Map fragment larger than a room may be (262144 squares, 4096 rows) ";
 static_assert(ROOM_MAXSQUARES == 262144 && ROOM_MAXSIDE == 4096, "the message names the limits");
 
 // Bytes 128 and above are picture characters, whatever the locale says.
-bool
-isBlank(char c)
+bool isBlank(char c)
 {
     unsigned char u = (unsigned char)c;
     return u < 128 && std::isspace(u);
 }
 
-bool
-isBlankLine(const std::string &line)
+bool isBlankLine(const std::string &line)
 {
     for (char c : line) {
         if (!isBlank(c))
@@ -44,17 +44,14 @@ isBlankLine(const std::string &line)
     return true;
 }
 
-bool
-hasMapExtension(const char *name)
+bool hasMapExtension(const char *name)
 {
     const char *dot = std::strrchr(name, '.');
     return dot && !strcasecmp(dot + 1, "map");
 }
-}
+}  // namespace
 
-FRAGMENT::FRAGMENT() : myWidth(0), myHeight(0), myData(nullptr)
-{
-}
+FRAGMENT::FRAGMENT() : myWidth(0), myHeight(0), myData(nullptr) {}
 
 FRAGMENT::FRAGMENT(const char *path) : FRAGMENT()
 {
@@ -66,11 +63,10 @@ FRAGMENT::FRAGMENT(const char *path) : FRAGMENT()
 
 FRAGMENT::~FRAGMENT()
 {
-    delete [] myData;
+    delete[] myData;
 }
 
-const char *
-FRAGMENT::read(const char *path)
+const char *FRAGMENT::read(const char *path)
 {
     myName.strcpy(path);
     std::FILE *fp = fileio_fopenread(path);
@@ -83,10 +79,9 @@ FRAGMENT::read(const char *path)
     return error;
 }
 
-const char *
-FRAGMENT::parseLines(const std::function<bool(std::string &, bool &)> &nextLine)
+const char *FRAGMENT::parseLines(const std::function<bool(std::string &, bool &)> &nextLine)
 {
-    delete [] myData;
+    delete[] myData;
     myData = nullptr;
     myWidth = myHeight = 0;
 
@@ -157,8 +152,7 @@ FRAGMENT::parseLines(const std::function<bool(std::string &, bool &)> &nextLine)
     return nullptr;
 }
 
-void
-FRAGMENT::swizzlePos(int &x, int &y, int flags) const
+void FRAGMENT::swizzlePos(int &x, int &y, int flags) const
 {
     if (flags & 1)
         x = myWidth - 1 - x;
@@ -171,32 +165,29 @@ FRAGMENT::swizzlePos(int &x, int &y, int flags) const
     }
 }
 
-namespace {
-void
-placeMob(MOB *mob, const POS &pos)
+namespace
+{
+void placeMob(MOB *mob, const POS &pos)
 {
     if (mob)
         mob->move(pos, false);
 }
 
-void
-placeGold(ROOM *room, const POS &pos)
+void placeGold(ROOM *room, const POS &pos)
 {
     ITEM *gold = ITEM::create(ITEM_GOLD);
     gold->myCount = rand_roll(room->myDepth + 15, 1);
     gold->move(pos);
 }
 
-void
-placeRandomItem(ROOM *room, const POS &pos)
+void placeRandomItem(ROOM *room, const POS &pos)
 {
     if (ITEM *item = ITEM::createRandom(room->myDepth))
         item->move(pos);
 }
-}
+}  // namespace
 
-ROOM *
-FRAGMENT::buildRoom(MAP *map, ROOMTYPE_NAMES type) const
+ROOM *FRAGMENT::buildRoom(MAP *map, ROOMTYPE_NAMES type) const
 {
     const ROOMTYPE_DEF &def = glb_roomtypedefs[type];
     bool village = type == ROOMTYPE_VILLAGE;
@@ -228,7 +219,11 @@ FRAGMENT::buildRoom(MAP *map, ROOMTYPE_NAMES type) const
             bool trapRoll = false;
             switch (c) {
             case ' ': break;
-            case '.': case '%': tile = TILE_FLOOR; trapRoll = true; break;
+            case '.':
+            case '%':
+                tile = TILE_FLOOR;
+                trapRoll = true;
+                break;
             case '#': tile = TILE_WALL; break;
             case 'F': tile = TILE_SOLIDWALL; break;
             case 'S': tile = TILE_SECRETDOOR; break;
@@ -260,11 +255,29 @@ FRAGMENT::buildRoom(MAP *map, ROOMTYPE_NAMES type) const
                     tile = TILE_COOKINGFIRE;
                 }
                 break;
-            case '1': tile = TILE_FLOOR; placeMob(MOB::create(MOBTYPE_FLETCHER), pos); trapRoll = true; break;
-            case '2': tile = TILE_FLOOR; placeMob(MOB::create(MOBTYPE_ELDER), pos); trapRoll = true; break;
-            case '3': tile = TILE_FLOOR; placeMob(MOB::create(MOBTYPE_HEALER), pos); trapRoll = true; break;
-            case '4': tile = TILE_SNOW; placeMob(MOB::create(MOBTYPE_MERCHANT), pos); break;
-            case '5': tile = TILE_FIELD; placeMob(MOB::create(MOBTYPE_FARMER), pos); break;
+            case '1':
+                tile = TILE_FLOOR;
+                placeMob(MOB::create(MOBTYPE_FLETCHER), pos);
+                trapRoll = true;
+                break;
+            case '2':
+                tile = TILE_FLOOR;
+                placeMob(MOB::create(MOBTYPE_ELDER), pos);
+                trapRoll = true;
+                break;
+            case '3':
+                tile = TILE_FLOOR;
+                placeMob(MOB::create(MOBTYPE_HEALER), pos);
+                trapRoll = true;
+                break;
+            case '4':
+                tile = TILE_SNOW;
+                placeMob(MOB::create(MOBTYPE_MERCHANT), pos);
+                break;
+            case '5':
+                tile = TILE_FIELD;
+                placeMob(MOB::create(MOBTYPE_FARMER), pos);
+                break;
             case '$':
                 tile = TILE_FLOOR;
                 placeGold(room, pos);
@@ -285,9 +298,7 @@ FRAGMENT::buildRoom(MAP *map, ROOMTYPE_NAMES type) const
                 }
                 trapRoll = true;
                 break;
-            default:
-                std::fprintf(stderr, "Unknown map char %c\r\n", c);
-                break;
+            default: std::fprintf(stderr, "Unknown map char %c\r\n", c); break;
             }
             if (trapRoll && !rand_choice(500) && !village)
                 room->setFlag(x, y, MAPFLAG_TRAP, true);
@@ -316,8 +327,7 @@ FRAGMENT::buildRoom(MAP *map, ROOMTYPE_NAMES type) const
     return room;
 }
 
-const char *
-MAP::loadFragments(const char *dir, BUF &badpath)
+const char *MAP::loadFragments(const char *dir, BUF &badpath)
 {
     DIRECTORY listing;
     if (listing.opendir(dir) != 0)
@@ -346,8 +356,7 @@ MAP::loadFragments(const char *dir, BUF &badpath)
     return nullptr;
 }
 
-int
-MAP::loadUserVillages(const char *dir)
+int MAP::loadUserVillages(const char *dir)
 {
     DIRECTORY listing;
     if (listing.opendir(dir) != 0)
@@ -373,8 +382,7 @@ MAP::loadUserVillages(const char *dir)
     return added;
 }
 
-void
-MAP::freeFragments()
+void MAP::freeFragments()
 {
     std::vector<FRAGMENT *> all;
     for (int type = 0; type < NUM_ROOMTYPES; type++) {
@@ -388,8 +396,7 @@ MAP::freeFragments()
         delete frag;
 }
 
-void
-MAP::init()
+void MAP::init()
 {
     spd_init();
     const std::string rooms = paths_rooms();

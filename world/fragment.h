@@ -12,7 +12,8 @@
 class MAP;
 class ROOM;
 
-class FRAGMENT {
+class FRAGMENT
+{
 public:
     FRAGMENT();
     // Reads one fragment file; a bad file ends the program with exit status -1.

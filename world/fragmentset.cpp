@@ -9,21 +9,20 @@
 #include "support/hash64.h"
 #include "support/paths.h"
 
-namespace {
+namespace
+{
 
 // Fragment files are small pictures; anything larger is hashed by its first bytes only.
 const size_t FRAGMENTSET_MAXBYTES = 1u << 22;
 
-bool
-hasMapExtension(const char *name)
+bool hasMapExtension(const char *name)
 {
     const char *dot = std::strrchr(name, '.');
     return dot && strcasecmp(dot + 1, "map") == 0;
 }
 
-void
-listFolder(const std::string &dir, const char *prefix, const char *shown,
-           std::vector<FRAGMENTFILE> &out)
+void listFolder(const std::string &dir, const char *prefix, const char *shown,
+                std::vector<FRAGMENTFILE> &out)
 {
     if (dir.empty())
         return;
@@ -44,8 +43,7 @@ listFolder(const std::string &dir, const char *prefix, const char *shown,
 
 }  // namespace
 
-std::vector<FRAGMENTFILE>
-fragmentset_list(const std::string &rooms, const std::string &userrooms)
+std::vector<FRAGMENTFILE> fragmentset_list(const std::string &rooms, const std::string &userrooms)
 {
     std::vector<FRAGMENTFILE> files;
     listFolder(rooms, "", "", files);
@@ -53,15 +51,13 @@ fragmentset_list(const std::string &rooms, const std::string &userrooms)
     return files;
 }
 
-std::vector<FRAGMENTFILE>
-fragmentset_list()
+std::vector<FRAGMENTFILE> fragmentset_list()
 {
     return fragmentset_list(paths_rooms(), paths_userrooms());
 }
 
-std::string
-fragmentset_differences(const std::vector<FRAGMENTFILE> &expected,
-                        const std::vector<FRAGMENTFILE> &found)
+std::string fragmentset_differences(const std::vector<FRAGMENTFILE> &expected,
+                                    const std::vector<FRAGMENTFILE> &found)
 {
     std::string text;
     for (const FRAGMENTFILE &want : expected) {

@@ -10,8 +10,8 @@
 
 struct FRAGMENTFILE
 {
-    std::string myName;   // the file name, with "user/" in front for the player's own villages
-    uint64_t myHash;      // FNV-1a 64 of the file's bytes
+    std::string myName;  // the file name, with "user/" in front for the player's own villages
+    uint64_t myHash;     // FNV-1a 64 of the file's bytes
 };
 
 // The fragment files of the shipped folder and of the player's villages folder.

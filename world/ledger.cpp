@@ -9,8 +9,7 @@
 #include "world/map.h"
 #include "world/savefile.h"
 
-void
-LEDGER::begin(int turn, int gold, bool late)
+void LEDGER::begin(int turn, int gold, bool late)
 {
     *this = LEDGER();
     myStartTurn = turn;
@@ -18,8 +17,7 @@ LEDGER::begin(int turn, int gold, bool late)
     myStartGold = gold;
 }
 
-void
-LEDGER::close(const MAP *world, int end, int turn, int gold)
+void LEDGER::close(const MAP *world, int end, int turn, int gold)
 {
     if (isClosed() || end == LEDGER_END_NONE)
         return;
@@ -29,8 +27,7 @@ LEDGER::close(const MAP *world, int end, int turn, int gold)
     notePlaces(world);
 }
 
-void
-LEDGER::notePlaces(const MAP *world)
+void LEDGER::notePlaces(const MAP *world)
 {
     myEndOrcs = world->getNumOrcs();
 
@@ -78,23 +75,20 @@ LEDGER::notePlaces(const MAP *world)
     }
 }
 
-bool
-LEDGER::sampleDue(int turn) const
+bool LEDGER::sampleDue(int turn) const
 {
     if (isClosed() || turn % SAMPLE_TURNS != 0 || myGold.entries() >= MAXSAMPLES)
         return false;
     return !myGold.entries() || myGold(myGold.entries() - 1).myTurn < turn;
 }
 
-void
-LEDGER::noteGold(int turn, int gold)
+void LEDGER::noteGold(int turn, int gold)
 {
     if (!isClosed())
         myGold.append({turn, gold});
 }
 
-void
-LEDGER::noteInvasion(int turn, int orcs)
+void LEDGER::noteInvasion(int turn, int orcs)
 {
     if (myInvasionTurn >= 0 || isClosed())
         return;
@@ -102,22 +96,19 @@ LEDGER::noteInvasion(int turn, int orcs)
     myInvasionOrcs = orcs;
 }
 
-void
-LEDGER::noteOrcClimbed()
+void LEDGER::noteOrcClimbed()
 {
     if (!isClosed())
         myInvasionClimbed++;
 }
 
-void
-LEDGER::noteLastOrc(int turn)
+void LEDGER::noteLastOrc(int turn)
 {
     if (myLastOrcTurn < 0 && !isClosed())
         myLastOrcTurn = turn;
 }
 
-int
-LEDGER::adventurerIndex(const MOB *adv)
+int LEDGER::adventurerIndex(const MOB *adv)
 {
     for (int i = myAdventurers.entries() - 1; i >= 0; i--) {
         if (myAdventurers(i).myUID == adv->getUID())
@@ -132,11 +123,11 @@ LEDGER::adventurerIndex(const MOB *adv)
     return myAdventurers.entries() - 1;
 }
 
-namespace {
+namespace
+{
 
 // The record of the stack's piece that joined it last, or -1.
-int
-lastJoined(const PTRLIST<LEDGER_ITEM> &items, int uid)
+int lastJoined(const PTRLIST<LEDGER_ITEM> &items, int uid)
 {
     int best = -1;
     for (int i = items.entries() - 1; i >= 0; i--) {
@@ -148,8 +139,7 @@ lastJoined(const PTRLIST<LEDGER_ITEM> &items, int uid)
 
 }  // namespace
 
-int
-LEDGER::itemIndex(const ITEM *item, bool make)
+int LEDGER::itemIndex(const ITEM *item, bool make)
 {
     int i = lastJoined(myItems, item->getUID());
     if (i >= 0 || !make || myItems.entries() >= MAXITEMS)
@@ -162,8 +152,7 @@ LEDGER::itemIndex(const ITEM *item, bool make)
     return myItems.entries() - 1;
 }
 
-void
-LEDGER::pieces(const ITEM *item, bool make, PTRLIST<int> &out)
+void LEDGER::pieces(const ITEM *item, bool make, PTRLIST<int> &out)
 {
     out.clear();
     int uid = item->getUID();
@@ -190,8 +179,7 @@ LEDGER::pieces(const ITEM *item, bool make, PTRLIST<int> &out)
     }
 }
 
-bool
-LEDGER::knowsItem(int uid) const
+bool LEDGER::knowsItem(int uid) const
 {
     for (int i = myItems.entries() - 1; i >= 0; i--) {
         if (myItems(i).myUID == uid)
@@ -200,8 +188,7 @@ LEDGER::knowsItem(int uid) const
     return false;
 }
 
-int
-LEDGER::findAdventurer(int uid) const
+int LEDGER::findAdventurer(int uid) const
 {
     for (int i = myAdventurers.entries() - 1; i >= 0; i--) {
         if (myAdventurers(i).myUID == uid)
@@ -210,8 +197,7 @@ LEDGER::findAdventurer(int uid) const
     return -1;
 }
 
-int
-LEDGER::lastDeal(int item) const
+int LEDGER::lastDeal(int item) const
 {
     for (int i = myDeals.entries() - 1; i >= 0; i--) {
         if (myDeals(i).myItem == item)
@@ -220,8 +206,7 @@ LEDGER::lastDeal(int item) const
     return -1;
 }
 
-void
-LEDGER::creditKill(const MOB *adv)
+void LEDGER::creditKill(const MOB *adv)
 {
     int a = adventurerIndex(adv);
     if (a < 0)
@@ -251,27 +236,27 @@ LEDGER::creditKill(const MOB *adv)
 
 // -------------------------------------------------------------------- save block
 
-namespace {
+namespace
+{
 
 // Bounds for loading: beyond them the block is damaged.
-bool
-countOk(int n, int max)
+bool countOk(int n, int max)
 {
     return n >= 0 && n <= max;
 }
 
-bool
-turnOk(int turn)
+bool turnOk(int turn)
 {
     return turn >= -1;
 }
 
 // The counters in their order in the save; those of later versions follow the older ones.  A
 // null member is the flag myBeganLate, saved as 0 or 1.
-struct COUNTER {
+struct COUNTER
+{
     int LEDGER::*myValue;
-    int mySince;       // the first save version that holds it
-    bool myCount;      // never negative
+    int mySince;   // the first save version that holds it
+    bool myCount;  // never negative
 };
 
 const COUNTER theCounters[] = {
@@ -290,15 +275,13 @@ const COUNTER theCounters[] = {
     {&LEDGER::myJoins, 4, true},
 };
 
-void
-saveCounters(std::ostream &os, const LEDGER &l)
+void saveCounters(std::ostream &os, const LEDGER &l)
 {
     for (const COUNTER &c : theCounters)
         save_int(os, c.myValue ? l.*c.myValue : (l.myBeganLate ? 1 : 0));
 }
 
-bool
-loadCounters(std::istream &is, LEDGER &l, int version)
+bool loadCounters(std::istream &is, LEDGER &l, int version)
 {
     for (const COUNTER &c : theCounters) {
         if (version < c.mySince)
@@ -316,16 +299,14 @@ loadCounters(std::istream &is, LEDGER &l, int version)
            l.myEnd >= 0 && l.myEnd < NUM_LEDGER_ENDS;
 }
 
-bool
-placeOk(int place)
+bool placeOk(int place)
 {
     return place >= 0 && place < NUM_LEDGER_PLACES;
 }
 
 }  // namespace
 
-void
-LEDGER::save(std::ostream &os) const
+void LEDGER::save(std::ostream &os) const
 {
     saveCounters(os, *this);
     myLastOrcKiller.save(os);
@@ -336,8 +317,9 @@ LEDGER::save(std::ostream &os) const
         const LEDGER_ADVENTURER &a = myAdventurers(i);
         save_int(os, a.myUID);
         a.myName.save(os);
-        const int values[] = {a.myArrived, a.myTrips, a.myKills, a.myKillsEquipped, a.myBought,
-                              a.myPaid, a.mySold, a.myReceived, a.myFate, a.myFateTurn};
+        const int values[] = {a.myArrived, a.myTrips,   a.myKills, a.myKillsEquipped,
+                              a.myBought,  a.myPaid,    a.mySold,  a.myReceived,
+                              a.myFate,    a.myFateTurn};
         for (int v : values)
             save_int(os, v);
         a.myCause.save(os);
@@ -372,8 +354,7 @@ LEDGER::save(std::ostream &os) const
     }
 }
 
-bool
-LEDGER::load(std::istream &is, int version)
+bool LEDGER::load(std::istream &is, int version)
 {
     LEDGER l;
     if (!loadCounters(is, l, version) || !l.myLastOrcKiller.load(is) || !l.myEndCause.load(is)) {
@@ -393,17 +374,17 @@ LEDGER::load(std::istream &is, int version)
         a.myUID = load_int(is);
         if (!a.myName.load(is))
             return refuse();
-        int *const fields[] = {&a.myArrived, &a.myTrips, &a.myKills, &a.myKillsEquipped,
-                               &a.myBought, &a.myPaid, &a.mySold, &a.myReceived, &a.myFate,
-                               &a.myFateTurn};
+        int *const fields[] = {&a.myArrived, &a.myTrips,   &a.myKills, &a.myKillsEquipped,
+                               &a.myBought,  &a.myPaid,    &a.mySold,  &a.myReceived,
+                               &a.myFate,    &a.myFateTurn};
         for (int *field : fields)
             *field = load_int(is);
         if (!a.myCause.load(is))
             return refuse();
         if (version >= 4)
             a.myPlace = load_int(is);
-        if (!is || !placeOk(a.myPlace) || !turnOk(a.myArrived) || !turnOk(a.myFateTurn) || a.myFate < 0 ||
-            a.myFate >= NUM_LEDGER_FATES || a.myTrips < 0 || a.myKills < 0 ||
+        if (!is || !placeOk(a.myPlace) || !turnOk(a.myArrived) || !turnOk(a.myFateTurn) ||
+            a.myFate < 0 || a.myFate >= NUM_LEDGER_FATES || a.myTrips < 0 || a.myKills < 0 ||
             a.myKillsEquipped < 0 || a.myBought < 0 || a.mySold < 0)
             return refuse();
         l.myAdventurers.append(a);
@@ -425,9 +406,9 @@ LEDGER::load(std::istream &is, int version)
             item.myJoined = load_int(is);
             item.myPlace = load_int(is);
         }
-        if (!is || !turnOk(item.myForged) || !turnOk(item.myMelted) ||
-            !turnOk(item.myRepaired) || item.myJoined < 0 || !placeOk(item.myPlace) ||
-            item.myType < ITEM_NONE || item.myType >= NUM_ITEMS)
+        if (!is || !turnOk(item.myForged) || !turnOk(item.myMelted) || !turnOk(item.myRepaired) ||
+            item.myJoined < 0 || !placeOk(item.myPlace) || item.myType < ITEM_NONE ||
+            item.myType >= NUM_ITEMS)
             return refuse();
         l.myItems.append(item);
     }
@@ -437,8 +418,8 @@ LEDGER::load(std::istream &is, int version)
         return refuse();
     for (int i = 0; i < n; i++) {
         LEDGER_DEAL d;
-        int *const fields[] = {&d.myTurn, &d.myKind, &d.myItem, &d.myAdventurer, &d.myPrice,
-                               &d.myKills};
+        int *const fields[] = {&d.myTurn,       &d.myKind,  &d.myItem,
+                               &d.myAdventurer, &d.myPrice, &d.myKills};
         for (int *field : fields)
             *field = load_int(is);
         if (!is || d.myKind < 0 || d.myKind >= NUM_LEDGER_DEALS || d.myItem < 0 ||
@@ -465,41 +446,37 @@ LEDGER::load(std::istream &is, int version)
 
 // -------------------------------------------------------------------- hooks
 
-namespace {
+namespace
+{
 
 // The ledger of the map, for writing; null when there is none or the game has ended.  Asked of
 // the shared ledger first, so that a hook with nothing to write copies nothing.
-LEDGER *
-openLedger(MAP *map)
+LEDGER *openLedger(MAP *map)
 {
     if (!map || static_cast<const MAP *>(map)->getLedger().isClosed())
         return nullptr;
     return &map->getLedger();
 }
 
-LEDGER *
-ledgerOf(const MOB *mob)
+LEDGER *ledgerOf(const MOB *mob)
 {
     return openLedger(mob ? mob->getMap() : nullptr);
 }
 
 // The map's ledger to read, or null.
-const LEDGER *
-readLedger(const MAP *map)
+const LEDGER *readLedger(const MAP *map)
 {
     return map ? &map->getLedger() : nullptr;
 }
 
-int
-now(const MOB *mob)
+int now(const MOB *mob)
 {
     return mob->getMap()->getTime();
 }
 
 }  // namespace
 
-BUF
-ledger_describe(const MOB *mob)
+BUF ledger_describe(const MOB *mob)
 {
     BUF text;
     if (!mob) {
@@ -515,8 +492,7 @@ ledger_describe(const MOB *mob)
     return text;
 }
 
-void
-ledger_forged(const MOB *smith, const ITEM *made)
+void ledger_forged(const MOB *smith, const ITEM *made)
 {
     LEDGER *l = ledgerOf(smith);
     if (!l)
@@ -527,8 +503,7 @@ ledger_forged(const MOB *smith, const ITEM *made)
         l->myItems(i).myForged = now(smith);
 }
 
-void
-ledger_melted(const MOB *smith, const ITEM *melted)
+void ledger_melted(const MOB *smith, const ITEM *melted)
 {
     LEDGER *l = ledgerOf(smith);
     if (!l)
@@ -539,8 +514,7 @@ ledger_melted(const MOB *smith, const ITEM *melted)
         l->myItems(i).myMelted = now(smith);
 }
 
-void
-ledger_repaired(const MOB *smith, const ITEM *item)
+void ledger_repaired(const MOB *smith, const ITEM *item)
 {
     const LEDGER *known = readLedger(smith ? smith->getMap() : nullptr);
     if (!known || !known->knowsItem(item->getUID()))
@@ -554,8 +528,7 @@ ledger_repaired(const MOB *smith, const ITEM *item)
     }
 }
 
-void
-ledger_stacked(MAP *map, const ITEM *stack, const ITEM *piece)
+void ledger_stacked(MAP *map, const ITEM *stack, const ITEM *piece)
 {
     const LEDGER *known = readLedger(map);
     if (!known || !known->knowsItem(piece->getUID()))
@@ -571,8 +544,7 @@ ledger_stacked(MAP *map, const ITEM *stack, const ITEM *piece)
     }
 }
 
-void
-ledger_split(MAP *map, const ITEM *stack, const ITEM *piece)
+void ledger_split(MAP *map, const ITEM *stack, const ITEM *piece)
 {
     const LEDGER *known = readLedger(map);
     if (!known || !known->knowsItem(stack->getUID()))
@@ -585,12 +557,12 @@ ledger_split(MAP *map, const ITEM *stack, const ITEM *piece)
     l->myItems(i).myJoined = 0;
 }
 
-namespace {
+namespace
+{
 
 // A deal over the item, which holds one or more pieces: each piece has a deal of its own, the
 // price shared out among them.
-void
-recordDeal(LEDGER *l, int kind, const MOB *smith, const ITEM *item, const MOB *adv, int price)
+void recordDeal(LEDGER *l, int kind, const MOB *smith, const ITEM *item, const MOB *adv, int price)
 {
     int turn = now(smith);
     int count = item->getStackCount() > 0 ? item->getStackCount() : 1;
@@ -623,8 +595,7 @@ recordDeal(LEDGER *l, int kind, const MOB *smith, const ITEM *item, const MOB *a
 
 }  // namespace
 
-void
-ledger_sold(const MOB *smith, const ITEM *sold, const MOB *buyer, int price)
+void ledger_sold(const MOB *smith, const ITEM *sold, const MOB *buyer, int price)
 {
     LEDGER *l = ledgerOf(smith);
     if (!l || !buyer)
@@ -634,8 +605,7 @@ ledger_sold(const MOB *smith, const ITEM *sold, const MOB *buyer, int price)
     recordDeal(l, LEDGER_DEAL_SOLD, smith, sold, buyer, price);
 }
 
-void
-ledger_bought(const MOB *smith, const ITEM *item, const MOB *seller, int price)
+void ledger_bought(const MOB *smith, const ITEM *item, const MOB *seller, int price)
 {
     LEDGER *l = ledgerOf(smith);
     if (!l || !seller)
@@ -645,8 +615,7 @@ ledger_bought(const MOB *smith, const ITEM *item, const MOB *seller, int price)
     recordDeal(l, LEDGER_DEAL_BOUGHT, smith, item, seller, price);
 }
 
-void
-ledger_paid(const MOB *buyer, int price, int goods)
+void ledger_paid(const MOB *buyer, int price, int goods)
 {
     if (!buyer || !buyer->isAvatar())
         return;
@@ -660,8 +629,7 @@ ledger_paid(const MOB *buyer, int price, int goods)
     l->myGoldSpent += price;
 }
 
-void
-ledger_noteTurn(MAP *map)
+void ledger_noteTurn(MAP *map)
 {
     const LEDGER *known = readLedger(map);
     const MOB *avatar = map->getAvatar();
@@ -669,8 +637,7 @@ ledger_noteTurn(MAP *map)
         map->getLedger().noteGold(map->getTime(), avatar->getGold());
 }
 
-void
-ledger_arrived(const MOB *adv)
+void ledger_arrived(const MOB *adv)
 {
     LEDGER *l = ledgerOf(adv);
     if (!l)
@@ -681,8 +648,7 @@ ledger_arrived(const MOB *adv)
         l->myAdventurers(a).myArrived = now(adv);
 }
 
-void
-ledger_descended(const MOB *adv)
+void ledger_descended(const MOB *adv)
 {
     LEDGER *l = ledgerOf(adv);
     if (!l)
@@ -692,8 +658,7 @@ ledger_descended(const MOB *adv)
         l->myAdventurers(a).myTrips++;
 }
 
-void
-ledger_diedBelow(MAP *map, const MOB *adv)
+void ledger_diedBelow(MAP *map, const MOB *adv)
 {
     LEDGER *l = openLedger(map);
     if (!l || !adv)
@@ -708,8 +673,7 @@ ledger_diedBelow(MAP *map, const MOB *adv)
         rec.myCause.reference("went down without a weapon");
 }
 
-void
-ledger_killedBelow(MAP *map, const MOB *adv)
+void ledger_killedBelow(MAP *map, const MOB *adv)
 {
     LEDGER *l = openLedger(map);
     if (!l)
@@ -726,8 +690,7 @@ ledger_killedBelow(MAP *map, const MOB *adv)
     }
 }
 
-void
-ledger_leftValley(const MOB *who)
+void ledger_leftValley(const MOB *who)
 {
     LEDGER *l = ledgerOf(who);
     if (!l)
@@ -749,8 +712,7 @@ ledger_leftValley(const MOB *who)
     l->myAdventurers(a).myFateTurn = turn;
 }
 
-void
-ledger_died(const MOB *victim, const MOB *attacker, ELEMENT_NAMES element)
+void ledger_died(const MOB *victim, const MOB *attacker, ELEMENT_NAMES element)
 {
     LEDGER *l = ledgerOf(victim);
     if (!l)
@@ -793,8 +755,7 @@ ledger_died(const MOB *victim, const MOB *attacker, ELEMENT_NAMES element)
     }
 }
 
-void
-ledger_checkEnd(MAP *map)
+void ledger_checkEnd(MAP *map)
 {
     LEDGER *l = openLedger(map);
     if (!l)

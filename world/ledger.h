@@ -17,28 +17,31 @@ class MAP;
 class MOB;
 
 // How a game ended.  NOTE: the values are stored in save files; append only.
-enum LEDGER_END {
-    LEDGER_END_NONE,      // still going
-    LEDGER_END_DIED,      // the smith died
-    LEDGER_END_FLED,      // the smith fled over the pass during the invasion
-    LEDGER_END_VICTORY,   // every orc dead and the smith alive
+enum LEDGER_END
+{
+    LEDGER_END_NONE,     // still going
+    LEDGER_END_DIED,     // the smith died
+    LEDGER_END_FLED,     // the smith fled over the pass during the invasion
+    LEDGER_END_VICTORY,  // every orc dead and the smith alive
     NUM_LEDGER_ENDS
 };
 
 // Where something was when the game ended.  NOTE: stored in save files; append only.
-enum LEDGER_PLACE {
-    LEDGER_PLACE_UNKNOWN,   // nowhere in the world (or the end has not been looked at)
-    LEDGER_PLACE_SMITH,     // in the smith's pack
-    LEDGER_PLACE_FORGING,   // in a forge whose work is not done
-    LEDGER_PLACE_FORGED,    // done in a forge, never collected
-    LEDGER_PLACE_GROUND,    // lying in the village
-    LEDGER_PLACE_VALLEY,    // in the valley (carried by someone there)
-    LEDGER_PLACE_BELOW,     // in the cave (carried by an adventurer there)
+enum LEDGER_PLACE
+{
+    LEDGER_PLACE_UNKNOWN,  // nowhere in the world (or the end has not been looked at)
+    LEDGER_PLACE_SMITH,    // in the smith's pack
+    LEDGER_PLACE_FORGING,  // in a forge whose work is not done
+    LEDGER_PLACE_FORGED,   // done in a forge, never collected
+    LEDGER_PLACE_GROUND,   // lying in the village
+    LEDGER_PLACE_VALLEY,   // in the valley (carried by someone there)
+    LEDGER_PLACE_BELOW,    // in the cave (carried by an adventurer there)
     NUM_LEDGER_PLACES
 };
 
 // What became of an adventurer.  NOTE: stored in save files; append only.
-enum LEDGER_FATE {
+enum LEDGER_FATE
+{
     LEDGER_FATE_ABOUT,      // still in the valley or below
     LEDGER_FATE_RETIRED,    // left rich over the pass
     LEDGER_FATE_DIEDBELOW,  // died in the cave
@@ -48,13 +51,15 @@ enum LEDGER_FATE {
 };
 
 // NOTE: stored in save files; append only.
-enum LEDGER_DEALKIND {
-    LEDGER_DEAL_SOLD,     // the smith sold the item to the adventurer
-    LEDGER_DEAL_BOUGHT,   // the smith bought it from the adventurer
+enum LEDGER_DEALKIND
+{
+    LEDGER_DEAL_SOLD,    // the smith sold the item to the adventurer
+    LEDGER_DEAL_BOUGHT,  // the smith bought it from the adventurer
     NUM_LEDGER_DEALS
 };
 
-struct LEDGER_ADVENTURER {
+struct LEDGER_ADVENTURER
+{
     int myUID = -1;
     BUF myName;
     int myArrived = -1;       // turn it entered the valley; -1 before the ledger began
@@ -67,39 +72,43 @@ struct LEDGER_ADVENTURER {
     int myReceived = 0;       // gold the smith paid for them
     int myFate = LEDGER_FATE_ABOUT;
     int myFateTurn = -1;
-    BUF myCause;              // what killed it, or why it died below
+    BUF myCause;                         // what killed it, or why it died below
     int myPlace = LEDGER_PLACE_UNKNOWN;  // where it was at the end
 };
 
 // One piece the smith forged, sold or bought.  It is known by the unique id of the item it is
 // part of: pieces that stack share the stack's id, and a piece split off a stack takes the new
 // id with it (see ledger_stacked and ledger_split).
-struct LEDGER_ITEM {
+struct LEDGER_ITEM
+{
     int myUID = -1;
-    BUF myName;               // as it was called when first recorded
-    int myType = ITEM_NONE;   // its kind (ITEM_NONE: recorded before kinds were kept)
-    int myForged = -1;        // turn the smith forged it
-    int myMelted = -1;        // turn the smith melted it down
-    int myRepaired = -1;      // turn it was last repaired
-    int myJoined = 0;         // when it joined the stack it is in (0: it began the stack)
+    BUF myName;              // as it was called when first recorded
+    int myType = ITEM_NONE;  // its kind (ITEM_NONE: recorded before kinds were kept)
+    int myForged = -1;       // turn the smith forged it
+    int myMelted = -1;       // turn the smith melted it down
+    int myRepaired = -1;     // turn it was last repaired
+    int myJoined = 0;        // when it joined the stack it is in (0: it began the stack)
     int myPlace = LEDGER_PLACE_UNKNOWN;  // where it was at the end
 };
 
-struct LEDGER_DEAL {
+struct LEDGER_DEAL
+{
     int myTurn = 0;
     int myKind = LEDGER_DEAL_SOLD;
-    int myItem = 0;           // index into the items
-    int myAdventurer = 0;     // index into the adventurers
+    int myItem = 0;        // index into the items
+    int myAdventurer = 0;  // index into the adventurers
     int myPrice = 0;
-    int myKills = 0;          // sold: orcs the buyer killed with it (a weapon)
+    int myKills = 0;  // sold: orcs the buyer killed with it (a weapon)
 };
 
-struct LEDGER_SAMPLE {
+struct LEDGER_SAMPLE
+{
     int myTurn = 0;
     int myGold = 0;
 };
 
-class LEDGER {
+class LEDGER
+{
 public:
     // Lists stop growing here; the counts go on.  A game comes nowhere near them.
     static constexpr int MAXADVENTURERS = 5000;
@@ -153,15 +162,15 @@ public:
     int myStartTurn = 0;
     bool myBeganLate = false;
     int myStartGold = 0;
-    int myGoldEarned = 0;       // from adventurers buying
-    int myGoldSpent = 0;        // on adventurers' goods and the villagers' services
+    int myGoldEarned = 0;  // from adventurers buying
+    int myGoldSpent = 0;   // on adventurers' goods and the villagers' services
     int myForgedCount = 0;
     int mySoldCount = 0;
     int myBoughtCount = 0;
     int myMeltedCount = 0;
-    int myServices = 0;         // services bought from the villagers (before version 4 of
-                                // the save, also their goods)
-    int myVillageItems = 0;     // ingots and items bought from the villagers
+    int myServices = 0;      // services bought from the villagers (before version 4 of
+                             // the save, also their goods)
+    int myVillageItems = 0;  // ingots and items bought from the villagers
     int myArrivedCount = 0;
     int myOrcsBySmith = 0;
     int myOrcsByCustomers = 0;  // by adventurers using what the smith sold them
@@ -175,9 +184,9 @@ public:
     int myEnd = LEDGER_END_NONE;
     int myEndTurn = -1;
     int myEndGold = 0;
-    BUF myEndCause;             // what killed the smith
-    int myEndOrcs = 0;          // orcs left to kill at the end
-    int myJoins = 0;            // pieces that joined stacks so far
+    BUF myEndCause;     // what killed the smith
+    int myEndOrcs = 0;  // orcs left to kill at the end
+    int myJoins = 0;    // pieces that joined stacks so far
 
     PTRLIST<LEDGER_ADVENTURER> myAdventurers;
     PTRLIST<LEDGER_ITEM> myItems;

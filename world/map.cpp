@@ -11,8 +11,7 @@ int glbItemCache = -1;
 
 PTRLIST<FRAGMENT *> MAP::theFragRooms[NUM_ROOMTYPES];
 
-void
-MAP::initEmpty()
+void MAP::initEmpty()
 {
     myRefCount.store(0);
     myId = 0;
@@ -48,8 +47,7 @@ MAP::initEmpty()
     mySightScreen = nullptr;
 }
 
-LEDGER &
-MAP::getLedger()
+LEDGER &MAP::getLedger()
 {
     // A copy shares its source's ledger until one of them writes to it.
     if (myLedger.use_count() > 1)
@@ -63,8 +61,7 @@ MAP::MAP(const MAP &other)
     *this = other;
 }
 
-MAP &
-MAP::operator=(const MAP &other)
+MAP &MAP::operator=(const MAP &other)
 {
     if (this == &other)
         return *this;
@@ -128,8 +125,7 @@ MAP::~MAP()
     reapMobs();
 }
 
-void
-MAP::deleteContents()
+void MAP::deleteContents()
 {
     for (int i = 0; i < myRooms.entries(); i++)
         delete myRooms(i);
@@ -143,21 +139,18 @@ MAP::deleteContents()
     mySimulator = nullptr;
 }
 
-void
-MAP::incRef()
+void MAP::incRef()
 {
     myRefCount.fetch_add(1);
 }
 
-void
-MAP::decRef()
+void MAP::decRef()
 {
     if (myRefCount.fetch_sub(1) <= 1)
         delete this;
 }
 
-MOB *
-MAP::findMob(int uid) const
+MOB *MAP::findMob(int uid) const
 {
     for (int r = 0; r < myRooms.entries(); r++) {
         const ROOM *room = myRooms(r);
@@ -169,14 +162,12 @@ MAP::findMob(int uid) const
     return nullptr;
 }
 
-MOB *
-MAP::findAvatar()
+MOB *MAP::findAvatar()
 {
     return findMobByType(MOBTYPE_YOU);
 }
 
-MOB *
-MAP::findMobByType(MOB_NAMES type) const
+MOB *MAP::findMobByType(MOB_NAMES type) const
 {
     for (int r = 0; r < myRooms.entries(); r++) {
         const ROOM *room = myRooms(r);
@@ -188,8 +179,7 @@ MAP::findMobByType(MOB_NAMES type) const
     return nullptr;
 }
 
-int
-MAP::getAllMobs(PTRLIST<MOB *> &list) const
+int MAP::getAllMobs(PTRLIST<MOB *> &list) const
 {
     for (int r = 0; r < myRooms.entries(); r++) {
         const ROOM *room = myRooms(r);
@@ -199,8 +189,7 @@ MAP::getAllMobs(PTRLIST<MOB *> &list) const
     return list.entries();
 }
 
-int
-MAP::getRoomMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const
+int MAP::getRoomMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const
 {
     for (int r = 0; r < myRooms.entries(); r++) {
         const ROOM *room = myRooms(r);
@@ -212,8 +201,7 @@ MAP::getRoomMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const
     return list.entries();
 }
 
-int
-MAP::getAllMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const
+int MAP::getAllMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const
 {
     getRoomMobsOfType(list, type);
     if (mySimulator)
@@ -221,8 +209,7 @@ MAP::getAllMobsOfType(PTRLIST<MOB *> &list, MOB_NAMES type) const
     return list.entries();
 }
 
-int
-MAP::getNumMobs() const
+int MAP::getNumMobs() const
 {
     int n = 0;
     for (int r = 0; r < myRooms.entries(); r++)
@@ -230,8 +217,7 @@ MAP::getNumMobs() const
     return n;
 }
 
-int
-MAP::getAllItems(PTRLIST<ITEM *> &list) const
+int MAP::getAllItems(PTRLIST<ITEM *> &list) const
 {
     for (int r = 0; r < myRooms.entries(); r++) {
         const ROOM *room = myRooms(r);
@@ -241,8 +227,7 @@ MAP::getAllItems(PTRLIST<ITEM *> &list) const
     return list.entries();
 }
 
-POS
-MAP::getRandomTile(TILE_NAMES tile) const
+POS MAP::getRandomTile(TILE_NAMES tile) const
 {
     int seen = 1;
     POS result;
@@ -251,8 +236,7 @@ MAP::getRandomTile(TILE_NAMES tile) const
     return result;
 }
 
-POS
-MAP::findRoomOfType(ROOMTYPE_NAMES type)
+POS MAP::findRoomOfType(ROOMTYPE_NAMES type)
 {
     ROOM *pick = nullptr;
     int n = 0;
@@ -269,8 +253,7 @@ MAP::findRoomOfType(ROOMTYPE_NAMES type)
     return pick->findCentralPos();
 }
 
-POS
-MAP::spiralSearch(POS start, int radius, bool nomob) const
+POS MAP::spiralSearch(POS start, int radius, bool nomob) const
 {
     ROOM *room = start.room();
     if (!room)
@@ -278,22 +261,19 @@ MAP::spiralSearch(POS start, int radius, bool nomob) const
     return room->spiralSearch(start, radius, nomob);
 }
 
-void
-MAP::setAllFlags(MAPFLAG_NAMES flag, bool on)
+void MAP::setAllFlags(MAPFLAG_NAMES flag, bool on)
 {
     for (int r = 0; r < myRooms.entries(); r++)
         myRooms(r)->setAllFlags(flag, on);
 }
 
-void
-MAP::clearDistMap(int layer)
+void MAP::clearDistMap(int layer)
 {
     for (int r = 0; r < myRooms.entries(); r++)
         myRooms(r)->clearDistMap(layer);
 }
 
-void
-MAP::dropDistMaps()
+void MAP::dropDistMaps()
 {
     // A layer is filled in every room it reaches through portals, so one changed square can
     // change distances anywhere; the slots are simply given up and rebuilt on demand.
@@ -303,27 +283,23 @@ MAP::dropDistMaps()
     }
 }
 
-void
-MAP::squaresChanged()
+void MAP::squaresChanged()
 {
     dropDistMaps();
     mySquaresVersion++;
 }
 
-void
-MAP::addDeadMob(MOB *mob)
+void MAP::addDeadMob(MOB *mob)
 {
     if (mob)
         myDeadMobs.append(mob);
 }
 
-void
-MAP::reapMobs()
+void MAP::reapMobs()
 {
     // A smith who fled the valley is among the dead without standing on any square, so its own
     // destructor cannot tell this world to forget it.
-    for (int i = 0; i < myDeadMobs.entries(); i++)
-    {
+    for (int i = 0; i < myDeadMobs.entries(); i++) {
         if (myDeadMobs(i) == myAvatar)
             myAvatar = nullptr;
         delete myDeadMobs(i);
@@ -331,20 +307,17 @@ MAP::reapMobs()
     myDeadMobs.clear();
 }
 
-void
-MAP::cacheItemPos()
+void MAP::cacheItemPos()
 {
     glbItemCache = -1;
 }
 
-int
-MAP::getPhase() const
+int MAP::getPhase() const
 {
     return spd_getphase();
 }
 
-int
-MAP::getTime() const
+int MAP::getTime() const
 {
     return spd_gettime();
 }

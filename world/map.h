@@ -27,13 +27,15 @@ class SCRPOS;
 struct SIGHTRECORD;
 
 // Stepping onto mySrc lands on myDst; myDst's angle is the quarter turns added to the traveller's.
-struct PORTAL {
+struct PORTAL
+{
     POS mySrc;
     POS myDst;
 };
 
 // A creature's wish to walk into an occupied square, kept while a turn's moves are resolved.
-struct MOBDELAY {
+struct MOBDELAY
+{
     MOB *myMob = nullptr;
     int myDX = 0, myDY = 0;
 };
@@ -46,7 +48,8 @@ const int ROOM_DISTLAYERS = 64;
 const int ROOM_MAXSIDE = 4096;
 const int ROOM_MAXSQUARES = 1 << 18;
 
-class ROOM {
+class ROOM
+{
 public:
     ROOM();
     ROOM(const ROOM &other);
@@ -79,9 +82,13 @@ public:
     void setAllFlags(MAPFLAG_NAMES flag, bool on);
 
     int getDistance(int layer, int x, int y) const
-    { return myDists[(layer * myHeight + y) * myWidth + x]; }
+    {
+        return myDists[(layer * myHeight + y) * myWidth + x];
+    }
     void setDistance(int layer, int x, int y, int dist)
-    { myDists[(layer * myHeight + y) * myWidth + x] = dist; }
+    {
+        myDists[(layer * myHeight + y) * myWidth + x] = dist;
+    }
     // Fills the layer with -1.
     void clearDistMap(int layer);
 
@@ -145,7 +152,8 @@ private:
 // Number of distance-map slots of a world.
 const int MAP_DISTMAPS = ROOM_DISTLAYERS;
 
-class MAP {
+class MAP
+{
 public:
     // A new world (built from a random village fragment).
     MAP(int level, DIFFICULTY_NAMES difficulty, MOB *avatar, EVENTSINK *display);

@@ -17,8 +17,7 @@
 #include "world/speed.h"
 #include "world/warnings.h"
 
-void
-MAP::doHeartbeat()
+void MAP::doHeartbeat()
 {
     if (mySimulator)
         mySimulator->doHeartbeat(this);
@@ -38,16 +37,14 @@ MAP::doHeartbeat()
     spd_inctime();
 }
 
-void
-MAP::spawnOrc()
+void MAP::spawnOrc()
 {
     myNumOrcs++;
     if (myNumOrcs > sim_difficultydef(myDifficulty).invasionorcs && !myOrcInvasion)
         triggerOrcInvasion();
 }
 
-void
-MAP::triggerOrcInvasion()
+void MAP::triggerOrcInvasion()
 {
     myOrcInvasion = true;
     getLedger().noteInvasion(getTime(), myNumOrcs);
@@ -69,8 +66,7 @@ MAP::triggerOrcInvasion()
     }
 }
 
-void
-MAP::killOrc()
+void MAP::killOrc()
 {
     myNumOrcs--;
     if (myNumOrcs > 0)
@@ -84,8 +80,7 @@ MAP::killOrc()
     myNumOrcs = 0;
 }
 
-void
-POS::postEvent(int type, unsigned char symbol, ATTR_NAMES attr, const char *text) const
+void POS::postEvent(int type, unsigned char symbol, ATTR_NAMES attr, const char *text) const
 {
     EVENTSINK *display = myMap ? myMap->getDisplay() : nullptr;
     if (!display)
@@ -102,22 +97,19 @@ POS::postEvent(int type, unsigned char symbol, ATTR_NAMES attr, const char *text
     display->postEvent(e);
 }
 
-void
-POS::postEvent(int type, unsigned char symbol, ATTR_NAMES attr) const
+void POS::postEvent(int type, unsigned char symbol, ATTR_NAMES attr) const
 {
     postEvent(type, symbol, attr, nullptr);
 }
 
-void
-POS::describeSquare(bool blind) const
+void POS::describeSquare(bool blind) const
 {
     BUF text = describeSquareText(blind);
     if (text.strlen())
         msg_report(text);
 }
 
-BUF
-POS::describeSquareText(bool blind) const
+BUF POS::describeSquareText(bool blind) const
 {
     BUF text;
     text.strcpy("");
@@ -128,7 +120,8 @@ POS::describeSquareText(bool blind) const
     if (t < 0 || t >= NUM_TILES)
         t = TILE_INVALID;
     text.strcat(msg_build("You see %O.", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          glb_tiledefs[t].name).buffer());
+                          glb_tiledefs[t].name)
+                    .buffer());
 
     MOB *here = mob();
     if (here)
@@ -149,8 +142,7 @@ POS::describeSquareText(bool blind) const
     return text;
 }
 
-bool
-POS::prepSquareForDestruction() const
+bool POS::prepSquareForDestruction() const
 {
     if (!valid())
         return false;
@@ -172,8 +164,7 @@ POS::prepSquareForDestruction() const
     return !(flag() & MAPFLAG_PORTAL);
 }
 
-bool
-POS::digSquare() const
+bool POS::digSquare() const
 {
     if (!(glb_tileflags(tile()) & TILEFLAG_DIGGABLE))
         return false;

@@ -13,21 +13,18 @@
 
 // A creature that may still take a turn: alive and standing on the map.  An adventurer that
 // went down into the cave, or one that left the valley, is off the map although alive.
-static bool
-move_canact(const MOB *mob)
+static bool move_canact(const MOB *mob)
 {
     return mob->getHP() > 0 && mob->getPos().valid();
 }
 
-static void
-move_clearpending(MOB *mob)
+static void move_clearpending(MOB *mob)
 {
     mob->myMovePending = false;
     mob->myMoveIndex = -1;
 }
 
-bool
-MAP::requestDelayedMove(MOB *mob, int dx, int dy)
+bool MAP::requestDelayedMove(MOB *mob, int dx, int dy)
 {
     if (!myDelayMoves)
         return false;
@@ -39,8 +36,7 @@ MAP::requestDelayedMove(MOB *mob, int dx, int dy)
     return true;
 }
 
-void
-MAP::doMoveNPC()
+void MAP::doMoveNPC()
 {
     PTRLIST<MOB *> mobs;
     getAllMobs(mobs);
@@ -99,8 +95,7 @@ MAP::doMoveNPC()
     reapMobs();
 }
 
-void
-mapBuildContactGraph(const PTRLIST<MOBDELAY> &moves)
+void mapBuildContactGraph(const PTRLIST<MOBDELAY> &moves)
 {
     for (int i = 0; i < moves.entries(); i++)
         moves(i).myMob->clearCollision();
@@ -115,8 +110,7 @@ mapBuildContactGraph(const PTRLIST<MOBDELAY> &moves)
     }
 }
 
-void
-mapAddAllToFinal(MOB *mob, PTRLIST<MOBDELAY> &final, const PTRLIST<MOBDELAY> &moves)
+void mapAddAllToFinal(MOB *mob, PTRLIST<MOBDELAY> &final, const PTRLIST<MOBDELAY> &moves)
 {
     if (!mob->myMovePending)
         return;
@@ -130,8 +124,7 @@ mapAddAllToFinal(MOB *mob, PTRLIST<MOBDELAY> &final, const PTRLIST<MOBDELAY> &mo
     }
 }
 
-MOB *
-mapFindCycle(MOB *mob)
+MOB *mapFindCycle(MOB *mob)
 {
     MOB *tortoise = mob;
     MOB *hare = mob->myCollisionTarget;
@@ -146,8 +139,7 @@ mapFindCycle(MOB *mob)
     return nullptr;
 }
 
-void
-mapResolveCycle(MOB *start)
+void mapResolveCycle(MOB *start)
 {
     PTRLIST<MOB *> members;
     PTRLIST<POS> squares;
@@ -172,8 +164,7 @@ mapResolveCycle(MOB *start)
         members(i)->setPos(squares((i + 1) % members.entries()));
 }
 
-bool
-mapPushMob(MOB *mob, int dx, int dy)
+bool mapPushMob(MOB *mob, int dx, int dy)
 {
     if (!dx && !dy)
         return false;
@@ -203,8 +194,7 @@ mapPushMob(MOB *mob, int dx, int dy)
 }
 
 // A running choice among the candidates the shoved creature could enter.
-static bool
-move_pickcandidate(const MOB *shoved, const POS *candidates, bool checkmob, POS &pick)
+static bool move_pickcandidate(const MOB *shoved, const POS *candidates, bool checkmob, POS &pick)
 {
     int seen = 0;
     for (int i = 0; i < 3; i++) {
@@ -217,8 +207,7 @@ move_pickcandidate(const MOB *shoved, const POS *candidates, bool checkmob, POS 
     return seen > 0;
 }
 
-static bool
-move_inpath(const PTRLIST<POS> &path, const POS &pos)
+static bool move_inpath(const PTRLIST<POS> &path, const POS &pos)
 {
     for (int i = 0; i < path.entries(); i++) {
         if (path(i).sameSquare(pos))
@@ -227,20 +216,25 @@ move_inpath(const PTRLIST<POS> &path, const POS &pos)
     return false;
 }
 
-bool
-mapRandomPushMob(MOB *mob, int dx, int dy)
+bool mapRandomPushMob(MOB *mob, int dx, int dy)
 {
     // The shoved creatures may give way straight ahead or to the two sides of the step.
     int sx1, sy1, sx2, sy2;
     if (!dx) {
-        sx1 = dx - 1; sy1 = dy;
-        sx2 = dx + 1; sy2 = dy;
+        sx1 = dx - 1;
+        sy1 = dy;
+        sx2 = dx + 1;
+        sy2 = dy;
     } else if (!dy) {
-        sx1 = dx; sy1 = dy - 1;
-        sx2 = dx; sy2 = dy + 1;
+        sx1 = dx;
+        sy1 = dy - 1;
+        sx2 = dx;
+        sy2 = dy + 1;
     } else {
-        sx1 = dx; sy1 = 0;
-        sx2 = 0; sy2 = dy;
+        sx1 = dx;
+        sy1 = 0;
+        sx2 = 0;
+        sy2 = dy;
     }
 
     PTRLIST<POS> path;
@@ -252,8 +246,7 @@ mapRandomPushMob(MOB *mob, int dx, int dy)
             return false;
         path.append(target);
 
-        POS candidates[3] = {target.delta(dx, dy), target.delta(sx1, sy1),
-                             target.delta(sx2, sy2)};
+        POS candidates[3] = {target.delta(dx, dy), target.delta(sx1, sy1), target.delta(sx2, sy2)};
         POS pick;
         if (move_pickcandidate(blocker, candidates, true, pick)) {
             target = pick;
@@ -283,8 +276,7 @@ mapRandomPushMob(MOB *mob, int dx, int dy)
 }
 
 // The creature has moved, died or been carried along: whoever queued behind it may go now.
-static void
-move_done(MOB *mob, PTRLIST<MOB *> &work)
+static void move_done(MOB *mob, PTRLIST<MOB *> &work)
 {
     for (int i = 0; i < mob->myColliders.entries(); i++) {
         MOB *collider = mob->myColliders(i);
@@ -295,8 +287,7 @@ move_done(MOB *mob, PTRLIST<MOB *> &work)
     move_clearpending(mob);
 }
 
-void
-mapReduceList(const PTRLIST<MOB *> &mobs, PTRLIST<MOBDELAY> &moves)
+void mapReduceList(const PTRLIST<MOB *> &mobs, PTRLIST<MOBDELAY> &moves)
 {
     for (int i = 0; i < mobs.entries(); i++) {
         MOB *mob = mobs(i);

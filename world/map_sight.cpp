@@ -25,15 +25,13 @@ std::atomic<long> glbDistMapSearches(0);
 static const int SIGHT_RADIUSX = 40;
 static const int SIGHT_RADIUSY = 25;
 
-static bool
-sight_passable(const POS &pos)
+static bool sight_passable(const POS &pos)
 {
     return (glb_tileflags(pos.tile()) & TILEFLAG_PASSABLE) != 0;
 }
 
 // The position names a square of the grid of an existing room, so its flags may be touched.
-static bool
-sight_ongrid(const POS &pos)
+static bool sight_ongrid(const POS &pos)
 {
     MAP *map = pos.map();
     if (!map || pos.roomId() < 0 || pos.roomId() >= map->getNumRooms())
@@ -44,10 +42,10 @@ sight_ongrid(const POS &pos)
 }
 
 // The flags of every tile code a grid can hold, for the loops over every cell in view.
-static const unsigned char *
-sight_tileFlags()
+static const unsigned char *sight_tileFlags()
 {
-    static const struct TABLE {
+    static const struct TABLE
+    {
         unsigned char flags[256];
         TABLE()
         {
@@ -58,8 +56,7 @@ sight_tileFlags()
     return table.flags;
 }
 
-int
-MAP::lookupDistMap(POS goal) const
+int MAP::lookupDistMap(POS goal) const
 {
     for (int i = 0; i < MAP_DISTMAPS; i++) {
         if (myDistMapPos[i].valid() && myDistMapPos[i].sameSquare(goal))
@@ -68,8 +65,7 @@ MAP::lookupDistMap(POS goal) const
     return -1;
 }
 
-int
-MAP::allocDistMap(POS goal)
+int MAP::allocDistMap(POS goal)
 {
     int slot = -1;
     for (int i = 0; i < MAP_DISTMAPS; i++) {
@@ -96,8 +92,7 @@ MAP::allocDistMap(POS goal)
 // step leads out of it: the step counts are the room's own, with the corner rule of POS::delta
 // (a diagonal step needs one of the two squares beside it to exist, open or not).  The counts
 // are those of the search through positions, whatever order it takes the squares in.
-static void
-sight_roomDistances(ROOM *room, int slot, POS goal)
+static void sight_roomDistances(ROOM *room, int slot, POS goal)
 {
     const int w = room->myWidth, h = room->myHeight;
     const unsigned char *tiles = room->myTiles;
@@ -135,8 +130,7 @@ sight_roomDistances(ROOM *room, int slot, POS goal)
     }
 }
 
-int
-MAP::buildDistMap(POS goal)
+int MAP::buildDistMap(POS goal)
 {
     KB_ASSERT(goal.valid());
 
@@ -177,12 +171,14 @@ MAP::buildDistMap(POS goal)
     return slot;
 }
 
-namespace {
+namespace
+{
 // Which squares of the rooms in view hold a creature, so that the field of view asks a room for
 // the creature on a square only where there is one.  The grids are kept between views and only
 // the creatures' squares are marked and cleared again, so that a view costs what it sees, not
 // what the world holds.
-class SIGHT_OCCUPANCY {
+class SIGHT_OCCUPANCY
+{
 public:
     ~SIGHT_OCCUPANCY()
     {
@@ -242,15 +238,15 @@ private:
 };
 
 thread_local std::vector<std::vector<unsigned char>> SIGHT_OCCUPANCY::theGrids;
-}
+}  // namespace
 
 // What a field of view saw: from which centre, over squares of which version, the screen map
 // it made and the room index and square of every cell in view.
-struct SIGHTRECORD {
+struct SIGHTRECORD
+{
     SIGHTRECORD(const SCRPOS &screen, POS centre, int version)
         : myScreen(screen, nullptr), myCentre(centre), myVersion(version)
-    {
-    }
+    {}
 
     bool sees(const POS &centre, int version) const
     {
@@ -265,8 +261,7 @@ struct SIGHTRECORD {
     std::vector<std::pair<int, int>> mySeen;
 };
 
-void
-MAP::countMobsInView()
+void MAP::countMobsInView()
 {
     std::memset(glbMobsInFOV, 0, sizeof(glbMobsInFOV));
     // The rooms are those of the screen map's world.
@@ -288,13 +283,12 @@ MAP::countMobsInView()
     }
 }
 
-void
-MAP::rebuildFOV()
+void MAP::rebuildFOV()
 {
     POS centre;
     if (myAvatar)
-        centre = myAvatar->getMeditatePos().valid() ? myAvatar->getMeditatePos()
-                                                    : myAvatar->getPos();
+        centre =
+            myAvatar->getMeditatePos().valid() ? myAvatar->getMeditatePos() : myAvatar->getPos();
     // A view from where the last one was taken, over the same squares, sees what it saw: the
     // creatures moved, but the flags, the screen map and the squares in view are the same.  A
     // copy of the world takes its source's screen map.
@@ -344,7 +338,8 @@ MAP::rebuildFOV()
         if (p.myRoomId != lastId) {
             lastId = p.myRoomId;
             lastRoom = (world && lastId >= 0 && lastId < world->getNumRooms())
-                           ? world->getRoom(lastId) : nullptr;
+                           ? world->getRoom(lastId)
+                           : nullptr;
         }
         int flags = tileFlags[TILE_INVALID];
         ROOM *room = nullptr;
@@ -389,8 +384,7 @@ MAP::rebuildFOV()
     countMobsInView();
 }
 
-bool
-MAP::computeDelta(POS a, POS b, int &dx, int &dy)
+bool MAP::computeDelta(POS a, POS b, int &dx, int &dy)
 {
     if (!myScreen || !sight_ongrid(a) || !sight_ongrid(b))
         return false;
@@ -410,8 +404,7 @@ MAP::computeDelta(POS a, POS b, int &dx, int &dy)
     return true;
 }
 
-bool
-ROOM::hasFreeSquare() const
+bool ROOM::hasFreeSquare() const
 {
     // The heartbeat asks every turn of an invasion still short of orcs, so this allocates
     // nothing while the room is far from full.  The first open squares are looked at one by
@@ -450,8 +443,7 @@ ROOM::hasFreeSquare() const
     return false;
 }
 
-POS
-ROOM::spiralSearch(POS centre, int radius, bool nomob) const
+POS ROOM::spiralSearch(POS centre, int radius, bool nomob) const
 {
     const int cx = centre.x(), cy = centre.y();
     const int maxr = std::max(myWidth, myHeight);
@@ -476,8 +468,7 @@ ROOM::spiralSearch(POS centre, int radius, bool nomob) const
     return POS();
 }
 
-int
-ROOM::getConnectedRooms(PTRLIST<ROOM *> &list) const
+int ROOM::getConnectedRooms(PTRLIST<ROOM *> &list) const
 {
     for (int i = 0; i < myPortals.entries(); i++) {
         ROOM *room = myPortals(i).myDst.room();
@@ -492,8 +483,7 @@ ROOM::getConnectedRooms(PTRLIST<ROOM *> &list) const
     return list.entries();
 }
 
-int
-POS::getAllConnectedRoomMobs(PTRLIST<MOB *> &list) const
+int POS::getAllConnectedRoomMobs(PTRLIST<MOB *> &list) const
 {
     ROOM *home = room();
     if (!home)
@@ -512,8 +502,7 @@ POS::getAllConnectedRoomMobs(PTRLIST<MOB *> &list) const
     return list.entries();
 }
 
-MOB *
-POS::traceBullet(int range, int dx, int dy, int *left) const
+MOB *POS::traceBullet(int range, int dx, int dy, int *left) const
 {
     if (left)
         *left = 0;
@@ -535,8 +524,7 @@ POS::traceBullet(int range, int dx, int dy, int *left) const
     return nullptr;
 }
 
-POS
-POS::traceBulletPos(int range, int dx, int dy, bool stopbefore, bool stopatmob) const
+POS POS::traceBulletPos(int range, int dx, int dy, bool stopbefore, bool stopatmob) const
 {
     if (!dx && !dy)
         return *this;
@@ -553,9 +541,8 @@ POS::traceBulletPos(int range, int dx, int dy, bool stopbefore, bool stopatmob) 
     return p;
 }
 
-void
-POS::displayBullet(int range, int dx, int dy, unsigned char symbol, ATTR_NAMES attr,
-                   bool stopatmob) const
+void POS::displayBullet(int range, int dx, int dy, unsigned char symbol, ATTR_NAMES attr,
+                        bool stopatmob) const
 {
     if ((!dx && !dy) || range <= 0)
         return;

@@ -19,7 +19,8 @@
 #include "support/fileio.h"
 #include "support/paths.h"
 
-namespace {
+namespace
+{
 // A save begins with a mark no clock can be, then its version; the unmarked saves written before
 // versions existed begin with the clock and read as version 0.  Every later addition to the save
 // raises SAVE_VERSION and is read only from saves of that version on, so older saves keep loading.
@@ -31,8 +32,7 @@ const int SAVE_VERSION = 4;
 const int SAVE_MAXROOMS = 4096;
 const int SAVE_MAXLIST = 1 << 20;
 
-void
-saveRoom(std::ostream &os, const ROOM *room)
+void saveRoom(std::ostream &os, const ROOM *room)
 {
     save_int(os, room->myId);
     save_int(os, room->myDepth);
@@ -57,10 +57,9 @@ saveRoom(std::ostream &os, const ROOM *room)
     for (int i = 0; i < 4; i++)
         save_int(os, room->myMatrix[i]);
 }
-}
+}  // namespace
 
-void
-MAP::save(std::ostream &os) const
+void MAP::save(std::ostream &os) const
 {
     save_int(os, SAVE_MARK);
     save_int(os, SAVE_VERSION);
@@ -94,8 +93,7 @@ MAP::save(std::ostream &os) const
     seedstate_save(os, mySeedState);
 }
 
-bool
-MAP::save(std::string *whyFailed) const
+bool MAP::save(std::string *whyFailed) const
 {
     std::ostringstream os;
     save(os);
@@ -115,29 +113,26 @@ MAP::save(std::string *whyFailed) const
     return true;
 }
 
-namespace {
-bool
-angleOk(const POS &pos)
+namespace
+{
+bool angleOk(const POS &pos)
 {
     return pos.myAngle >= 0 && pos.myAngle <= 3;
 }
 
 // A position that names no room or one of the world's rooms.
-bool
-roomRefOk(const POS &pos, int numrooms)
+bool roomRefOk(const POS &pos, int numrooms)
 {
     return angleOk(pos) && pos.myRoomId >= -1 && pos.myRoomId < numrooms;
 }
 
-bool
-insideRoom(const POS &pos, const ROOM *room)
+bool insideRoom(const POS &pos, const ROOM *room)
 {
     return angleOk(pos) && pos.myRoomId == room->myId && pos.myX >= 0 && pos.myY >= 0 &&
            pos.myX < room->myWidth && pos.myY < room->myHeight;
 }
 
-bool
-inRange(int value, int count)
+bool inRange(int value, int count)
 {
     return value >= 0 && value < count;
 }
@@ -146,16 +141,14 @@ inRange(int value, int count)
 // this, and ids beyond it would run the counter past its end.
 const int SAVE_MAXUID = 1 << 30;
 
-bool
-itemOk(const ITEM *item)
+bool itemOk(const ITEM *item)
 {
     return inRange(item->myDefinition, NUM_ITEMS) && inRange(item->myMobType, NUM_MOBS) &&
-           inRange(item->myMaterial, NUM_MATERIALS) && item->myCount >= 0 &&
-           item->myTimer >= -1 && item->myUID < SAVE_MAXUID;
+           inRange(item->myMaterial, NUM_MATERIALS) && item->myCount >= 0 && item->myTimer >= -1 &&
+           item->myUID < SAVE_MAXUID;
 }
 
-bool
-mobOk(const MOB *mob, int numrooms)
+bool mobOk(const MOB *mob, int numrooms)
 {
     if (!inRange(mob->myDefinition, NUM_MOBS) || !inRange(mob->myStrategy, NUM_STRATEGIES) ||
         mob->myUID >= SAVE_MAXUID)
@@ -172,27 +165,25 @@ mobOk(const MOB *mob, int numrooms)
 }
 
 // A creature in a room stands on one of its squares; the program's placeholder type never does.
-bool
-roomMobOk(const MOB *mob, const ROOM *room, int numrooms)
+bool roomMobOk(const MOB *mob, const ROOM *room, int numrooms)
 {
-    return mobOk(mob, numrooms) && mob->myDefinition != MOBTYPE_NONE && insideRoom(mob->myPos, room);
+    return mobOk(mob, numrooms) && mob->myDefinition != MOBTYPE_NONE &&
+           insideRoom(mob->myPos, room);
 }
 
 // The cave holds only adventurers, and they stand on no square: freeing one that claimed a
 // square would reach into a room that is already gone.
-bool
-caveMobOk(const MOB *mob, int numrooms)
+bool caveMobOk(const MOB *mob, int numrooms)
 {
     return mobOk(mob, numrooms) && mob->myDefinition == MOBTYPE_ADVENTURER &&
            mob->myPos.myRoomId == -1;
 }
 
-bool
-countOk(int n, int max)
+bool countOk(int n, int max)
 {
     return n >= 0 && n <= max;
 }
-}
+}  // namespace
 
 MAP::MAP(std::istream &is)
 {
@@ -214,8 +205,7 @@ MAP::MAP(std::istream &is)
     }
 }
 
-bool
-MAP::readFrom(std::istream &is)
+bool MAP::readFrom(std::istream &is)
 {
     auto refuse = [this](const char *why) {
         myLoadError = why;
@@ -396,8 +386,7 @@ MAP::readFrom(std::istream &is)
     return true;
 }
 
-MAP *
-MAP::load()
+MAP *MAP::load()
 {
     const std::string path = paths_save();
     const char *SAVE_NAME = path.c_str();

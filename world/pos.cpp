@@ -5,51 +5,43 @@
 #include "world/map.h"
 #include "world/savefile.h"
 
-namespace {
-int
-sign(int v)
+namespace
+{
+int sign(int v)
 {
     return (v > 0) - (v < 0);
 }
 
-bool
-passable(int tile)
+bool passable(int tile)
 {
     return (glb_tileflags(tile) & TILEFLAG_PASSABLE) != 0;
 }
-}
+}  // namespace
 
-POS::POS() : myRoomId(-1), myMap(nullptr), myX(0), myY(0), myAngle(0)
-{
-}
+POS::POS() : myRoomId(-1), myMap(nullptr), myX(0), myY(0), myAngle(0) {}
 
 POS::POS(MAP *map, int roomid, int x, int y, int angle)
     : myRoomId(roomid), myMap(map), myX(x), myY(y), myAngle(angle & 3)
-{
-}
+{}
 
-bool
-POS::sameSquare(const POS &other) const
+bool POS::sameSquare(const POS &other) const
 {
     return myRoomId == other.myRoomId && myX == other.myX && myY == other.myY;
 }
 
-bool
-POS::operator==(const POS &other) const
+bool POS::operator==(const POS &other) const
 {
     return sameSquare(other) && myMap == other.myMap && myAngle == other.myAngle;
 }
 
-ROOM *
-POS::room() const
+ROOM *POS::room() const
 {
     if (myRoomId < 0 || !myMap)
         return nullptr;
     return myMap->myRooms(myRoomId);
 }
 
-int
-POS::tile() const
+int POS::tile() const
 {
     ROOM *r = room();
     if (!r)
@@ -59,8 +51,7 @@ POS::tile() const
 
 // The room when the square lies inside it.  The grids do not check their indices, so every
 // square access below goes through here.
-static ROOM *
-squareRoom(const POS &pos)
+static ROOM *squareRoom(const POS &pos)
 {
     ROOM *r = pos.room();
     if (!r || pos.myX < 0 || pos.myY < 0 || pos.myX >= r->myWidth || pos.myY >= r->myHeight)
@@ -68,22 +59,19 @@ squareRoom(const POS &pos)
     return r;
 }
 
-int
-POS::flag() const
+int POS::flag() const
 {
     ROOM *r = squareRoom(*this);
     return r ? r->getFlag(myX, myY) : 0;
 }
 
-void
-POS::setFlag(MAPFLAG_NAMES flag, bool on) const
+void POS::setFlag(MAPFLAG_NAMES flag, bool on) const
 {
     if (ROOM *r = squareRoom(*this))
         r->setFlag(myX, myY, flag, on);
 }
 
-void
-POS::setTile(TILE_NAMES tile) const
+void POS::setTile(TILE_NAMES tile) const
 {
     if (ROOM *r = squareRoom(*this))
         r->setTile(myX, myY, tile);
@@ -96,53 +84,46 @@ POS::roomType() const
     return r ? r->myType : ROOMTYPE_X;
 }
 
-const unsigned char *
-POS::color() const
+const unsigned char *POS::color() const
 {
     static const unsigned char white[3] = {255, 255, 255};
     ROOM *r = room();
     return r ? r->myColor : white;
 }
 
-MOB *
-POS::mob() const
+MOB *POS::mob() const
 {
     ROOM *r = room();
     return r ? r->getMob(myX, myY) : nullptr;
 }
 
-ITEM *
-POS::item() const
+ITEM *POS::item() const
 {
     ROOM *r = room();
     return r ? r->getItem(myX, myY) : nullptr;
 }
 
-int
-POS::getAllMobs(PTRLIST<MOB *> &list) const
+int POS::getAllMobs(PTRLIST<MOB *> &list) const
 {
     if (ROOM *r = room())
         r->getAllMobs(myX, myY, list);
     return list.entries();
 }
 
-int
-POS::getAllItems(PTRLIST<ITEM *> &list) const
+int POS::getAllItems(PTRLIST<ITEM *> &list) const
 {
     if (ROOM *r = room())
         r->getAllItems(myX, myY, list);
     return list.entries();
 }
 
-int
-POS::allItems(PTRLIST<ITEM *> &list) const
+int POS::allItems(PTRLIST<ITEM *> &list) const
 {
     list.clear();
     return getAllItems(list);
 }
 
-int
-POS::getAllRoomMobs(PTRLIST<MOB *> &list) const
+int POS::getAllRoomMobs(PTRLIST<MOB *> &list) const
 {
     if (ROOM *r = room()) {
         for (int i = 0; i < r->myMobs.entries(); i++)
@@ -151,8 +132,7 @@ POS::getAllRoomMobs(PTRLIST<MOB *> &list) const
     return list.entries();
 }
 
-int
-POS::getAllRoomItems(PTRLIST<ITEM *> &list) const
+int POS::getAllRoomItems(PTRLIST<ITEM *> &list) const
 {
     if (ROOM *r = room()) {
         for (int i = 0; i < r->myItems.entries(); i++)
@@ -161,57 +141,49 @@ POS::getAllRoomItems(PTRLIST<ITEM *> &list) const
     return list.entries();
 }
 
-void
-POS::addMob(MOB *mob) const
+void POS::addMob(MOB *mob) const
 {
     if (ROOM *r = room())
         r->addMob(myX, myY, mob);
 }
 
-void
-POS::removeMob(MOB *mob) const
+void POS::removeMob(MOB *mob) const
 {
     if (ROOM *r = room())
         r->removeMob(mob);
 }
 
-void
-POS::addItem(ITEM *item) const
+void POS::addItem(ITEM *item) const
 {
     if (ROOM *r = room())
         r->addItem(myX, myY, item);
 }
 
-void
-POS::removeItem(ITEM *item) const
+void POS::removeItem(ITEM *item) const
 {
     if (ROOM *r = room())
         r->removeItem(item);
 }
 
-int
-POS::getDistance(int layer) const
+int POS::getDistance(int layer) const
 {
     ROOM *r = squareRoom(*this);
     return r ? r->getDistance(layer, myX, myY) : -1;
 }
 
-void
-POS::setDistance(int layer, int dist) const
+void POS::setDistance(int layer, int dist) const
 {
     if (ROOM *r = squareRoom(*this))
         r->setDistance(layer, myX, myY, dist);
 }
 
-ROOM *
-POS::validRoom() const
+ROOM *POS::validRoom() const
 {
     ROOM *r = room();
     return (r && r->getTile(myX, myY) != TILE_INVALID) ? r : nullptr;
 }
 
-void
-POS::stepSquare(const ROOM *r, int dx, int dy)
+void POS::stepSquare(const ROOM *r, int dx, int dy)
 {
     rotateToLocal(dx, dy);
     int nx = myX + dx, ny = myY + dy;
@@ -231,8 +203,7 @@ POS::stepSquare(const ROOM *r, int dx, int dy)
         myRoomId = -1;
 }
 
-POS
-POS::delta(int dx, int dy) const
+POS POS::delta(int dx, int dy) const
 {
     // Square by square: a straight step lands on the next square or through a portal, and the
     // rest of the way goes on in the new square's frame.  A step off the grid names no room,
@@ -281,16 +252,14 @@ POS::delta(int dx, int dy) const
     return p;
 }
 
-POS
-POS::delta4Direction(int dir) const
+POS POS::delta4Direction(int dir) const
 {
     int dx, dy;
     rand_getdirection(dir, dx, dy);
     return delta(dx, dy);
 }
 
-POS
-POS::rotate(int turns) const
+POS POS::rotate(int turns) const
 {
     POS result = *this;
     // Only the quarter turns count, and masking first keeps any count from overflowing.
@@ -298,32 +267,53 @@ POS::rotate(int turns) const
     return result;
 }
 
-void
-POS::rotateToLocal(int &dx, int &dy) const
+void POS::rotateToLocal(int &dx, int &dy) const
 {
     int x = dx, y = dy;
     switch (myAngle & 3) {
-    case 0: dx = x; dy = y; break;
-    case 1: dx = -y; dy = x; break;
-    case 2: dx = -x; dy = -y; break;
-    case 3: dx = y; dy = -x; break;
+    case 0:
+        dx = x;
+        dy = y;
+        break;
+    case 1:
+        dx = -y;
+        dy = x;
+        break;
+    case 2:
+        dx = -x;
+        dy = -y;
+        break;
+    case 3:
+        dx = y;
+        dy = -x;
+        break;
     }
 }
 
-void
-POS::rotateToWorld(int &dx, int &dy) const
+void POS::rotateToWorld(int &dx, int &dy) const
 {
     int x = dx, y = dy;
     switch (myAngle & 3) {
-    case 0: dx = x; dy = y; break;
-    case 1: dx = y; dy = -x; break;
-    case 2: dx = -x; dy = -y; break;
-    case 3: dx = -y; dy = x; break;
+    case 0:
+        dx = x;
+        dy = y;
+        break;
+    case 1:
+        dx = y;
+        dy = -x;
+        break;
+    case 2:
+        dx = -x;
+        dy = -y;
+        break;
+    case 3:
+        dx = -y;
+        dy = x;
+        break;
     }
 }
 
-void
-POS::dirTo(POS target, int &dx, int &dy) const
+void POS::dirTo(POS target, int &dx, int &dy) const
 {
     if (myRoomId == target.myRoomId) {
         dx = sign(target.myX - myX);
@@ -339,8 +329,7 @@ POS::dirTo(POS target, int &dx, int &dy) const
     rand_direction(dx, dy);
 }
 
-int
-POS::dist(POS other) const
+int POS::dist(POS other) const
 {
     ROOM *r = room();
     if (!r)
@@ -363,8 +352,7 @@ POS::dist(POS other) const
     return r->myWidth + r->myHeight;
 }
 
-int *
-POS::rotationMatrix() const
+int *POS::rotationMatrix() const
 {
     static int result[4];
     ROOM *r = room();
@@ -374,23 +362,34 @@ POS::rotationMatrix() const
     int r0[2] = {m[0], m[1]}, r1[2] = {m[2], m[3]};
     switch (myAngle & 3) {
     case 0:
-        result[0] = r0[0]; result[1] = r0[1]; result[2] = r1[0]; result[3] = r1[1];
+        result[0] = r0[0];
+        result[1] = r0[1];
+        result[2] = r1[0];
+        result[3] = r1[1];
         break;
     case 1:
-        result[0] = r1[0]; result[1] = r1[1]; result[2] = -r0[0]; result[3] = -r0[1];
+        result[0] = r1[0];
+        result[1] = r1[1];
+        result[2] = -r0[0];
+        result[3] = -r0[1];
         break;
     case 2:
-        result[0] = -r0[0]; result[1] = -r0[1]; result[2] = -r1[0]; result[3] = -r1[1];
+        result[0] = -r0[0];
+        result[1] = -r0[1];
+        result[2] = -r1[0];
+        result[3] = -r1[1];
         break;
     case 3:
-        result[0] = -r1[0]; result[1] = -r1[1]; result[2] = r0[0]; result[3] = r0[1];
+        result[0] = -r1[0];
+        result[1] = -r1[1];
+        result[2] = r0[0];
+        result[3] = r0[1];
         break;
     }
     return result;
 }
 
-void
-POS::save(std::ostream &os) const
+void POS::save(std::ostream &os) const
 {
     save_int(os, myX);
     save_int(os, myY);
@@ -398,8 +397,7 @@ POS::save(std::ostream &os) const
     save_int(os, myRoomId);
 }
 
-void
-POS::load(std::istream &is)
+void POS::load(std::istream &is)
 {
     myX = load_int(is);
     myY = load_int(is);

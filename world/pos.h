@@ -16,7 +16,8 @@ class ROOM;
 class MOB;
 class ITEM;
 
-class POS {
+class POS
+{
 public:
     POS();
     POS(MAP *map, int roomid, int x, int y, int angle = 0);

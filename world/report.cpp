@@ -9,7 +9,8 @@
 #include "world/map.h"
 #include "world/simulator.h"
 
-namespace {
+namespace
+{
 
 std::atomic<REPORTSINK *> theSink(nullptr);
 
@@ -59,7 +60,8 @@ void msg_newgame(const MAP *world, bool continued)
     sink->newGame(divider.buffer());
 }
 
-namespace {
+namespace
+{
 
 bool isVillager(MOB_NAMES type)
 {
@@ -69,14 +71,12 @@ bool isVillager(MOB_NAMES type)
     case MOBTYPE_HEALER:
     case MOBTYPE_SMITH:
     case MOBTYPE_MERCHANT:
-    case MOBTYPE_FARMER:
-        return true;
-    default:
-        return false;
+    case MOBTYPE_FARMER: return true;
+    default: return false;
     }
 }
 
-}
+}  // namespace
 
 BUF msg_lookAt(MOB *mob)
 {
@@ -187,31 +187,22 @@ BUF msg_build(const char *msg, MOB *s, ITEM *si, const char *sname, const char *
                 break;
             msg++;
             switch (code) {
-                case 'S':
-                    result.strcat(msg_buildFullName(s, si, sname, true).buffer());
-                    break;
-                case 'O':
-                case 'o':
-                    if (objectIsSubject)
-                        result.strcat(msg_buildReflexive(o, oi, oname).buffer());
-                    else
-                        result.strcat(msg_buildFullName(o, oi, oname, code == 'O').buffer());
-                    break;
-                case 'r':
-                    result.strcat(msg_buildPossessive(s, si, sname).buffer());
-                    break;
-                case 'v':
-                    KB_ASSERT(verb);
-                    result.strcat(gram_conjugate(verb, person, false).buffer());
-                    break;
-                case '%':
-                    result.append('%');
-                    break;
-                case '<':
-                    result.append('<');
-                    break;
-                default:
-                    break;
+            case 'S': result.strcat(msg_buildFullName(s, si, sname, true).buffer()); break;
+            case 'O':
+            case 'o':
+                if (objectIsSubject)
+                    result.strcat(msg_buildReflexive(o, oi, oname).buffer());
+                else
+                    result.strcat(msg_buildFullName(o, oi, oname, code == 'O').buffer());
+                break;
+            case 'r': result.strcat(msg_buildPossessive(s, si, sname).buffer()); break;
+            case 'v':
+                KB_ASSERT(verb);
+                result.strcat(gram_conjugate(verb, person, false).buffer());
+                break;
+            case '%': result.append('%'); break;
+            case '<': result.append('<'); break;
+            default: break;
             }
             continue;
         }

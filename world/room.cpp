@@ -9,8 +9,7 @@ ROOM::ROOM()
     : myId(-1), myWidth(0), myHeight(0), myTiles(nullptr), myFlags(nullptr), myDists(nullptr),
       myMap(nullptr), myMatrix{0, 0, 0, 0}, myColor{64, 64, 64}, myType(ROOMTYPE_X), myDepth(0),
       myFragment(nullptr)
-{
-}
+{}
 
 // Every distance layer.
 static const uint64_t ROOM_ALLLAYERS = ~(uint64_t)0;
@@ -25,8 +24,7 @@ ROOM::ROOM(const ROOM &other, uint64_t layers) : ROOM()
     copyFrom(other, layers);
 }
 
-ROOM &
-ROOM::operator=(const ROOM &other)
+ROOM &ROOM::operator=(const ROOM &other)
 {
     if (this != &other) {
         deleteContents();
@@ -40,8 +38,7 @@ ROOM::~ROOM()
     deleteContents();
 }
 
-void
-ROOM::copyFrom(const ROOM &other, uint64_t layers)
+void ROOM::copyFrom(const ROOM &other, uint64_t layers)
 {
     // Not resize(): its clearing of the distance layers would only be overwritten here, and
     // the engine copies the world after every command.
@@ -83,20 +80,18 @@ ROOM::copyFrom(const ROOM &other, uint64_t layers)
         myItems.append(other.myItems(i)->copy());
 }
 
-void
-ROOM::freeGrids()
+void ROOM::freeGrids()
 {
-    delete [] myTiles;
-    delete [] myFlags;
-    delete [] myDists;
+    delete[] myTiles;
+    delete[] myFlags;
+    delete[] myDists;
     myTiles = nullptr;
     myFlags = nullptr;
     myDists = nullptr;
     myWidth = myHeight = 0;
 }
 
-void
-ROOM::resize(int w, int h)
+void ROOM::resize(int w, int h)
 {
     freeGrids();
     if (w <= 0 || h <= 0)
@@ -111,8 +106,7 @@ ROOM::resize(int w, int h)
     std::memset(myDists, 0xff, sizeof(int) * ROOM_DISTLAYERS * w * h);
 }
 
-void
-ROOM::setFlag(int x, int y, MAPFLAG_NAMES flag, bool on)
+void ROOM::setFlag(int x, int y, MAPFLAG_NAMES flag, bool on)
 {
     if (on)
         myFlags[x + y * myWidth] |= flag;
@@ -120,8 +114,7 @@ ROOM::setFlag(int x, int y, MAPFLAG_NAMES flag, bool on)
         myFlags[x + y * myWidth] &= ~flag;
 }
 
-void
-ROOM::setAllFlags(MAPFLAG_NAMES flag, bool on)
+void ROOM::setAllFlags(MAPFLAG_NAMES flag, bool on)
 {
     // One mask for the whole grid, so that the loop runs many squares at a time: the field of
     // view clears its flags every turn.
@@ -133,22 +126,19 @@ ROOM::setAllFlags(MAPFLAG_NAMES flag, bool on)
         flags[i] = (unsigned char)((flags[i] & keep) | add);
 }
 
-void
-ROOM::clearDistMap(int layer)
+void ROOM::clearDistMap(int layer)
 {
     int squares = myWidth * myHeight;
     int *start = myDists + layer * squares;
     std::fill(start, start + squares, -1);
 }
 
-POS
-ROOM::buildPos(int x, int y) const
+POS ROOM::buildPos(int x, int y) const
 {
     return POS(myMap, myId, x, y, 0);
 }
 
-MOB *
-ROOM::getMob(int x, int y) const
+MOB *ROOM::getMob(int x, int y) const
 {
     for (int i = 0; i < myMobs.entries(); i++) {
         MOB *mob = myMobs(i);
@@ -158,8 +148,7 @@ ROOM::getMob(int x, int y) const
     return nullptr;
 }
 
-ITEM *
-ROOM::getItem(int x, int y) const
+ITEM *ROOM::getItem(int x, int y) const
 {
     ITEM *corpse = nullptr;
     for (int i = 0; i < myItems.entries(); i++) {
@@ -173,8 +162,7 @@ ROOM::getItem(int x, int y) const
     return corpse;
 }
 
-int
-ROOM::getAllMobs(int x, int y, PTRLIST<MOB *> &list) const
+int ROOM::getAllMobs(int x, int y, PTRLIST<MOB *> &list) const
 {
     for (int i = 0; i < myMobs.entries(); i++) {
         MOB *mob = myMobs(i);
@@ -184,8 +172,7 @@ ROOM::getAllMobs(int x, int y, PTRLIST<MOB *> &list) const
     return list.entries();
 }
 
-int
-ROOM::getAllItems(int x, int y, PTRLIST<ITEM *> &list) const
+int ROOM::getAllItems(int x, int y, PTRLIST<ITEM *> &list) const
 {
     for (int i = 0; i < myItems.entries(); i++) {
         ITEM *item = myItems(i);
@@ -195,16 +182,14 @@ ROOM::getAllItems(int x, int y, PTRLIST<ITEM *> &list) const
     return list.entries();
 }
 
-void
-ROOM::addMob(int, int, MOB *mob)
+void ROOM::addMob(int, int, MOB *mob)
 {
     myMobs.append(mob);
     if (myMap)
         myMap->adjustMobCount(mob->getDefinition(), 1);
 }
 
-void
-ROOM::removeMob(MOB *mob)
+void ROOM::removeMob(MOB *mob)
 {
     int before = myMobs.entries();
     myMobs.removePtr(mob);
@@ -213,8 +198,7 @@ ROOM::removeMob(MOB *mob)
         myMap->adjustMobCount(mob->getDefinition(), myMobs.entries() - before);
 }
 
-void
-ROOM::addItem(int x, int y, ITEM *item)
+void ROOM::addItem(int x, int y, ITEM *item)
 {
     for (int i = 0; i < myItems.entries(); i++) {
         ITEM *other = myItems(i);
@@ -229,14 +213,12 @@ ROOM::addItem(int x, int y, ITEM *item)
     myItems.append(item);
 }
 
-void
-ROOM::removeItem(ITEM *item)
+void ROOM::removeItem(ITEM *item)
 {
     myItems.removePtr(item);
 }
 
-void
-ROOM::deleteAllItems()
+void ROOM::deleteAllItems()
 {
     for (int i = myItems.entries() - 1; i >= 0; i--) {
         ITEM *item = myItems(i);
@@ -246,8 +228,7 @@ ROOM::deleteAllItems()
     myItems.clear();
 }
 
-void
-ROOM::deleteContents()
+void ROOM::deleteContents()
 {
     for (int i = myMobs.entries() - 1; i >= 0; i--) {
         MOB *mob = myMobs(i);
@@ -260,8 +241,7 @@ ROOM::deleteContents()
     freeGrids();
 }
 
-const PORTAL *
-ROOM::getPortal(int x, int y) const
+const PORTAL *ROOM::getPortal(int x, int y) const
 {
     // Most rooms have none, and every step asks.
     if (!myPortals.entries())
@@ -280,8 +260,7 @@ ROOM::getPortal(int x, int y) const
     return nullptr;
 }
 
-void
-ROOM::setTile(int x, int y, TILE_NAMES tile)
+void ROOM::setTile(int x, int y, TILE_NAMES tile)
 {
     unsigned char &square = myTiles[x + y * myWidth];
     if (square == (unsigned char)tile)
@@ -291,8 +270,7 @@ ROOM::setTile(int x, int y, TILE_NAMES tile)
         myMap->squaresChanged();
 }
 
-void
-ROOM::addPortal(const PORTAL &portal)
+void ROOM::addPortal(const PORTAL &portal)
 {
     PORTAL p = portal;
     p.mySrc.myRoomId = myId;
@@ -305,8 +283,7 @@ ROOM::addPortal(const PORTAL &portal)
     p.myDst.setFlag(MAPFLAG_PORTAL, true);
 }
 
-void
-ROOM::setMap(MAP *map)
+void ROOM::setMap(MAP *map)
 {
     myMap = map;
     for (int i = 0; i < myMobs.entries(); i++) {
@@ -332,8 +309,7 @@ ROOM::setMap(MAP *map)
     }
 }
 
-POS
-ROOM::getRandomTile(TILE_NAMES tile, POS fallback, int *seen) const
+POS ROOM::getRandomTile(TILE_NAMES tile, POS fallback, int *seen) const
 {
     int local = 1;
     if (!seen)
@@ -358,8 +334,7 @@ ROOM::getRandomTile(TILE_NAMES tile, POS fallback, int *seen) const
     return result;
 }
 
-POS
-ROOM::getRandomPos(POS fallback, int *seen) const
+POS ROOM::getRandomPos(POS fallback, int *seen) const
 {
     int local = 1;
     if (!seen)
@@ -378,8 +353,7 @@ ROOM::getRandomPos(POS fallback, int *seen) const
     return result;
 }
 
-POS
-ROOM::findCentralPos() const
+POS ROOM::findCentralPos() const
 {
     return spiralSearch(buildPos(myWidth / 2, myHeight / 2), 0, false);
 }

@@ -10,21 +10,22 @@
 #include "support/fileio.h"
 #include "support/paths.h"
 
-namespace {
+namespace
+{
 
 enum KEPT
 {
-    KEPT_NOTHING,   // this run holds no file of its game
-    KEPT_ASIDE,     // the loaded save is set aside under NAME.playing
-    KEPT_INPLACE,   // the save under its own names is this run's game (saved, or not movable)
+    KEPT_NOTHING,  // this run holds no file of its game
+    KEPT_ASIDE,    // the loaded save is set aside under NAME.playing
+    KEPT_INPLACE,  // the save under its own names is this run's game (saved, or not movable)
 };
 
 std::mutex theLock;
 KEPT theKept = KEPT_NOTHING;
-int theKeptTurn = -1;          // the turn of the game kept on disk (aside or in place)
+int theKeptTurn = -1;  // the turn of the game kept on disk (aside or in place)
 std::string theNotice;
-int theFolderFd = -1;          // the save's folder, locked
-int theLockFd = -1;            // the lock file, locked
+int theFolderFd = -1;  // the save's folder, locked
+int theLockFd = -1;    // the lock file, locked
 
 void releaseLocks()
 {
@@ -88,14 +89,18 @@ bool clearNonFile(const std::string &path)
         return true;
     std::string kept, why;
     if (fileio_keepdamaged(path, &kept, &why)) {
-        std::fprintf(stderr, "%s is not a file; it is kept as %s and the game goes on without "
-                     "it.\n", path.c_str(), kept.c_str());
+        std::fprintf(stderr,
+                     "%s is not a file; it is kept as %s and the game goes on without "
+                     "it.\n",
+                     path.c_str(), kept.c_str());
         addNotice(path + " is not a file; it is kept as " + kept +
                   " and the game goes on without it.");
         return true;
     }
-    std::fprintf(stderr, "%s is not a file and cannot be moved aside (%s); the game goes on "
-                 "without it.\n", path.c_str(), why.c_str());
+    std::fprintf(stderr,
+                 "%s is not a file and cannot be moved aside (%s); the game goes on "
+                 "without it.\n",
+                 path.c_str(), why.c_str());
     return false;
 }
 
@@ -146,20 +151,17 @@ savefiles_lock(std::string *why)
     return SAVELOCK_HELD;
 }
 
-std::string
-savefiles_asidepath(const std::string &path)
+std::string savefiles_asidepath(const std::string &path)
 {
     return path + ".playing";
 }
 
-std::string
-savefiles_damagedpath(const std::string &path, int n)
+std::string savefiles_damagedpath(const std::string &path, int n)
 {
     return fileio_damagedpath(path, n);
 }
 
-bool
-savefiles_anyexist()
+bool savefiles_anyexist()
 {
     for (const std::string &file : paths_savefiles()) {
         if (exists(file) || exists(savefiles_asidepath(file)))
@@ -168,8 +170,7 @@ savefiles_anyexist()
     return false;
 }
 
-bool
-savefiles_restore()
+bool savefiles_restore()
 {
     std::lock_guard<std::mutex> hold(theLock);
     const std::string save = paths_save();
@@ -187,16 +188,17 @@ savefiles_restore()
     if (!moveFile(aside, save))
         return false;
     syncSaveFolder();
-    std::fprintf(stderr, "The last game on %s did not end with a save; it continues from the "
-                 "game as it was last saved.\n", save.c_str());
+    std::fprintf(stderr,
+                 "The last game on %s did not end with a save; it continues from the "
+                 "game as it was last saved.\n",
+                 save.c_str());
     addNotice("The last game was not saved when it ended (the program was stopped, failed or "
               "could not write the save), so it continues from the game as it was last saved.  "
               "The turns played since then are lost.");
     return true;
 }
 
-void
-savefiles_setaside(int turn)
+void savefiles_setaside(int turn)
 {
     std::lock_guard<std::mutex> hold(theLock);
     const std::string save = paths_save();
@@ -228,17 +230,19 @@ savefiles_setaside(int turn)
             moveFile(savefiles_asidepath(file), file);
     }
     const std::string folder = fileio_dirname(save);
-    std::fprintf(stderr, "The save %s could not be set aside while it is played (%s); it stays "
-                 "where it is.\n", save.c_str(), std::strerror(err));
+    std::fprintf(stderr,
+                 "The save %s could not be set aside while it is played (%s); it stays "
+                 "where it is.\n",
+                 save.c_str(), std::strerror(err));
     addNotice("Your saved game could not be set aside in " + folder + " while you play (" +
-              std::string(std::strerror(err)) + "), so it stays where it is.  This game may not "
+              std::string(std::strerror(err)) +
+              "), so it stays where it is.  This game may not "
               "be saved there when you quit; if it is not, the next start continues from the save "
               "as it is now.");
     theKept = KEPT_INPLACE;
 }
 
-void
-savefiles_keepdamaged(const char *why, bool unreadable)
+void savefiles_keepdamaged(const char *why, bool unreadable)
 {
     std::lock_guard<std::mutex> hold(theLock);
     const std::string save = paths_save();
@@ -254,10 +258,11 @@ savefiles_keepdamaged(const char *why, bool unreadable)
 
     bool copyFollows = theKept == KEPT_NOTHING && exists(savefiles_asidepath(save));
     const char *state = unreadable ? "cannot be read" : "is damaged";
-    const char *next = copyFollows ? "the game set aside before it continues" : "a new world begins";
+    const char *next =
+        copyFollows ? "the game set aside before it continues" : "a new world begins";
     if (moved) {
-        std::fprintf(stderr, "The save file %s %s (%s).  It is kept as %s and %s.\n",
-                     save.c_str(), state, why, kept.c_str(), next);
+        std::fprintf(stderr, "The save file %s %s (%s).  It is kept as %s and %s.\n", save.c_str(),
+                     state, why, kept.c_str(), next);
     } else {
         std::fprintf(stderr, "The save file %s %s (%s) and cannot be moved aside (%s); %s.\n",
                      save.c_str(), state, why, whyNot.c_str(), next);
@@ -273,8 +278,7 @@ savefiles_keepdamaged(const char *why, bool unreadable)
     addNotice(text);
 }
 
-void
-savefiles_saved(int turn)
+void savefiles_saved(int turn)
 {
     std::lock_guard<std::mutex> hold(theLock);
     if (theKept == KEPT_ASIDE)
@@ -283,8 +287,7 @@ savefiles_saved(int turn)
     theKeptTurn = turn;
 }
 
-void
-savefiles_gameover()
+void savefiles_gameover()
 {
     std::lock_guard<std::mutex> hold(theLock);
     if (theKept == KEPT_NOTHING)
@@ -294,8 +297,7 @@ savefiles_gameover()
     theKeptTurn = -1;
 }
 
-bool
-savefiles_holding()
+bool savefiles_holding()
 {
     std::lock_guard<std::mutex> hold(theLock);
     return theKept == KEPT_ASIDE;
@@ -315,8 +317,7 @@ savefiles_kept(int *turn)
     return kept;
 }
 
-std::string
-savefiles_loadedpath(const std::string &path)
+std::string savefiles_loadedpath(const std::string &path)
 {
     bool ofTheSave = false;
     for (const std::string &file : paths_savefiles())
@@ -325,8 +326,7 @@ savefiles_loadedpath(const std::string &path)
     return theKept == KEPT_ASIDE && ofTheSave ? savefiles_asidepath(path) : path;
 }
 
-std::string
-savefiles_takenotice()
+std::string savefiles_takenotice()
 {
     std::lock_guard<std::mutex> hold(theLock);
     std::string notice;
@@ -334,8 +334,7 @@ savefiles_takenotice()
     return notice;
 }
 
-void
-savefiles_reset()
+void savefiles_reset()
 {
     std::lock_guard<std::mutex> hold(theLock);
     theKept = KEPT_NOTHING;
@@ -344,8 +343,7 @@ savefiles_reset()
     releaseLocks();
 }
 
-bool
-savefiles_lockheld()
+bool savefiles_lockheld()
 {
     std::lock_guard<std::mutex> hold(theLock);
     if (theFolderFd >= 0 || theLockFd >= 0)

@@ -23,9 +23,9 @@
 
 enum SAVELOCK_RESULT
 {
-    SAVELOCK_HELD,     // this run holds the lock until it ends
-    SAVELOCK_BUSY,     // another game holds it
-    SAVELOCK_NONE,     // no lock could be made (a folder the game may not write); play goes on
+    SAVELOCK_HELD,  // this run holds the lock until it ends
+    SAVELOCK_BUSY,  // another game holds it
+    SAVELOCK_NONE,  // no lock could be made (a folder the game may not write); play goes on
 };
 
 // Takes the lock on the save for the rest of the run (a second call keeps the first): the save's

@@ -7,21 +7,21 @@
 
 #include "world/map.h"
 
-namespace {
-int
-sign(int v)
+namespace
+{
+int sign(int v)
 {
     return (v > 0) - (v < 0);
 }
 
-SCRPOS::CELL
-cellOf(const POS &p)
+SCRPOS::CELL cellOf(const POS &p)
 {
     return SCRPOS::CELL{p.myRoomId, p.myX, p.myY, p.myAngle};
 }
 
 // A step of POS::delta, by one square or one diagonal, through portals.
-class PORTALSTEP {
+class PORTALSTEP
+{
 public:
     explicit PORTALSTEP(MAP *map) : myMap(map) {}
 
@@ -41,7 +41,8 @@ private:
 // position is packed into 32 bits, x + 1 and y + 1 in the low and high halves (a position off
 // the grid is at most one square off it) and the top bit for one that names no room, so that
 // the walk's working table stays small enough to be fast.
-class ROOMSTEP {
+class ROOMSTEP
+{
 public:
     static const uint32_t NOROOM = 0x80000000u;
 
@@ -120,7 +121,8 @@ private:
 };
 
 // Offsets from -rx..rx by -ry..ry, as a box.
-struct OFFSETBOX {
+struct OFFSETBOX
+{
     int myX0, myX1, myY0, myY1;
     bool holds(int x, int y) const { return x >= myX0 && x <= myX1 && y >= myY0 && y <= myY1; }
 };
@@ -188,8 +190,7 @@ scrpos_openBox(const ROOM *room, const POS &centre, int rx, int ry)
 // inside it; cells outside are not kept, so they are not derived at all, and neither are the
 // cells of the box, which are already known.
 template <typename CELLTYPE, typename STEP>
-void
-scrpos_walk(CELLTYPE *cells, int rx, int ry, const STEP &step, const OFFSETBOX &known)
+void scrpos_walk(CELLTYPE *cells, int rx, int ry, const STEP &step, const OFFSETBOX &known)
 {
     const int stride = 2 * rx + 1;
     auto at = [&](int x, int y) -> CELLTYPE & { return cells[(x + rx) + (y + ry) * stride]; };
@@ -211,7 +212,7 @@ scrpos_walk(CELLTYPE *cells, int rx, int ry, const STEP &step, const OFFSETBOX &
         }
     }
 }
-}
+}  // namespace
 
 SCRPOS::SCRPOS(POS centre, int rx, int ry)
     : myCells(new CELL[(2 * rx + 1) * (2 * ry + 1)], std::default_delete<CELL[]>()),
@@ -254,17 +255,13 @@ SCRPOS::SCRPOS(POS centre, int rx, int ry)
 }
 
 SCRPOS::SCRPOS(const SCRPOS &other, MAP *map)
-    : myCells(other.myCells), myMap(map), myRadiusX(other.myRadiusX),
-      myRadiusY(other.myRadiusY), myStride(other.myStride)
-{
-}
+    : myCells(other.myCells), myMap(map), myRadiusX(other.myRadiusX), myRadiusY(other.myRadiusY),
+      myStride(other.myStride)
+{}
 
-SCRPOS::~SCRPOS()
-{
-}
+SCRPOS::~SCRPOS() {}
 
-void
-SCRPOS::set(int x, int y, POS p)
+void SCRPOS::set(int x, int y, POS p)
 {
     if (!inside(x, y))
         return;
@@ -277,8 +274,7 @@ SCRPOS::set(int x, int y, POS p)
     cellRef(x, y) = cellOf(p);
 }
 
-bool
-SCRPOS::find(POS p, int &x, int &y) const
+bool SCRPOS::find(POS p, int &x, int &y) const
 {
     int rings = myRadiusX > myRadiusY ? myRadiusX : myRadiusY;
     for (int a = 0; a <= rings; a++) {

@@ -7,7 +7,8 @@
 
 #include "world/pos.h"
 
-class SCRPOS {
+class SCRPOS
+{
 public:
     SCRPOS(POS centre, int rx, int ry);
     // The same table again, for a copy of its world: the cells are shared, not walked anew.
@@ -40,7 +41,8 @@ public:
 
     // A cell as kept: every position of the table is in the centre's world, so only the rest of
     // it is stored.
-    struct CELL {
+    struct CELL
+    {
         int myRoomId;
         int myX, myY;
         int myAngle;

@@ -8,8 +8,7 @@
 #include "support/number.h"
 #include "world/savefile.h"
 
-bool
-seed_read(std::string_view text, SEED &seed, std::string *why)
+bool seed_read(std::string_view text, SEED &seed, std::string *why)
 {
     uint64_t value = 0;
     NUMBER_NAMES result = num_read(text, SEED_MAX, value);
@@ -23,30 +22,25 @@ seed_read(std::string_view text, SEED &seed, std::string *why)
 }
 
 SEEDSTATE::SEEDSTATE()
-    : myHasSeed(false),
-      mySeed(0),
-      myBeganUnrecorded(false),
-      myLastSpeak(0),
-      myUniqueId(0)
+    : myHasSeed(false), mySeed(0), myBeganUnrecorded(false), myLastSpeak(0), myUniqueId(0)
 {
     std::memset(myRand.myWords, 0, sizeof(myRand.myWords));
     myRand.myIndex = 625;
 }
 
-void
-SEEDSTATE::capture()
+void SEEDSTATE::capture()
 {
     rand_getstate(myRand);
     myUniqueId = glbUniqueId;
 }
 
-namespace {
+namespace
+{
 const int SEEDFLAG_HASSEED = 1;
 const int SEEDFLAG_UNRECORDED = 2;
-}
+}  // namespace
 
-void
-seedstate_save(std::ostream &os, const SEEDSTATE &state)
+void seedstate_save(std::ostream &os, const SEEDSTATE &state)
 {
     save_int(os, (state.myHasSeed ? SEEDFLAG_HASSEED : 0) |
                      (state.myBeganUnrecorded ? SEEDFLAG_UNRECORDED : 0));
@@ -59,8 +53,7 @@ seedstate_save(std::ostream &os, const SEEDSTATE &state)
         save_int(os, (int)state.myRand.myWords[i]);
 }
 
-bool
-seedstate_load(std::istream &is, SEEDSTATE &state)
+bool seedstate_load(std::istream &is, SEEDSTATE &state)
 {
     SEEDSTATE read;
     int flags = load_int(is);

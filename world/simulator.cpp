@@ -22,6 +22,7 @@
 static const int SIM_MAXADVENTURERS = 10000;
 static const int SIM_MAXEVENTS = 1000000;
 
+// clang-format off
 const DIFFICULTY_DEF glb_difficultydefs[] = {
     // name, arrival base/spread, orc spawn base/spread, leg base/spread,
     // kill gold base/spread, minor kill gold base/spread, starting gold base/spread,
@@ -34,11 +35,11 @@ const DIFFICULTY_DEF glb_difficultydefs[] = {
     {"Difficult", 500, 250, 25, 10, 100, 50, 20, 10, 3, 5, 10, 10,
      500, 100, {50, 150, 200, 225}, 250, 3, 2},
 };
+// clang-format on
 static_assert(std::size(glb_difficultydefs) == NUM_DIFFICULTIES,
               "one game type row per DIFFICULTY_NAMES");
 
-const DIFFICULTY_DEF &
-sim_difficultydef(int difficulty)
+const DIFFICULTY_DEF &sim_difficultydef(int difficulty)
 {
     KB_ASSERT(difficulty >= 0 && difficulty < NUM_DIFFICULTIES);
     return glb_difficultydefs[difficulty];
@@ -47,21 +48,18 @@ sim_difficultydef(int difficulty)
 // The turn `delay` turns after `now`.  A damaged save may set the clock near the end of the
 // counter; the sum then stays at the last turn instead of wrapping round into the past, where
 // a self-rescheduling event would come due again at once, for ever.
-static int
-sim_later(int now, int delay)
+static int sim_later(int now, int delay)
 {
     long long t = (long long)now + delay;
     return t > INT_MAX ? INT_MAX : (int)t;
 }
 
-static void
-sim_writeint(std::ostream &os, int value)
+static void sim_writeint(std::ostream &os, int value)
 {
     save_int(os, value);
 }
 
-static bool
-sim_readint(std::istream &is, int &value)
+static bool sim_readint(std::istream &is, int &value)
 {
     int v = load_int(is);
     if (!is)
@@ -70,23 +68,19 @@ sim_readint(std::istream &is, int &value)
     return true;
 }
 
-void
-SIMULATOR::EVENT::save(std::ostream &os) const
+void SIMULATOR::EVENT::save(std::ostream &os) const
 {
     sim_writeint(os, myTime);
     sim_writeint(os, myType);
     sim_writeint(os, myMobId);
 }
 
-bool
-SIMULATOR::EVENT::load(std::istream &is)
+bool SIMULATOR::EVENT::load(std::istream &is)
 {
     return sim_readint(is, myTime) && sim_readint(is, myType) && sim_readint(is, myMobId);
 }
 
-SIMULATOR::SIMULATOR()
-{
-}
+SIMULATOR::SIMULATOR() {}
 
 SIMULATOR::~SIMULATOR()
 {
@@ -95,28 +89,24 @@ SIMULATOR::~SIMULATOR()
     myAdventurers.clear();
 }
 
-void
-SIMULATOR::queueEvent(EVENT e)
+void SIMULATOR::queueEvent(EVENT e)
 {
     myEvents.append(e.myTime, e);
 }
 
-SIMULATOR::EVENT
-SIMULATOR::getEvent(int idx) const
+SIMULATOR::EVENT SIMULATOR::getEvent(int idx) const
 {
     return myEvents(idx).myValue;
 }
 
-int
-SIMULATOR::getAllAdventurers(PTRLIST<MOB *> &list) const
+int SIMULATOR::getAllAdventurers(PTRLIST<MOB *> &list) const
 {
     for (int i = 0; i < myAdventurers.entries(); i++)
         list.append(myAdventurers(i));
     return list.entries();
 }
 
-void
-SIMULATOR::setMap(MAP *map)
+void SIMULATOR::setMap(MAP *map)
 {
     for (int i = 0; i < myAdventurers.entries(); i++)
         myAdventurers(i)->setMap(map);
@@ -124,15 +114,13 @@ SIMULATOR::setMap(MAP *map)
 
 // Takes a creature off its square and keeps it pointing at its world, so that its name and
 // its relation to the avatar can still be asked while it is away.
-static void
-sim_takeoffmap(MOB *adv, MAP *world)
+static void sim_takeoffmap(MOB *adv, MAP *world)
 {
     adv->move(POS(), false);
     adv->setMap(world);
 }
 
-void
-SIMULATOR::startAdventure(MOB *adv)
+void SIMULATOR::startAdventure(MOB *adv)
 {
     MAP *world = adv->getPos().map();
     KB_ASSERT(world);
@@ -187,8 +175,7 @@ SIMULATOR::startAdventure(MOB *adv)
     queueEvent({t, adv->getHP() > 0 ? SIMEVENT_RETURN : SIMEVENT_DEATH, uid});
 }
 
-void
-SIMULATOR::escapeAdventurer(MOB *adv)
+void SIMULATOR::escapeAdventurer(MOB *adv)
 {
     MAP *world = adv->getPos().map();
     KB_ASSERT(world);
@@ -200,8 +187,7 @@ SIMULATOR::escapeAdventurer(MOB *adv)
                 SIMEVENT_ARRIVAL, -1});
 }
 
-MOB *
-SIMULATOR::findAdventurer(int uid, bool remove)
+MOB *SIMULATOR::findAdventurer(int uid, bool remove)
 {
     for (int i = myAdventurers.entries() - 1; i >= 0; i--) {
         MOB *adv = myAdventurers(i);
@@ -214,8 +200,7 @@ SIMULATOR::findAdventurer(int uid, bool remove)
     return nullptr;
 }
 
-void
-SIMULATOR::doArrival(MAP *map)
+void SIMULATOR::doArrival(MAP *map)
 {
     const DIFFICULTY_DEF &def = sim_difficultydef(map->getDifficulty());
     if (map->getNumOrcs() == 0)
@@ -256,8 +241,7 @@ SIMULATOR::doArrival(MAP *map)
 }
 
 // Uniformly one of the item types that take ingots to forge.
-static ITEM_NAMES
-sim_randomcraftable()
+static ITEM_NAMES sim_randomcraftable()
 {
     ITEM_NAMES craftable[NUM_ITEMS];
     int n = 0;
@@ -268,8 +252,7 @@ sim_randomcraftable()
     return n ? craftable[rand_choice(n)] : ITEM_NONE;
 }
 
-void
-SIMULATOR::doKill(MAP *map, const EVENT &e)
+void SIMULATOR::doKill(MAP *map, const EVENT &e)
 {
     if (map->getNumOrcs() == 0)
         return;
@@ -303,8 +286,7 @@ SIMULATOR::doKill(MAP *map, const EVENT &e)
     adv->addItem(loot);
 }
 
-void
-SIMULATOR::doHeartbeat(MAP *map)
+void SIMULATOR::doHeartbeat(MAP *map)
 {
     // Events queued while handling are always later than now, except on the clock's last turn
     // (see sim_later); the budget keeps that turn from handling its own reschedules for ever.
@@ -315,9 +297,7 @@ SIMULATOR::doHeartbeat(MAP *map)
         myEvents.pop();
 
         switch (e.myType) {
-        case SIMEVENT_ARRIVAL:
-            doArrival(map);
-            break;
+        case SIMEVENT_ARRIVAL: doArrival(map); break;
 
         case SIMEVENT_RETURN: {
             MOB *adv = findAdventurer(e.myMobId, false);
@@ -328,9 +308,9 @@ SIMULATOR::doHeartbeat(MAP *map)
                 // No way up, or no free square at the top: the adventurer stays below, in its
                 // place among the others, and tries again as often as newcomers do.
                 const DIFFICULTY_DEF &def = sim_difficultydef(map->getDifficulty());
-                queueEvent({sim_later(map->getTime(),
-                                      def.arrivalbase + rand_choice(def.arrivalspread)),
-                            SIMEVENT_RETURN, e.myMobId});
+                queueEvent(
+                    {sim_later(map->getTime(), def.arrivalbase + rand_choice(def.arrivalspread)),
+                     SIMEVENT_RETURN, e.myMobId});
                 break;
             }
             findAdventurer(e.myMobId, true);
@@ -356,25 +336,21 @@ SIMULATOR::doHeartbeat(MAP *map)
             if (map->getNumOrcs() > 1) {
                 const DIFFICULTY_DEF &def = sim_difficultydef(map->getDifficulty());
                 map->spawnOrc();
-                queueEvent({sim_later(map->getTime(),
-                                      def.orcspawnbase + rand_choice(def.orcspawnspread)),
-                            SIMEVENT_ORCSPAWN, -1});
+                queueEvent(
+                    {sim_later(map->getTime(), def.orcspawnbase + rand_choice(def.orcspawnspread)),
+                     SIMEVENT_ORCSPAWN, -1});
             }
             break;
 
         case SIMEVENT_KILL:
-        case SIMEVENT_MINORKILL:
-            doKill(map, e);
-            break;
+        case SIMEVENT_MINORKILL: doKill(map, e); break;
 
-        default:
-            break;
+        default: break;
         }
     }
 }
 
-SIMULATOR *
-SIMULATOR::copy() const
+SIMULATOR *SIMULATOR::copy() const
 {
     SIMULATOR *sim = new SIMULATOR;
     for (int i = 0; i < myAdventurers.entries(); i++)
@@ -385,8 +361,7 @@ SIMULATOR::copy() const
     return sim;
 }
 
-void
-SIMULATOR::save(std::ostream &os) const
+void SIMULATOR::save(std::ostream &os) const
 {
     sim_writeint(os, myAdventurers.entries());
     for (int i = 0; i < myAdventurers.entries(); i++)
@@ -396,8 +371,7 @@ SIMULATOR::save(std::ostream &os) const
         myEvents(i).myValue.save(os);
 }
 
-SIMULATOR *
-SIMULATOR::load(std::istream &is)
+SIMULATOR *SIMULATOR::load(std::istream &is)
 {
     SIMULATOR *sim = new SIMULATOR;
 

@@ -12,7 +12,8 @@ class MAP;
 class MOB;
 
 // Game types.  NOTE: the values are stored in save files; append only.
-enum DIFFICULTY_NAMES {
+enum DIFFICULTY_NAMES
+{
     DIFFICULTY_NORMAL,
     DIFFICULTY_LONG,
     DIFFICULTY_DIFFICULT,
@@ -20,19 +21,20 @@ enum DIFFICULTY_NAMES {
 };
 
 // One row per game type.  A pair of base and spread means base + rand_choice(spread).
-struct DIFFICULTY_DEF {
+struct DIFFICULTY_DEF
+{
     const char *name;
-    short arrivalbase, arrivalspread;       // turns between adventurer arrivals
-    short orcspawnbase, orcspawnspread;     // turns between orc spawns in the cave
-    short legbase, legspread;               // length of one leg of a cave trip
-    short killgoldbase, killgoldspread;     // gold for a kill
-    short minorgoldbase, minorgoldspread;   // gold for an extra kill in the same fight
-    short startgoldbase, startgoldspread;   // gold of a newly arrived adventurer
-    short retiregold;                       // an adventurer with more gold retires
-    short startorcs;                        // orcs in the cave when the world is built
-    short orcthreshold[4];                  // colour steps of the orc count on screen
-    short invasionorcs;                     // more orcs than this start the invasion
-    short capbase, capperretired;           // adventurers allowed about at once
+    short arrivalbase, arrivalspread;      // turns between adventurer arrivals
+    short orcspawnbase, orcspawnspread;    // turns between orc spawns in the cave
+    short legbase, legspread;              // length of one leg of a cave trip
+    short killgoldbase, killgoldspread;    // gold for a kill
+    short minorgoldbase, minorgoldspread;  // gold for an extra kill in the same fight
+    short startgoldbase, startgoldspread;  // gold of a newly arrived adventurer
+    short retiregold;                      // an adventurer with more gold retires
+    short startorcs;                       // orcs in the cave when the world is built
+    short orcthreshold[4];                 // colour steps of the orc count on screen
+    short invasionorcs;                    // more orcs than this start the invasion
+    short capbase, capperretired;          // adventurers allowed about at once
 };
 
 extern const DIFFICULTY_DEF glb_difficultydefs[];
@@ -41,22 +43,25 @@ extern const DIFFICULTY_DEF glb_difficultydefs[];
 const DIFFICULTY_DEF &sim_difficultydef(int difficulty);
 
 // NOTE: the values are stored in save files; append only.
-enum SIMEVENT_NAMES {
-    SIMEVENT_ARRIVAL,     // a new adventurer may arrive; reschedules itself
-    SIMEVENT_RETURN,      // the adventurer climbs out of the cave
-    SIMEVENT_DEATH,       // the adventurer dies in the cave
-    SIMEVENT_ORCSPAWN,    // one more orc in the cave; reschedules itself
-    SIMEVENT_KILL,        // the adventurer kills an orc in a fight
-    SIMEVENT_MINORKILL,   // the adventurer kills an extra orc in the same fight
+enum SIMEVENT_NAMES
+{
+    SIMEVENT_ARRIVAL,    // a new adventurer may arrive; reschedules itself
+    SIMEVENT_RETURN,     // the adventurer climbs out of the cave
+    SIMEVENT_DEATH,      // the adventurer dies in the cave
+    SIMEVENT_ORCSPAWN,   // one more orc in the cave; reschedules itself
+    SIMEVENT_KILL,       // the adventurer kills an orc in a fight
+    SIMEVENT_MINORKILL,  // the adventurer kills an extra orc in the same fight
     NUM_SIMEVENTS
 };
 
-class SIMULATOR {
+class SIMULATOR
+{
 public:
-    struct EVENT {
-        int myTime;    // game turn at which the event happens
-        int myType;    // SIMEVENT_NAMES; unknown values are ignored when they come due
-        int myMobId;   // unique id of the adventurer concerned, or -1
+    struct EVENT
+    {
+        int myTime;   // game turn at which the event happens
+        int myType;   // SIMEVENT_NAMES; unknown values are ignored when they come due
+        int myMobId;  // unique id of the adventurer concerned, or -1
 
         void save(std::ostream &os) const;
         // False when the stream ran out; the fields then hold whatever was read.

@@ -4,7 +4,8 @@ std::atomic<int> glbGameMoves(1);
 std::atomic<int> glbCurPhase(0);
 const int glbPhaseOrder[5] = {1, 0, 2, 3, 0};
 
-namespace {
+namespace
+{
 
 // A turn number read from a damaged save may be negative; its phase still comes from the cycle.
 int phaseOf(int moves)
@@ -24,55 +25,47 @@ int upkeepsPerCycle()
     return n;
 }
 
-}
+}  // namespace
 
-void
-spd_init()
+void spd_init()
 {
     glbGameMoves = 1;
     glbCurPhase = 0;
 }
 
-void
-spd_inctime()
+void spd_inctime()
 {
     int moves = ++glbGameMoves;
     glbCurPhase = phaseOf(moves);
 }
 
-int
-spd_gettime()
+int spd_gettime()
 {
     return glbGameMoves;
 }
 
-void
-spd_settime(int moves)
+void spd_settime(int moves)
 {
     glbGameMoves = moves;
     glbCurPhase = phaseOf(moves);
 }
 
-int
-spd_getphase()
+int spd_getphase()
 {
     return glbCurPhase;
 }
 
-int
-spd_phaseof(int moves)
+int spd_phaseof(int moves)
 {
     return phaseOf(moves);
 }
 
-bool
-spd_isupkeepphase(int phase)
+bool spd_isupkeepphase(int phase)
 {
     return phase == 0 || phase == 2;
 }
 
-int
-spd_turnsforupkeeps(int now, int upkeeps)
+int spd_turnsforupkeeps(int now, int upkeeps)
 {
     if (upkeeps <= 0)
         return 0;

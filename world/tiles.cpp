@@ -1,6 +1,7 @@
 #include "world/tiles.h"
 
-namespace {
+namespace
+{
 const unsigned char P = TILEFLAG_PASSABLE;
 const unsigned char T = TILEFLAG_TRANSPARENT;
 const unsigned char S = TILEFLAG_SOLID;
@@ -9,8 +10,9 @@ const unsigned char R = TILEFLAG_ROOMCOLOR;
 const unsigned char N = TILEFLAG_NOTEWORTHY;
 const unsigned char A = TILEFLAG_NEARTRANSPARENT;
 const unsigned char V = TILEFLAG_AVOID;
-}
+}  // namespace
 
+// clang-format off
 const TILE_DEF glb_tiledefs[] = {
     // name, symbol, attr, flags
     {"wall", '#', ATTR_BROWN, 0},                                    // TILE_INVALID
@@ -51,17 +53,18 @@ const TILE_DEF glb_tiledefs[] = {
     {"forest", '&', ATTR_DARKGREEN, P | S | A},                     // TILE_FOREST
     {"leafless trees", '&', ATTR_DARKGREY, P | T | S},              // TILE_LEAFLESSTREES
 };
+// clang-format on
 static_assert(sizeof(glb_tiledefs) / sizeof(glb_tiledefs[0]) == NUM_TILES,
               "one tile row per TILE_NAMES value");
 
-int
-glb_tileflags(int tile)
+int glb_tileflags(int tile)
 {
     if (tile < 0 || tile >= NUM_TILES)
         tile = TILE_INVALID;
     return glb_tiledefs[tile].flags;
 }
 
+// clang-format off
 const TRAP_DEF glb_trapdefs[] = {
     // damage, name, symbol, attr, element, item
     {{1, 2, 0}, "arrow trap", '/', ATTR_BROWN, ELEMENT_PHYSICAL, ITEM_ARROW},
@@ -72,13 +75,16 @@ const TRAP_DEF glb_trapdefs[] = {
     {{1, 2, 0}, "falling boulder trap", '0', ATTR_LIGHTGREY, ELEMENT_PHYSICAL, ITEM_NONE},
     {{1, 3, 0}, "spiked pit trap", '^', ATTR_CYAN, ELEMENT_PHYSICAL, ITEM_NONE},
 };
+// clang-format on
 static_assert(sizeof(glb_trapdefs) / sizeof(glb_trapdefs[0]) == NUM_TRAPS,
               "one trap row per TRAP_NAMES value");
 
+// clang-format off
 const ROOMTYPE_DEF glb_roomtypedefs[] = {
     // name, depth, numgold, numitems, nummobs, color, flags, items
     {"x", 0, 1, 1, 3, {192, 192, 192}, ROOMTYPEFLAG_ROTATE | ROOMTYPEFLAG_PORTALWALLS, ""},
     {"village", 0, 0, 0, 0, {192, 192, 192}, ROOMTYPEFLAG_NONE, ""},
 };
+// clang-format on
 static_assert(sizeof(glb_roomtypedefs) / sizeof(glb_roomtypedefs[0]) == NUM_ROOMTYPES,
               "one room type row per ROOMTYPE_NAMES value");

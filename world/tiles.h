@@ -8,7 +8,8 @@
 #include "support/rand.h"
 
 // Bits of a room square's flag byte.
-enum MAPFLAG_NAMES {
+enum MAPFLAG_NAMES
+{
     MAPFLAG_NONE = 0x00,
     MAPFLAG_FOV = 0x01,
     MAPFLAG_ONSCREEN = 0x02,
@@ -18,7 +19,8 @@ enum MAPFLAG_NAMES {
 };
 
 // Bits of a tile's flag byte.
-enum TILEFLAG_NAMES {
+enum TILEFLAG_NAMES
+{
     TILEFLAG_NONE = 0x00,
     TILEFLAG_PASSABLE = 0x01,
     TILEFLAG_TRANSPARENT = 0x02,
@@ -31,7 +33,8 @@ enum TILEFLAG_NAMES {
 };
 
 // The order is the save file's: tile codes are stored as these numbers.
-enum TILE_NAMES {
+enum TILE_NAMES
+{
     TILE_INVALID,
     TILE_NONE,
     TILE_KOBOLDSTATUE,
@@ -72,11 +75,12 @@ enum TILE_NAMES {
     NUM_TILES
 };
 
-struct TILE_DEF {
+struct TILE_DEF
+{
     const char *name;
     unsigned char symbol;
     ATTR_NAMES attr;
-    unsigned char flags; // TILEFLAG_NAMES bits
+    unsigned char flags;  // TILEFLAG_NAMES bits
 };
 
 extern const TILE_DEF glb_tiledefs[NUM_TILES];
@@ -84,7 +88,8 @@ extern const TILE_DEF glb_tiledefs[NUM_TILES];
 // The tile's flag bits; every code outside the table counts as TILE_INVALID.
 int glb_tileflags(int tile);
 
-enum TRAP_NAMES {
+enum TRAP_NAMES
+{
     TRAP_ARROW,
     TRAP_LIGHT,
     TRAP_PIT,
@@ -95,37 +100,41 @@ enum TRAP_NAMES {
     NUM_TRAPS
 };
 
-struct TRAP_DEF {
+struct TRAP_DEF
+{
     DICE damage;
     const char *name;
     unsigned char symbol;
     ATTR_NAMES attr;
     ELEMENT_NAMES element;
-    ITEM_NAMES item; // given to the victim; ITEM_NONE for none
+    ITEM_NAMES item;  // given to the victim; ITEM_NONE for none
 };
 
 extern const TRAP_DEF glb_trapdefs[NUM_TRAPS];
 
-enum ROOMTYPE_NAMES {
+enum ROOMTYPE_NAMES
+{
     ROOMTYPE_X,
     ROOMTYPE_VILLAGE,
     NUM_ROOMTYPES
 };
 
-enum ROOMTYPEFLAG_NAMES {
+enum ROOMTYPEFLAG_NAMES
+{
     ROOMTYPEFLAG_NONE = 0x00,
     ROOMTYPEFLAG_ROTATE = 0x01,
     ROOMTYPEFLAG_PORTALWALLS = 0x02
 };
 
-struct ROOMTYPE_DEF {
-    const char *name; // prefix of the fragment file names of this type
+struct ROOMTYPE_DEF
+{
+    const char *name;  // prefix of the fragment file names of this type
     short depth;
     short numgold;
     short numitems;
     short nummobs;
     unsigned char color[3];
-    unsigned char flags; // ROOMTYPEFLAG_NAMES bits
+    unsigned char flags;  // ROOMTYPEFLAG_NAMES bits
     const char *items;
 };
 

@@ -64,8 +64,8 @@ POS warn_nearestTile(POS from, TILE_NAMES tile)
 
 BUF warn_countWord(int n)
 {
-    static const char *const WORDS[] = {"no", "one", "two", "three", "four", "five", "six",
-                                        "seven", "eight", "nine", "ten", "eleven", "twelve"};
+    static const char *const WORDS[] = {"no",    "one",   "two",  "three", "four",   "five",  "six",
+                                        "seven", "eight", "nine", "ten",   "eleven", "twelve"};
     BUF word;
     if (n >= 0 && n <= 12)
         word.strcpy(WORDS[n]);
@@ -101,11 +101,13 @@ BUF warn_invasionNotice(POS smith, int orcs)
     else
         text.sprintf("The orcs have come up from the cave!\n\n%s orcs are climbing the "
                      "stairs%s, one after another.",
-                     gram_capitalize(warn_countWord(orcs)).buffer(), directionPhrase(smith, stairs).buffer());
+                     gram_capitalize(warn_countWord(orcs)).buffer(),
+                     directionPhrase(smith, stairs).buffer());
     BUF ways;
     if (pass.valid())
         ways.sprintf("\n\nFight them to the last orc, or flee the valley over the snowy "
-                     "pass%s.", directionPhrase(smith, pass).buffer());
+                     "pass%s.",
+                     directionPhrase(smith, pass).buffer());
     else
         ways.strcpy("\n\nFight them to the last orc.");
     text.strcat(ways.buffer());

@@ -42,9 +42,9 @@ inline pid_t asplayer_start(const std::function<int()> &body)
 {
     pid_t child = fork();
     if (child == 0) {
-        if (asplayer_root() &&
-            (setgroups(0, nullptr) != 0 || setresgid(ASPLAYER_NOBODY, ASPLAYER_NOBODY, ASPLAYER_NOBODY) != 0 ||
-             setresuid(ASPLAYER_NOBODY, ASPLAYER_NOBODY, ASPLAYER_NOBODY) != 0))
+        if (asplayer_root() && (setgroups(0, nullptr) != 0 ||
+                                setresgid(ASPLAYER_NOBODY, ASPLAYER_NOBODY, ASPLAYER_NOBODY) != 0 ||
+                                setresuid(ASPLAYER_NOBODY, ASPLAYER_NOBODY, ASPLAYER_NOBODY) != 0))
             _exit(ASPLAYER_CANNOT);
         _exit(body());
     }

@@ -18,7 +18,8 @@
 #include "world/map.h"
 #include "world/savefiles.h"
 
-namespace {
+namespace
+{
 
 // The text database and the fragments live as long as the program; freeing them before the
 // leak check keeps its report about the code under test.
@@ -46,7 +47,8 @@ TESTGAME_FOLDER::TESTGAME_FOLDER(WHERE where) : myEntered(where == ENTER)
     static int serial = 0;
     char cwd[4096];
     myOld = getcwd(cwd, sizeof(cwd)) ? cwd : ".";
-    myPath = myOld + "/../testgame-" + std::to_string((int)getpid()) + "-" + std::to_string(++serial);
+    myPath =
+        myOld + "/../testgame-" + std::to_string((int)getpid()) + "-" + std::to_string(++serial);
     std::error_code ec;
     std::filesystem::remove_all(myPath, ec);
     if (mkdir(myPath.c_str(), 0700) != 0)
@@ -119,8 +121,8 @@ MAP *testgame_newArena()
 
     for (int y = 0; y < room->getHeight(); y++) {
         for (int x = 0; x < room->getWidth(); x++) {
-            bool border = x == 0 || y == 0 || x == room->getWidth() - 1
-                          || y == room->getHeight() - 1;
+            bool border =
+                x == 0 || y == 0 || x == room->getWidth() - 1 || y == room->getHeight() - 1;
             room->setTile(x, y, border ? TILE_WALL : TILE_FLOOR);
             room->setFlag(x, y, (MAPFLAG_NAMES)0xff, false);
         }
@@ -150,7 +152,8 @@ void testgame_setTile(MAP *map, int x, int y, TILE_NAMES tile)
     map->getRoom(0)->setTile(x, y, tile);
 }
 
-namespace {
+namespace
+{
 
 std::string withoutBlanks(const char *text)
 {

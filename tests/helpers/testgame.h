@@ -26,7 +26,11 @@ void testgame_loadData();
 class TESTGAME_FOLDER
 {
 public:
-    enum WHERE { ENTER, STAY };
+    enum WHERE
+    {
+        ENTER,
+        STAY
+    };
 
     explicit TESTGAME_FOLDER(WHERE where = ENTER);
     ~TESTGAME_FOLDER();
